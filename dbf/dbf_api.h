@@ -1,0 +1,67 @@
+#pragma once
+// The engine's flat interface: every function takes a handle (or the variable that holds it) and returns a
+// one-byte result code (DbfResult). The dataset component is the only caller and turns every non-zero code
+// into an exception through RaiseDbfError.
+//
+// Value buffers are in the dataset framework's record-buffer forms: ftString NUL-terminated cp1250 text
+// (field length + 1 bytes), ftInteger/ftAutoInc int32_t, ftSmallint int16_t, ftWord uint16_t, ftBoolean
+// int16_t (-1 true, 0 false), ftFloat/ftCurrency double, ftDate int32_t day number (1.1.0001 = 1),
+// ftDateTime double (day number * 86400000 + ms of the day), blob types int32_t block number.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dbf/engine_types.h"
+#include "dbf/variant.h"
+
+namespace jidelna {
+
+class TDbfHandle;
+
+uint8_t DbfOpenTable(const std::string& path, bool readOnly, bool exclusive, const OpenParams* params,
+                     TDbfHandle*& handle);
+uint8_t DbfCloseTable(TDbfHandle*& handle);
+
+uint8_t DbfFirst(TDbfHandle* handle);
+uint8_t DbfLast(TDbfHandle* handle);
+uint8_t DbfGetRecNo(TDbfHandle* handle, int32_t& recNo);
+uint8_t DbfSetRecNo(TDbfHandle* handle, int32_t recNo);
+uint8_t DbfNext(TDbfHandle* handle, uint8_t* buffer, RecordInfo* info);
+uint8_t DbfPrior(TDbfHandle* handle, uint8_t* buffer, RecordInfo* info);
+uint8_t DbfGetCurrent(TDbfHandle* handle, uint8_t* buffer, RecordInfo* info);
+
+// May throw Exception("Invalid filter expression.").
+uint8_t DbfSetFilter(TDbfHandle* handle, const std::string& text, uint8_t options);
+uint8_t DbfClearFilter(TDbfHandle* handle);
+
+uint8_t DbfInitRecord(TDbfHandle* handle, uint8_t* buffer);
+uint8_t DbfAppendRecord(TDbfHandle* handle, const uint8_t* buffer);
+uint8_t DbfInsertRecord(TDbfHandle* handle, const uint8_t* buffer);
+uint8_t DbfUpdateRecord(TDbfHandle* handle, const uint8_t* buffer);
+uint8_t DbfDeleteRecord(TDbfHandle* handle);
+uint8_t DbfRecordCount(TDbfHandle* handle, int32_t& count);
+
+// Locate options: bit 0 case-insensitive, bit 1 partial key. Field names are separated by ";".
+uint8_t DbfLocate(TDbfHandle* handle, const std::string& fieldNames, const Variant& keyValue, uint8_t options);
+uint8_t DbfLocate(TDbfHandle* handle, const std::string& fieldNames, const std::vector<Variant>& keyValues,
+                  uint8_t options);
+
+// Field number from 1; record nullptr = the handle's current record; value nullptr = null (set) or
+// only the null flag (get).
+uint8_t DbfGetFieldData(TDbfHandle* handle, int fieldNo, const uint8_t* record, void* value, bool& isNull);
+uint8_t DbfSetFieldData(TDbfHandle* handle, int fieldNo, uint8_t* record, const void* value);
+
+uint8_t DbfGetBlobSize(TDbfHandle* handle, const uint8_t* record, int fieldNo, uint32_t& size);
+uint8_t DbfReadBlob(TDbfHandle* handle, const uint8_t* record, int fieldNo, uint32_t offset, uint32_t count,
+                    void* destination, uint32_t& bytesRead);
+// Memo writing is not supported: these succeed without effect.
+uint8_t DbfOpenBlob(TDbfHandle* handle, const uint8_t* record, int fieldNo);
+uint8_t DbfWriteBlob(TDbfHandle* handle, const uint8_t* record, int fieldNo, uint32_t offset, uint32_t count,
+                     const void* source);
+uint8_t DbfTruncateBlob(TDbfHandle* handle, const uint8_t* record, int fieldNo, uint32_t size);
+uint8_t DbfFreeBlob(TDbfHandle* handle, const uint8_t* record, int fieldNo);
+
+uint8_t DbfPackTable(TDbfHandle* handle);
+uint8_t DbfZapTable(TDbfHandle* handle);
+
+}  // namespace jidelna
