@@ -1,0 +1,57 @@
+#pragma once
+// An amount of money in whole hellers (1/100 crown). Amounts are summed, compared and written exactly;
+// doubles appear only where a computation is genuinely in floating point (rates, averages), and they
+// come back through FromDouble, rounded half away from zero.
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace jidelna {
+
+class Money {
+ public:
+  constexpr Money() = default;
+
+  static constexpr Money FromHellers(int64_t hellers) { return Money(hellers); }
+  static constexpr Money FromCrowns(int64_t crowns) { return Money(crowns * 100); }
+
+  // Reads the text of a numeric field or a typed amount: optional blanks, an optional sign, digits with an
+  // optional "." or "," and decimals, optional blanks. Blank or empty text is zero. Decimals beyond the
+  // hellers are rounded half away from zero. Anything else (letters, a second separator, an exponent, the
+  // "*" that fills an overflowed field, a value beyond the range) gives nullopt.
+  static std::optional<Money> TryParse(std::string_view text);
+  // As TryParse; throws std::invalid_argument for text that is not an amount.
+  static Money Parse(std::string_view text);
+
+  // Rounds to whole hellers, half away from zero, after taking the double to 15 significant digits so
+  // that 2.675 (stored as 2.67499999...) counts as the 2.675 it was meant to be.
+  static Money FromDouble(double value);
+  double ToDouble() const { return static_cast<double>(hellers_) / 100.0; }
+
+  constexpr int64_t Hellers() const { return hellers_; }
+  // Whole crowns, truncated toward zero, and the hellers left over (same sign).
+  constexpr int64_t Crowns() const { return hellers_ / 100; }
+  constexpr bool IsZero() const { return hellers_ == 0; }
+
+  // "1197.64", "-0.50", "0.00": two decimals, no thousands separator.
+  std::string ToString(char decimalSeparator = '.') const;
+
+  constexpr Money operator-() const { return Money(-hellers_); }
+  constexpr Money& operator+=(Money other) { hellers_ += other.hellers_; return *this; }
+  constexpr Money& operator-=(Money other) { hellers_ -= other.hellers_; return *this; }
+  constexpr Money& operator*=(int64_t count) { hellers_ *= count; return *this; }
+  friend constexpr Money operator+(Money a, Money b) { return a += b; }
+  friend constexpr Money operator-(Money a, Money b) { return a -= b; }
+  friend constexpr Money operator*(Money a, int64_t count) { return a *= count; }
+  friend constexpr Money operator*(int64_t count, Money a) { return a *= count; }
+  friend constexpr bool operator==(Money a, Money b) = default;
+  friend constexpr auto operator<=>(Money a, Money b) = default;
+
+ private:
+  constexpr explicit Money(int64_t hellers) : hellers_(hellers) {}
+  int64_t hellers_ = 0;
+};
+
+}  // namespace jidelna
