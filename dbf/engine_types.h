@@ -70,6 +70,8 @@ enum DbfResult : uint8_t {
   DBF_INVALID_HANDLE = 42,
   DBF_INVALID_PARAMETER = 45,
   DBF_INVALID_FILE = 48,
+  DBF_INVALID_BLOCK = 57,      // a memo block whose length the memo file cannot hold
+  DBF_VALUE_TOO_WIDE = 62,     // a number or date that does not fit its field
 };
 
 // Messages of the engine's codes, indexed by (code & 0x7F).

@@ -1,0 +1,93 @@
+#pragma once
+// All of the engine's file access goes through these two small interfaces, so that tests can replace the
+// file system with one that fails the N-th read or write.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace jidelna {
+
+// One open file. Reads and writes work at the current position.
+class File {
+ public:
+  virtual ~File() = default;
+  virtual bool Seek(int64_t offset) = 0;
+  // Bytes transferred, -1 on failure. A short read means the end of the file.
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
+  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  virtual int64_t Size() = 0;  // -1 on failure
+  virtual bool Truncate(int64_t size) = 0;
+  virtual bool Sync() = 0;
+};
+
+enum class FileAccess { Read, ReadWrite, Create };  // Create empties an existing file (after locking it)
+enum class FileLock { None, Shared, Exclusive };     // advisory, never waits
+enum class FileOpenStatus { Ok, Failed, Busy };      // Busy: another open holds a conflicting lock
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
+                                     FileOpenStatus& status) = 0;
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  virtual bool Remove(const std::string& path) = 0;
+  virtual bool Exists(const std::string& path) = 0;
+  // Makes a rename inside the folder durable.
+  virtual bool SyncFolder(const std::string& path) = 0;
+};
+
+// The POSIX file system; locks are flock() locks, so two opens in one process conflict as well.
+FileSystem& PosixFileSystem();
+
+// The file system the engine uses; tests swap it for the duration of a test.
+FileSystem& CurrentFileSystem();
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem& fs);
+  ~ScopedFileSystem();
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* previous_;
+};
+
+// A file system over another that fails the N-th read and/or the N-th write (counted from 1 over all
+// files it opened since the counters were set; 0 = never).
+class FailingFileSystem : public FileSystem {
+ public:
+  explicit FailingFileSystem(FileSystem& base) : base_(base) {}
+  void FailRead(int n) { failRead_ = n; reads_ = 0; }
+  void FailWrite(int n) { failWrite_ = n; writes_ = 0; }
+  void FailTruncate(bool fail) { failTruncate_ = fail; }
+  void FailRename(bool fail) { failRename_ = fail; }
+  int Reads() const { return reads_; }
+  int Writes() const { return writes_; }
+
+  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
+                             FileOpenStatus& status) override;
+  bool Rename(const std::string& from, const std::string& to) override;
+  bool Remove(const std::string& path) override { return base_.Remove(path); }
+  bool Exists(const std::string& path) override { return base_.Exists(path); }
+  bool SyncFolder(const std::string& path) override { return base_.SyncFolder(path); }
+
+  // Called by its files.
+  bool NextReadFails() { return ++reads_ == failRead_; }
+  bool NextWriteFails() { return ++writes_ == failWrite_; }
+  bool TruncateFails() const { return failTruncate_; }
+
+ private:
+  FileSystem& base_;
+  int failRead_ = 0, failWrite_ = 0, reads_ = 0, writes_ = 0;
+  bool failTruncate_ = false, failRename_ = false;
+};
+
+// Rewrites a file in place so that an interruption leaves the old file whole: `fill` writes the new
+// contents into a sibling temporary file, which is synced and renamed over `path`. On any failure the
+// temporary file is removed and `path` is untouched. With `reopened` given, the new file stays open
+// read-write under an exclusive lock taken before the rename and is handed back there.
+bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& fill,
+                 std::unique_ptr<File>* reopened = nullptr);
+
+}  // namespace jidelna
