@@ -1,0 +1,32 @@
+#include "platform/pause.h"
+
+#include <numeric>
+
+#include "platform/qt/defaults.h"
+
+namespace jidelna {
+namespace {
+Pauser* installed = nullptr;
+}
+
+RecordedPauses::RecordedPauses() : previous_(SetPauser(this)) {}
+RecordedPauses::~RecordedPauses() { SetPauser(previous_); }
+
+void RecordedPauses::Pause(int milliseconds) {
+  pauses_.push_back(milliseconds);
+  if (hook_) hook_(milliseconds);
+}
+
+long long RecordedPauses::TotalMilliseconds() const {
+  return std::accumulate(pauses_.begin(), pauses_.end(), 0LL);
+}
+
+Pauser& CurrentPauser() { return installed ? *installed : detail::DefaultPauser(); }
+
+Pauser* SetPauser(Pauser* pauser) {
+  Pauser* previous = installed;
+  installed = pauser;
+  return previous;
+}
+
+}  // namespace jidelna

@@ -1,0 +1,76 @@
+#include "platform/qt/defaults.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+#include <chrono>
+#include <thread>
+
+#include "platform/codec_qt.h"
+#include "platform/qt/message_dialog.h"
+
+namespace jidelna::detail {
+namespace {
+
+class EventLoopPauser : public Pauser {
+ public:
+  void Pause(int milliseconds) override {
+    if (milliseconds <= 0) {
+      ProcessMessages();
+      return;
+    }
+    if (!QCoreApplication::instance()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+      return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  void ProcessMessages() override {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  }
+};
+
+class DesktopOpener : public DocumentOpener {
+ public:
+  bool Open(const std::string& path) override {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(ToQString(path)).absoluteFilePath()));
+  }
+};
+
+class QtTimerEngine : public Timer::Engine {
+ public:
+  explicit QtTimerEngine(Timer& owner) {
+    QObject::connect(&timer_, &QTimer::timeout, [&owner] { owner.Fire(); });
+  }
+  void Start(int milliseconds) override { timer_.start(milliseconds); }
+  void Stop() override { timer_.stop(); }
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
+
+MessageService& DefaultMessageService() {
+  static QtMessageService service;
+  return service;
+}
+
+Pauser& DefaultPauser() {
+  static EventLoopPauser pauser;
+  return pauser;
+}
+
+DocumentOpener& DefaultDocumentOpener() {
+  static DesktopOpener opener;
+  return opener;
+}
+
+std::unique_ptr<Timer::Engine> MakeRealTimerEngine(Timer& timer) { return std::make_unique<QtTimerEngine>(timer); }
+
+}  // namespace jidelna::detail
