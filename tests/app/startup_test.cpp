@@ -1,0 +1,142 @@
+// Start-up decisions: school year, menu state, status text and data directory from the settings.
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/codec.h"
+
+namespace jidelna {
+namespace {
+
+struct YearCase {
+  const char* storedIndex;
+  int od;
+  int to;
+  const char* dataDir;
+  bool exchangesEnabled;
+  bool warns;
+};
+
+class StartupYearTest : public testing::TestWithParam<YearCase> {};
+
+TEST_P(StartupYearTest, YearsDirectoryStatusAndExchangeItems) {
+  const YearCase& c = GetParam();
+  StartupSettings settings;
+  settings.yearIndex = c.storedIndex;
+  MainMenuState menu;
+  StartupState state = ApplyStartup(settings, menu);
+  EXPECT_EQ(state.skolniRokOd, c.od);
+  EXPECT_EQ(state.skolniRokDo, c.to);
+  EXPECT_EQ(state.cestaDat, c.dataDir);
+  EXPECT_EQ(Cp1250ToUtf8(state.statusText),
+            "Školní rok " + std::to_string(c.od) + "-" + std::to_string(c.to));
+  EXPECT_EQ(menu.terminalEnabled, c.exchangesEnabled);
+  EXPECT_EQ(menu.internetEnabled, c.exchangesEnabled);
+  EXPECT_EQ(state.warnings.size(), c.warns ? 1u : 0u);
+  if (c.warns) EXPECT_NE(Cp1250ToUtf8(state.warnings[0]).find("2008-2009"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Indexes, StartupYearTest,
+    testing::Values(YearCase{"0", 2007, 2008, "data20072008\\", false, false},
+                    YearCase{"1", 2008, 2009, "data20082009\\", false, false},  // the reader's default
+                    YearCase{"5", 2012, 2013, "data20122013\\", false, false},
+                    YearCase{"6", 2013, 2014, "data20132014\\", true, false},
+                    YearCase{" 6 ", 2013, 2014, "data20132014\\", true, false},
+                    // Not usable: the default year, and a note.
+                    YearCase{"7", 2008, 2009, "data20082009\\", false, true},
+                    YearCase{"-1", 2008, 2009, "data20082009\\", false, true},
+                    YearCase{"65542", 2008, 2009, "data20082009\\", false, true},
+                    YearCase{"", 2008, 2009, "data20082009\\", false, true},
+                    YearCase{"2x", 2008, 2009, "data20082009\\", false, true}));
+
+TEST(StartupTest, FreshInstallationStartsOnDefaults) {
+  MainMenuState menu;
+  StartupState state = ApplyStartup(StartupSettings{}, menu);
+  EXPECT_EQ(state.pocetJidel, 1);
+  EXPECT_EQ(state.skolniRokOd, 2008);
+  EXPECT_FALSE(state.jidlaVikend);
+  EXPECT_FALSE(state.sporozirOn);
+  EXPECT_TRUE(state.warnings.empty());
+  // No terminals, no web functions, no savings bank.
+  EXPECT_FALSE(menu.terminalVisible);
+  EXPECT_FALSE(menu.hledatCipVisible);
+  EXPECT_FALSE(menu.separatorN1Visible);
+  EXPECT_FALSE(menu.internetVisible);
+  EXPECT_FALSE(menu.jidelnicekVisible);
+  EXPECT_FALSE(menu.separatorN7Visible);
+  EXPECT_FALSE(menu.sporoziroVisible);
+}
+
+TEST(StartupTest, MealCountOutsideOneToFiveFallsBackToOneAndSaysSo) {
+  for (const char* stored : {"0", "6", "dva", "", "1.5"}) {
+    SCOPED_TRACE(stored);
+    StartupSettings settings;
+    settings.pocetJidel = stored;
+    MainMenuState menu;
+    StartupState state = ApplyStartup(settings, menu);
+    EXPECT_EQ(state.pocetJidel, 1);
+    ASSERT_EQ(state.warnings.size(), 1u);
+    EXPECT_NE(Cp1250ToUtf8(state.warnings[0]).find("jedním druhem jídla"), std::string::npos);
+  }
+  StartupSettings five;
+  five.pocetJidel = "5";
+  MainMenuState menu;
+  EXPECT_EQ(ApplyStartup(five, menu).pocetJidel, 5);
+}
+
+TEST(StartupTest, NoTerminalFolderWithOrganisationNumberHidesTerminalButKeepsInternetDisabled) {
+  StartupSettings settings;
+  settings.organisationNumber = "12345678";
+  for (int index = 0; index <= 6; ++index) {
+    SCOPED_TRACE(index);
+    settings.yearIndex = std::to_string(index);
+    MainMenuState menu;
+    ApplyStartup(settings, menu);
+    EXPECT_FALSE(menu.terminalVisible);
+    EXPECT_FALSE(menu.hledatCipVisible);
+    EXPECT_TRUE(menu.internetVisible);
+    EXPECT_TRUE(menu.jidelnicekVisible);
+    EXPECT_EQ(menu.internetEnabled, index == 6);
+  }
+}
+
+TEST(StartupTest, WeekendSwitchReadsTheStoredBoolean) {
+  struct {
+    const char* stored;
+    bool expected;
+  } cases[] = {{"True", true}, {"False", false}, {"true", true}, {"", false}, {"ano", false}, {"1", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    StartupSettings settings;
+    settings.jidlaVikend = c.stored;
+    MainMenuState menu;
+    EXPECT_EQ(ApplyStartup(settings, menu).jidlaVikend, c.expected);
+  }
+}
+
+TEST(StartupTest, SecondRunShowsSavingsBankItemOnceTheAccountIsSetButNeverHiddenItems) {
+  StartupSettings settings;
+  MainMenuState menu;
+  ApplyStartup(settings, menu);
+  EXPECT_FALSE(menu.sporoziroVisible);
+  EXPECT_FALSE(menu.terminalVisible);
+
+  // The account and the terminal folder are set; then a school year is chosen again.
+  settings.sporoziroAccount = "123456789/0800";
+  settings.terminalFolder = "c:\\terminal\\";
+  settings.organisationNumber = "12345678";
+  StartupState state = ApplyStartup(settings, menu);
+  EXPECT_TRUE(state.sporozirOn);
+  EXPECT_TRUE(menu.sporoziroVisible);
+  EXPECT_FALSE(menu.terminalVisible);
+  EXPECT_FALSE(menu.hledatCipVisible);
+  EXPECT_FALSE(menu.internetVisible);
+
+  settings.sporoziroAccount.clear();
+  ApplyStartup(settings, menu);
+  EXPECT_FALSE(menu.sporoziroVisible);
+}
+
+}  // namespace
+}  // namespace jidelna
