@@ -1,0 +1,431 @@
+#include "dbf/engine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace jidelna {
+
+// ---- field accessors -------------------------------------------------------------------------------
+
+int TDsCustomField::GetBufferSize() const {
+  switch (GetDataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftMemo: return 4;
+    case ftBoolean: return 1;
+    case ftFloat: case ftCurrency: case ftDate: case ftDateTime: case ftGraphic: case ftDBaseOle: return 8;
+    default: return 0;
+  }
+}
+
+namespace {
+
+// Big enough for any value form and for the text of the longest field plus its NUL.
+struct Scratch {
+  alignas(8) uint8_t bytes[272] = {};
+};
+
+std::string GeneralFloatText(double value) {
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+  return std::string(text, r.ptr);
+}
+
+int32_t ClampToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);  // toward zero
+}
+
+template <typename T>
+T Load(const uint8_t* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+bool TDsCustomField::IsNull() const {
+  bool isNull = true;
+  GetData(nullptr, nullptr, isNull);
+  return isNull;
+}
+
+bool TDsCustomField::AsBoolean() const {
+  if (GetDataType() != ftBoolean) return false;
+  Scratch s;
+  bool isNull = true;
+  return GetData(nullptr, s.bytes, isNull) && !isNull && Load<int16_t>(s.bytes) != 0;
+}
+
+double TDsCustomField::AsFloat() const {
+  Scratch s;
+  bool isNull = true;
+  if (!GetData(nullptr, s.bytes, isNull) || isNull) return 0;
+  switch (GetDataType()) {
+    case ftSmallint: return Load<int16_t>(s.bytes);
+    case ftInteger: case ftAutoInc: return Load<int32_t>(s.bytes);
+    case ftWord: return Load<uint16_t>(s.bytes);
+    case ftFloat: case ftCurrency: return Load<double>(s.bytes);
+    case ftBoolean: return Load<int16_t>(s.bytes) != 0 ? 1 : 0;
+    default: return 0;
+  }
+}
+
+int32_t TDsCustomField::AsInteger() const {
+  Scratch s;
+  bool isNull = true;
+  if (!GetData(nullptr, s.bytes, isNull) || isNull) return 0;
+  switch (GetDataType()) {
+    case ftSmallint: return Load<int16_t>(s.bytes);
+    case ftInteger: case ftAutoInc: return Load<int32_t>(s.bytes);
+    case ftWord: return Load<uint16_t>(s.bytes);
+    case ftFloat: case ftCurrency: return ClampToInt32(Load<double>(s.bytes));
+    case ftBoolean: return Load<int16_t>(s.bytes) != 0 ? 1 : 0;
+    default: return 0;
+  }
+}
+
+std::string TDsCustomField::AsString() const {
+  Scratch s;
+  bool isNull = true;
+  const bool delivered = GetData(nullptr, s.bytes, isNull);
+  switch (GetDataType()) {
+    case ftString:
+      return delivered ? std::string(reinterpret_cast<const char*>(s.bytes)) : std::string();
+    case ftSmallint: return std::to_string(Load<int16_t>(s.bytes));
+    case ftInteger: case ftAutoInc: return std::to_string(Load<int32_t>(s.bytes));
+    case ftWord: return std::to_string(Load<uint16_t>(s.bytes));
+    case ftBoolean: return BoolToText(Load<int16_t>(s.bytes) != 0);
+    case ftFloat: return GeneralFloatText(Load<double>(s.bytes));
+    case ftCurrency: return GeneralFloatText(std::round(Load<double>(s.bytes) * 10000.0) / 10000.0);
+    default: return std::string();
+  }
+}
+
+TDateTime TDsCustomField::AsDateTime() const {
+  Scratch s;
+  bool isNull = true;
+  if (!GetData(nullptr, s.bytes, isNull) || isNull) return TDateTime();
+  switch (GetDataType()) {
+    case ftDate: return DayNumberToDate(Load<int32_t>(s.bytes));
+    case ftDateTime: {
+      const double ms = Load<double>(s.bytes);
+      const double days = std::floor(ms / 86400000.0);
+      const double rest = (ms - days * 86400000.0) / 86400000.0;
+      const TDateTime date = DayNumberToDate(static_cast<int32_t>(days));
+      return TDateTime(date.value + rest);
+    }
+    default: return TDateTime();
+  }
+}
+
+// ---- header ------------------------------------------------------------------------------------------
+
+File* TDsCustomHeader::GetFile() const { return owner_ ? owner_->GetFile() : nullptr; }
+
+uint8_t TDsCustomHeader::SeekToStart() {
+  File* file = GetFile();
+  return file && file->Seek(0) ? DBF_OK : DBF_CANNOT_SEEK;
+}
+
+TDsCustomField* TDsCustomHeader::GetField(int index0) const {
+  if (index0 < 0 || index0 >= FieldCount())
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index0) + ")");
+  return fields_[static_cast<size_t>(index0)].get();
+}
+
+void TDsCustomHeader::AddField(std::unique_ptr<TDsCustomField> field) {
+  field->SetFieldNo(static_cast<uint16_t>(fields_.size() + 1));
+  fields_.push_back(std::move(field));
+}
+
+TDsCustomField* TDsCustomHeader::FindField(const std::string& name) const {
+  // Field names are ASCII; compare them without regard to case.
+  for (const auto& field : fields_) {
+    const std::string own = field->GetName();
+    if (own.size() == name.size() &&
+        std::equal(own.begin(), own.end(), name.begin(), [](unsigned char a, unsigned char b) {
+          return std::tolower(a) == std::tolower(b);
+        }))
+      return field.get();
+  }
+  return nullptr;
+}
+
+// ---- handle ------------------------------------------------------------------------------------------
+
+TDsCustomHandle::TDsCustomHandle(const std::string& path, bool readOnly, bool exclusive, const OpenParams* params)
+    : filter_(std::make_unique<TDsDbParser>(this)), path_(path), readOnly_(readOnly), exclusive_(exclusive) {
+  (void)params;
+}
+
+TDsCustomHandle::~TDsCustomHandle() {
+  header_.reset();
+  cache_.clear();
+  if (filter_) filter_->SetExpression(std::string());
+  filter_.reset();
+  file_.reset();
+}
+
+void TDsCustomHandle::SetCodePage(int cp) {
+  codePage_ = cp >= 0 && cp < kCodePageCount ? static_cast<CP_TYPE>(cp) : ascii_ANSI;
+}
+
+void TDsCustomHandle::TranslateFromTable(uint8_t* buffer, size_t count) const {
+  const uint8_t* table = GetCodePage(codePage_).dbfToAnsi;
+  for (size_t i = 0; i < count; ++i) buffer[i] = table[buffer[i]];
+}
+
+void TDsCustomHandle::TranslateToTable(uint8_t* buffer, size_t count) const {
+  const uint8_t* table = GetCodePage(codePage_).ansiToDbf;
+  for (size_t i = 0; i < count; ++i) buffer[i] = table[buffer[i]];
+}
+
+uint8_t TDsCustomHandle::OpenFile(bool create) {
+  FileOpenStatus status = FileOpenStatus::Failed;
+  const FileAccess access = create ? FileAccess::Create : readOnly_ ? FileAccess::Read : FileAccess::ReadWrite;
+  const FileLock lock = create || exclusive_ ? FileLock::Exclusive : FileLock::Shared;
+  file_ = CurrentFileSystem().Open(path_, access, lock, status);
+  if (status == FileOpenStatus::Busy) return DBF_TABLE_BUSY;
+  return file_ ? DBF_OK : DBF_CANNOT_OPEN;
+}
+
+bool TDsCustomHandle::MatchesFilter() { return filter_->Expression().empty() || filter_->IsTrue(); }
+
+int64_t TDsCustomHandle::RecordOffset(int32_t n) const {
+  return static_cast<int64_t>(header_->GetHeaderLength()) +
+         static_cast<int64_t>(header_->GetRecordLength()) * (static_cast<int64_t>(n) - 1);
+}
+
+bool TDsCustomHandle::IsCached(int32_t n) const {
+  return cachedCount_ > 0 && n >= firstCached_ && n < firstCached_ + cachedCount_;
+}
+
+void TDsCustomHandle::SetCachedDeleted(int32_t n) {
+  if (IsCached(n)) cache_[static_cast<size_t>(n - firstCached_) * GetRecordLength()] = '*';
+}
+
+void TDsCustomHandle::ClearCachedDeleted(int32_t n) {
+  if (IsCached(n)) cache_[static_cast<size_t>(n - firstCached_) * GetRecordLength()] = ' ';
+}
+
+uint8_t TDsCustomHandle::CopyFromCache(int32_t n, uint8_t* buffer) {
+  if (!IsCached(n)) return DBF_NOT_FOUND;
+  const size_t length = static_cast<size_t>(GetRecordLength());
+  uint8_t* slot = cache_.data() + static_cast<size_t>(n - firstCached_) * length;
+  if (buffer) std::memcpy(buffer, slot, length);
+  current_ = slot;
+  return DBF_OK;
+}
+
+void TDsCustomHandle::CopyToCache(int32_t n, const uint8_t* buffer) {
+  if (!IsCached(n)) return;
+  const size_t length = static_cast<size_t>(GetRecordLength());
+  std::memcpy(cache_.data() + static_cast<size_t>(n - firstCached_) * length, buffer, length);
+}
+
+void TDsCustomHandle::AllocCache() {
+  cache_.assign(static_cast<size_t>(bufferRecords_) * static_cast<size_t>(GetRecordLength()), 0);
+  firstCached_ = 0;
+  cachedCount_ = 0;
+  current_ = nullptr;
+}
+
+void TDsCustomHandle::FreeCache() {
+  firstCached_ = 0;
+  cachedCount_ = 0;
+  current_ = nullptr;
+}
+
+uint8_t TDsCustomHandle::LoadBlock(int32_t first) {
+  cachedCount_ = 0;
+  firstCached_ = first;
+  current_ = nullptr;
+  if (!file_ || !file_->Seek(RecordOffset(first))) return DBF_CANNOT_SEEK;
+  // Never past the header's record count: bytes after it are not records.
+  const int64_t records = std::min<int64_t>(bufferRecords_, static_cast<int64_t>(GetRecordCount()) - first + 1);
+  if (records <= 0) return DBF_OK;
+  const int64_t length = GetRecordLength();
+  const int64_t got = file_->Read(cache_.data(), records * length);
+  cachedCount_ = got > 0 ? static_cast<int32_t>(got / length) : 0;
+  return DBF_OK;
+}
+
+bool TDsCustomHandle::IsVisible(bool deleted) { return (!deleted || showDeleted_) && MatchesFilter(); }
+
+// Reads the record at the position into the cache (a block from it forward, or one ending at it) and
+// makes it current.
+uint8_t TDsCustomHandle::ReadRecordAt(Direction direction, uint8_t* buffer, RecordInfo* info, bool& visible,
+                                      bool& deleted) {
+  const uint8_t noRecord = direction == Direction::Forward ? DBF_EOF : DBF_BOF;
+  if (!IsCached(position_)) {
+    const int32_t start = direction == Direction::Forward ? position_ : std::max(1, position_ - bufferRecords_ + 1);
+    if (const uint8_t r = LoadBlock(start)) return r;
+  }
+  if (CopyFromCache(position_, buffer) != DBF_OK) return noRecord;
+  const uint8_t status = GetRecordStatus(current_);
+  deleted = status == 3;
+  if (info) {
+    info->recNo = position_;
+    info->status = status;
+    info->deleted = deleted ? 1 : 0;
+  }
+  visible = IsVisible(deleted);
+  return DBF_OK;
+}
+
+uint8_t TDsCustomHandle::First() {
+  position_ = 0;
+  return DBF_OK;
+}
+
+uint8_t TDsCustomHandle::Last() {
+  position_ = GetRecordCount() + 1;
+  return DBF_OK;
+}
+
+uint8_t TDsCustomHandle::SetRecNo(int32_t n) {
+  position_ = n;
+  return DBF_OK;
+}
+
+uint8_t TDsCustomHandle::Next(uint8_t* buffer, RecordInfo* info) {
+  const int32_t count = GetRecordCount();
+  for (;;) {
+    if (position_ <= count) ++position_;
+    if (position_ > count) {
+      position_ = count + 1;
+      return DBF_EOF;
+    }
+    bool visible = false, deleted = false;
+    if (const uint8_t r = ReadRecordAt(Direction::Forward, buffer, info, visible, deleted)) return r;
+    if (visible) return DBF_OK;
+  }
+}
+
+uint8_t TDsCustomHandle::Prior(uint8_t* buffer, RecordInfo* info) {
+  const int32_t count = GetRecordCount();
+  if (position_ > count + 1) position_ = count + 1;
+  for (;;) {
+    if (position_ >= 1) --position_;
+    if (position_ < 1) {
+      position_ = 0;
+      return DBF_BOF;
+    }
+    bool visible = false, deleted = false;
+    if (const uint8_t r = ReadRecordAt(Direction::Backward, buffer, info, visible, deleted)) return r;
+    if (visible) return DBF_OK;
+  }
+}
+
+uint8_t TDsCustomHandle::GetCurrent(uint8_t* buffer, RecordInfo* info) {
+  if (position_ > GetRecordCount()) return DBF_EOF;
+  if (position_ < 1) return DBF_BOF;
+  bool visible = false, deleted = false;
+  if (const uint8_t r = ReadRecordAt(Direction::Forward, buffer, info, visible, deleted)) return r;
+  if (!MatchesFilter()) return DBF_EOF;
+  return deleted && !showDeleted_ ? DBF_RECORD_DELETED : DBF_OK;
+}
+
+uint8_t TDsCustomHandle::Append(const uint8_t* buffer, bool writeHeader) {
+  if (readOnly_) return DBF_READ_ONLY;
+  const int32_t count = GetRecordCount();
+  if (!file_ || !file_->Seek(RecordOffset(count + 1))) return DBF_CANNOT_SEEK;
+  const int64_t length = GetRecordLength();
+  if (file_->Write(buffer, length) != length) return DBF_CANNOT_WRITE;
+  const int32_t n = count + 1;
+  header_->SetRecordCount(n);
+  position_ = n;
+  if (cachedCount_ > 0 && firstCached_ + cachedCount_ == n && cachedCount_ < bufferRecords_) {
+    ++cachedCount_;
+  } else {
+    firstCached_ = n;
+    cachedCount_ = 1;
+  }
+  CopyToCache(n, buffer);
+  CopyFromCache(n, nullptr);
+  return writeHeader ? header_->WriteHeader() : uint8_t{DBF_OK};
+}
+
+uint8_t TDsCustomHandle::Update(const uint8_t* buffer) {
+  if (readOnly_) return DBF_READ_ONLY;
+  if (position_ < 1 || position_ > GetRecordCount()) return DBF_NOT_CURRENT;
+  if (!file_ || !file_->Seek(RecordOffset(position_))) return DBF_CANNOT_SEEK;
+  const int64_t length = GetRecordLength();
+  if (file_->Write(buffer, length) != length) return DBF_CANNOT_WRITE;
+  CopyToCache(position_, buffer);
+  return DBF_OK;
+}
+
+uint8_t TDsCustomHandle::Delete(bool writeHeader) {
+  if (readOnly_) return DBF_READ_ONLY;
+  if (position_ < 1 || position_ > GetRecordCount()) return DBF_NOT_CURRENT;
+  if (!file_ || !file_->Seek(RecordOffset(position_))) return DBF_CANNOT_SEEK;
+  if (const uint8_t r = WriteRecordStatus(3)) return r;
+  SetCachedDeleted(position_);
+  header_->SetDeletedCount(header_->GetDeletedCount() + 1);
+  return writeHeader ? header_->WriteHeader() : uint8_t{DBF_OK};
+}
+
+uint8_t TDsCustomHandle::Undelete(bool writeHeader) {
+  if (readOnly_) return DBF_READ_ONLY;
+  if (position_ < 1 || position_ > GetRecordCount()) return DBF_NOT_CURRENT;
+  if (!file_ || !file_->Seek(RecordOffset(position_))) return DBF_CANNOT_SEEK;
+  if (const uint8_t r = WriteRecordStatus(0)) return r;
+  ClearCachedDeleted(position_);
+  header_->SetDeletedCount(header_->GetDeletedCount() - 1);
+  return writeHeader ? header_->WriteHeader() : uint8_t{DBF_OK};
+}
+
+bool TDsCustomHandle::IsEncrypted() const { return header_ && header_->IsEncrypted(); }
+
+// ---- support routines --------------------------------------------------------------------------------
+
+std::string AddPathDelimiter(const std::string& path) {
+  if (path.empty() || path.back() == '\\') return path;
+  if (path.size() == 1 && std::isalpha(static_cast<unsigned char>(path[0]))) return path + ":\\";
+  return path + "\\";
+}
+
+int64_t FindBytesInFile(File& file, int64_t start, const uint8_t* pattern, size_t length) {
+  const int64_t size = file.Size();
+  if (size < 0 || length == 0 || start < 0 || start >= size) return -1;
+  const int64_t chunkSize = std::min<int64_t>(size, 8192);
+  std::vector<uint8_t> chunk(static_cast<size_t>(chunkSize));
+  int64_t position = start;
+  while (position < size) {
+    if (!file.Seek(position)) return -1;
+    const int64_t got = file.Read(chunk.data(), std::min(chunkSize, size - position));
+    if (got <= 0) return -1;
+    int64_t resumeAt = position + got;
+    for (int64_t i = 0; i < got; ++i) {
+      const size_t fits = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(length), got - i));
+      if (std::memcmp(chunk.data() + i, pattern, fits) != 0) continue;
+      if (fits == length) return position + i;
+      // A match cut by the end of the bytes read: read on from its start, unless nothing follows.
+      if (position + got >= size) return -1;
+      resumeAt = position + i;
+      break;
+    }
+    // A pattern longer than a chunk could otherwise resume where it started.
+    position = resumeAt > position ? resumeAt : position + got;
+  }
+  return -1;
+}
+
+uint32_t SwapBytes32(uint32_t value) { return __builtin_bswap32(value); }
+uint64_t SwapBytes64(uint64_t value) { return __builtin_bswap64(value); }
+
+int CountChar(const uint8_t* buffer, size_t n, uint8_t value) {
+  return static_cast<int>(std::count(buffer, buffer + n, value));
+}
+
+const char* BoolToText(bool value) { return value ? "True" : "False"; }
+
+}  // namespace jidelna

@@ -1,0 +1,174 @@
+#include "dbf/file_io.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <random>
+
+namespace jidelna {
+namespace {
+
+class PosixFile : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { ::close(fd_); }
+
+  bool Seek(int64_t offset) override { return offset >= 0 && ::lseek(fd_, offset, SEEK_SET) == offset; }
+
+  int64_t Read(void* buffer, int64_t count) override {
+    int64_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -1;
+      if (n == 0) break;
+      done += n;
+    }
+    return done;
+  }
+
+  int64_t Write(const void* buffer, int64_t count) override {
+    int64_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return done > 0 ? done : -1;
+      done += n;
+    }
+    return done;
+  }
+
+  int64_t Size() override {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  }
+
+  bool Truncate(int64_t size) override { return ::ftruncate(fd_, size) == 0; }
+  bool Sync() override { return ::fsync(fd_) == 0; }
+
+ private:
+  int fd_;
+};
+
+class PosixFs : public FileSystem {
+ public:
+  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
+                             FileOpenStatus& status) override {
+    int flags = O_CLOEXEC;
+    switch (access) {
+      case FileAccess::Read: flags |= O_RDONLY; break;
+      case FileAccess::ReadWrite: flags |= O_RDWR; break;
+      case FileAccess::Create: flags |= O_RDWR | O_CREAT; break;
+    }
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+      status = FileOpenStatus::Failed;
+      return nullptr;
+    }
+    if (lock != FileLock::None && ::flock(fd, (lock == FileLock::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+      status = errno == EWOULDBLOCK ? FileOpenStatus::Busy : FileOpenStatus::Failed;
+      ::close(fd);
+      return nullptr;
+    }
+    // Emptying only after the lock, so that creating never destroys a table someone holds open.
+    if (access == FileAccess::Create && ::ftruncate(fd, 0) != 0) {
+      status = FileOpenStatus::Failed;
+      ::close(fd);
+      return nullptr;
+    }
+    status = FileOpenStatus::Ok;
+    return std::make_unique<PosixFile>(fd);
+  }
+
+  bool Rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  }
+  bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+  bool Exists(const std::string& path) override {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+  }
+  bool SyncFolder(const std::string& path) override {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+  }
+};
+
+class FailingFile : public File {
+ public:
+  FailingFile(FailingFileSystem& fs, std::unique_ptr<File> base) : fs_(fs), base_(std::move(base)) {}
+  bool Seek(int64_t offset) override { return base_->Seek(offset); }
+  int64_t Read(void* buffer, int64_t count) override {
+    return fs_.NextReadFails() ? -1 : base_->Read(buffer, count);
+  }
+  int64_t Write(const void* buffer, int64_t count) override {
+    return fs_.NextWriteFails() ? -1 : base_->Write(buffer, count);
+  }
+  int64_t Size() override { return base_->Size(); }
+  bool Truncate(int64_t size) override { return !fs_.TruncateFails() && base_->Truncate(size); }
+  bool Sync() override { return base_->Sync(); }
+
+ private:
+  FailingFileSystem& fs_;
+  std::unique_ptr<File> base_;
+};
+
+FileSystem* g_current = nullptr;
+
+}  // namespace
+
+FileSystem& PosixFileSystem() {
+  static PosixFs fs;
+  return fs;
+}
+
+FileSystem& CurrentFileSystem() { return g_current ? *g_current : PosixFileSystem(); }
+
+ScopedFileSystem::ScopedFileSystem(FileSystem& fs) : previous_(g_current) { g_current = &fs; }
+ScopedFileSystem::~ScopedFileSystem() { g_current = previous_; }
+
+std::unique_ptr<File> FailingFileSystem::Open(const std::string& path, FileAccess access, FileLock lock,
+                                              FileOpenStatus& status) {
+  auto file = base_.Open(path, access, lock, status);
+  if (!file) return nullptr;
+  return std::make_unique<FailingFile>(*this, std::move(file));
+}
+
+bool FailingFileSystem::Rename(const std::string& from, const std::string& to) {
+  return !failRename_ && base_.Rename(from, to);
+}
+
+bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& fill,
+                 std::unique_ptr<File>* reopened) {
+  FileSystem& fs = CurrentFileSystem();
+  std::random_device random;
+  std::string temp;
+  std::unique_ptr<File> out;
+  for (int attempt = 0; attempt < 20 && !out; ++attempt) {
+    temp = path + ".tmp" + std::to_string(random() % 1000000);
+    if (fs.Exists(temp)) continue;
+    FileOpenStatus status;
+    out = fs.Open(temp, FileAccess::Create, reopened ? FileLock::Exclusive : FileLock::None, status);
+  }
+  if (!out) return false;
+  const bool ok = fill(*out) && out->Sync() && fs.Rename(temp, path);
+  if (!ok) {
+    out.reset();
+    fs.Remove(temp);
+    return false;
+  }
+  fs.SyncFolder(path);
+  if (reopened) *reopened = std::move(out);
+  return true;
+}
+
+}  // namespace jidelna
