@@ -1,0 +1,152 @@
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "platform/codec.h"
+#include "platform/messages.h"
+#include "platform/qt/scripted_messages.h"
+
+namespace jidelna {
+namespace {
+
+const std::string kZpet = Utf8ToCp1250("Zpět");
+
+struct ConventionCase {
+  const char* name;
+  std::function<void()> call;
+  Message expected;
+};
+
+TEST(ScriptedMessages, ConventionsShowTheirIconButtonsAndCaption) {
+  const std::string text = Utf8ToCp1250("Není vyplněna třída!");
+  const ConventionCase cases[] = {
+      {"error", [&] { ShowError(text); }, {"Pozor", text, MessageIcon::Stop, {"OK"}}},
+      {"error with caption", [&] { ShowError(text, "Jidelna"); }, {"Jidelna", text, MessageIcon::Stop, {"OK"}}},
+      {"question", [&] { Ask(text); }, {"Pozor", text, MessageIcon::Warning, {"OK", kZpet}}},
+      {"question with buttons",
+       [&] { Ask(text, "Trvale", "Odhlasit", "Ne"); },
+       {"Trvale", text, MessageIcon::Warning, {"Odhlasit", "Ne"}}},
+      {"note", [&] { ShowInfo(text); }, {"Pozor", text, MessageIcon::Information, {"OK"}}},
+  };
+  for (const auto& c : cases) {
+    ScriptedMessages messages;
+    c.call();
+    ASSERT_EQ(messages.Shown().size(), 1u) << c.name;
+    EXPECT_EQ(messages.Shown()[0], c.expected) << c.name;
+  }
+}
+
+TEST(ScriptedMessages, AnswersFromTheQueueThenTheDefault) {
+  ScriptedMessages messages;
+  messages.Answer(2);
+  messages.Answer(1);
+  EXPECT_FALSE(Ask("a"));
+  EXPECT_TRUE(Ask("b"));
+  EXPECT_EQ(Messages().Show("c", "d", MessageIcon::Question, {"x", "y", "z"}), 1);
+  messages.SetDefaultAnswer(kMessageClosed);
+  EXPECT_FALSE(Ask("e"));
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"a", "b", "d", "e"}));
+  EXPECT_EQ(messages.UnusedAnswers(), 0u);
+}
+
+TEST(ScriptedMessages, InstallsItselfAndRestoresThePreviousService) {
+  ScriptedMessages outer;
+  {
+    ScriptedMessages inner;
+    ShowInfo("inner");
+    EXPECT_EQ(&Messages(), &inner);
+  }
+  EXPECT_EQ(&Messages(), &outer);
+  ShowInfo("outer");
+  EXPECT_EQ(outer.Texts(), std::vector<std::string>{"outer"});
+}
+
+// A window as the program's windows are: its show handler prepares it, its buttons end it with a result,
+// and it may ask or show another window modally.
+class EditWindow : public QDialog {
+  Q_OBJECT
+ public:
+  EditWindow() {
+    setObjectName("EditWindow");
+    edit = new QLineEdit(this);
+    save = new QPushButton("Zapsat", this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(edit);
+    layout->addWidget(save);
+    connect(save, &QPushButton::clicked, this, [this] {
+      if (edit->text().isEmpty()) {
+        ShowError("Prazdne!");
+        return;
+      }
+      done(1);
+    });
+  }
+  QLineEdit* edit;
+  QPushButton* save;
+  int shows = 0;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    ++shows;
+    QDialog::showEvent(event);
+  }
+};
+
+class PickerWindow : public QDialog {
+  Q_OBJECT
+};
+
+TEST(ScriptedMessages, ShowModalHandsTheShownWindowToTheHandler) {
+  ScriptedMessages messages;
+  EditWindow window;
+  messages.OnModal([](QDialog& shown) {
+    auto& w = static_cast<EditWindow&>(shown);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.shows, 1);
+    w.save->click();  // refused: nothing typed
+    w.edit->setText("Novak");
+    w.save->click();
+  });
+  EXPECT_EQ(Messages().ShowModal(window), 1);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Prazdne!"});
+  EXPECT_EQ(messages.ModalWindows(), std::vector<std::string>{"EditWindow"});
+}
+
+TEST(ScriptedMessages, WindowLeftOpenIsClosedWithoutResult) {
+  ScriptedMessages messages;
+  EditWindow window;
+  window.setResult(5);
+  EXPECT_EQ(Messages().ShowModal(window), 0);  // no handler at all
+  messages.OnModal([](QDialog&) {});
+  EXPECT_EQ(Messages().ShowModal(window), 0);  // a handler that leaves it open
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.shows, 2);
+}
+
+TEST(ScriptedMessages, NestedModalWindowsTakeTheNextHandlers) {
+  ScriptedMessages messages;
+  EditWindow outer;
+  std::vector<std::string> order;
+  messages.OnModal([&](QDialog& w) {
+    order.push_back("outer");
+    PickerWindow picker;
+    EXPECT_EQ(Messages().ShowModal(picker), 7);
+    w.done(3);
+  });
+  messages.OnModal([&](QDialog& w) {
+    order.push_back("picker");
+    w.done(7);
+  });
+  EXPECT_EQ(Messages().ShowModal(outer), 3);
+  EXPECT_EQ(order, (std::vector<std::string>{"outer", "picker"}));
+  EXPECT_EQ(messages.ModalWindows(), (std::vector<std::string>{"EditWindow", "PickerWindow"}));
+  EXPECT_EQ(messages.UnusedHandlers(), 0u);
+}
+
+}  // namespace
+}  // namespace jidelna
+
+#include "messages_test.moc"
