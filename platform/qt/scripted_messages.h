@@ -39,7 +39,7 @@ class ScriptedMessages : public MessageService {
 
   int Show(const Message& message) override;
   // Shows the window (its show handler runs), runs the handler, closes the window if still open, and
-  // returns the window's result.
+  // returns the window's result. As with the real loop, the caller owns the window (no WA_DeleteOnClose).
   int ShowModal(QDialog& window) override;
   using MessageService::Show;
 

@@ -1,6 +1,9 @@
 #pragma once
 // Only one copy of the program runs: the first start listens on a local socket; a later start tells the first
-// to bring its window to the front and ends.
+// to bring its window to the front and ends. In main():
+//   SingleInstance guard;
+//   if (!guard.Claim()) return 0;
+//   ... guard.SetWindow(&mainWindow);
 #include <QObject>
 #include <QPointer>
 #include <QString>
