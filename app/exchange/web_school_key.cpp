@@ -1,0 +1,31 @@
+#include "app/exchange/web_school_key.h"
+
+#include "platform/codec.h"
+
+namespace jidelna {
+
+namespace {
+constexpr size_t kMaxKeyLength = 10;
+}
+
+SchoolKeyStatus SchoolKey::Check(std::string_view text) {
+  if (text.empty()) return SchoolKeyStatus::Off;
+  if (text.size() > kMaxKeyLength) return SchoolKeyStatus::Invalid;
+  for (char c : text) {
+    if (c < '0' || c > '9') return SchoolKeyStatus::Invalid;
+  }
+  return SchoolKeyStatus::Valid;
+}
+
+std::optional<SchoolKey> SchoolKey::From(std::string_view text) {
+  if (Check(text) != SchoolKeyStatus::Valid) return std::nullopt;
+  return SchoolKey(std::string(text));
+}
+
+std::string InvalidSchoolKeyMessage(std::string_view text) {
+  return Utf8ToCp1250("Číslo organizace (IČO) v nastavení školy \"") + std::string(text) +
+         Utf8ToCp1250("\" není platné: smí mít nejvýše 10 číslic a nic jiného.\n"
+                      "Výměna dat s internetem je vypnuta.");
+}
+
+}  // namespace jidelna
