@@ -1,0 +1,307 @@
+// Stand-in for the companion terminal program, run by the tests as a program of its own. Like the real one
+// it shares nothing with the office program but the terminal directory: it waits for Request.cfg, takes
+// and removes it, carries out the request lines on the terminals' records and answers with Output.txt
+// (for reads) and then tavmos.sta, each written complete under another name and renamed.
+//
+//   fake_terminal --dir DIR [switches]
+//
+// Files it keeps in DIR:
+//   fake_terminal.dat      the terminals' state and records, one 70-character record per card; kept
+//                          between runs
+//   fake_terminal.journal  every request it took: "#request <n>", then its lines as they came
+//   fake_terminal.ready    written once it waits for requests
+//   fake_terminal.ctl      read before each request: the switches below without "--", one per line
+//   fake_terminal.stop     makes it stop
+//
+// Switches (also in the control file):
+//   --timeout MS              stop after MS milliseconds (default 20000)
+//   --once                    stop after the first answered request
+//   --delay MS                answer MS milliseconds after taking the request (a late answer)
+//   --no-answer               take requests and carry them out, but write no answer
+//   --leave-request           never take Request.cfg
+//   --count-delta N           add N to both counts of the status line
+//   --status TEXT             write TEXT as the status line instead of the counts
+//   --truncate                cut the first record of every read's output to 40 characters
+//   --extra-line TEXT         add TEXT as a further output line of every read (counted)
+//   --unknown-card CARD       add a record of CARD, which no diner holds, to every read (counted)
+//   --activity CARD:POS:CODE  diners at the terminals: the meal-1 code at POS (1-14) of CARD becomes CODE
+//                             before the next request is carried out
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+  fs::path dir;
+  long timeoutMs = 20000;
+  bool once = false;
+  long delayMs = 0;
+  bool noAnswer = false;
+  bool leaveRequest = false;
+  long countDelta = 0;
+  bool hasStatus = false;
+  std::string status;
+  bool truncate = false;
+  std::vector<std::string> extraLines;
+  std::vector<std::string> unknownCards;
+  std::vector<std::string> activities;
+};
+
+struct Terminals {
+  bool running = true;
+  std::string firstWeek;
+  std::string secondWeek;
+  std::vector<std::string> records;  // 70 characters each, one per card
+};
+
+std::vector<std::string> ReadLines(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += bytes[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Complete under a temporary name, then renamed, so the office program never reads half a file.
+void WriteComplete(const fs::path& file, const std::vector<std::string>& lines) {
+  fs::path temporary = file;
+  temporary += ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) out << line << "\r\n";
+  }
+  fs::rename(temporary, file);
+}
+
+void AppendLines(const fs::path& file, const std::vector<std::string>& lines) {
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  for (const std::string& line : lines) out << line << "\r\n";
+}
+
+bool ApplySwitch(Options& o, const std::string& name, const std::string& value, bool& usedValue) {
+  usedValue = true;
+  if (name == "dir") o.dir = value;
+  else if (name == "timeout") o.timeoutMs = std::atol(value.c_str());
+  else if (name == "delay") o.delayMs = std::atol(value.c_str());
+  else if (name == "count-delta") o.countDelta = std::atol(value.c_str());
+  else if (name == "status") { o.hasStatus = true; o.status = value; }
+  else if (name == "extra-line") o.extraLines.push_back(value);
+  else if (name == "unknown-card") o.unknownCards.push_back(value);
+  else if (name == "activity") o.activities.push_back(value);
+  else {
+    usedValue = false;
+    if (name == "once") o.once = true;
+    else if (name == "no-answer") o.noAnswer = true;
+    else if (name == "leave-request") o.leaveRequest = true;
+    else if (name == "truncate") o.truncate = true;
+    else return false;
+  }
+  return true;
+}
+
+bool TakesValue(const std::string& name) {
+  return name != "once" && name != "no-answer" && name != "leave-request" && name != "truncate";
+}
+
+// Control file lines: "name" or "name value" (the value runs to the end of the line).
+Options WithControlFile(Options o) {
+  const fs::path control = o.dir / "fake_terminal.ctl";
+  if (!fs::exists(control)) return o;
+  for (const std::string& line : ReadLines(control)) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t blank = line.find(' ');
+    const std::string name = line.substr(0, blank);
+    const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
+    bool usedValue = false;
+    if (!ApplySwitch(o, name, value, usedValue)) std::cerr << "fake_terminal: unknown control " << name << "\n";
+  }
+  return o;
+}
+
+std::string CardOf(const std::string& record) { return record.substr(5, 8); }
+
+Terminals Load(const fs::path& file) {
+  Terminals t;
+  if (!fs::exists(file)) return t;
+  for (const std::string& line : ReadLines(file)) {
+    if (line.rfind("RUNNING ", 0) == 0) t.running = line.substr(8) == "1";
+    else if (line.rfind("W11 ", 0) == 0) t.firstWeek = line.substr(4);
+    else if (line.rfind("W21 ", 0) == 0) t.secondWeek = line.substr(4);
+    else if (line.size() == 70 && line[0] == 'Q') t.records.push_back(line);
+  }
+  return t;
+}
+
+void Save(const fs::path& file, const Terminals& t) {
+  std::vector<std::string> lines{"RUNNING " + std::string(t.running ? "1" : "0"), "W11 " + t.firstWeek,
+                                 "W21 " + t.secondWeek};
+  lines.insert(lines.end(), t.records.begin(), t.records.end());
+  WriteComplete(file, lines);
+}
+
+std::string* FindCard(Terminals& t, const std::string& card) {
+  for (std::string& record : t.records)
+    if (CardOf(record) == card) return &record;
+  return nullptr;
+}
+
+void ApplyActivity(Terminals& t, const std::string& activity) {
+  // CARD:POS:CODE; the card is 8 characters and may hold anything but the separators.
+  const size_t first = activity.find(':');
+  const size_t second = activity.find(':', first + 1);
+  if (first == std::string::npos || second == std::string::npos || second + 1 >= activity.size()) return;
+  const std::string card = activity.substr(0, first);
+  const int position = std::atoi(activity.substr(first + 1, second - first - 1).c_str());
+  std::string* record = FindCard(t, card);
+  if (!record || position < 1 || position > 14) {
+    std::cerr << "fake_terminal: no record for activity " << activity << "\n";
+    return;
+  }
+  (*record)[14 + position - 1] = activity[second + 1];
+}
+
+std::string UnknownRecord(const std::string& card) {
+  std::string record = "Q0001" + card.substr(0, 8);
+  record.resize(13, ' ');
+  record += "4" + std::string(14, '1') + std::string(28, '*') + "Neznamy       ";
+  return record;
+}
+
+struct Answer {
+  long accepted = 0;
+  bool read = false;
+  std::vector<std::string> output;
+};
+
+Answer CarryOut(Terminals& t, const std::vector<std::string>& request, const Options& o) {
+  Answer a;
+  for (const std::string& line : request) {
+    if (line == "O00") {
+      t.running = false;
+    } else if (line == "O11") {
+      t.running = true;
+    } else if (line == "C") {
+      t.records.clear();
+    } else if (line.size() == 11 && line.rfind("W11", 0) == 0) {
+      t.firstWeek = line.substr(3);
+    } else if (line.size() == 11 && line.rfind("W21", 0) == 0) {
+      t.secondWeek = line.substr(3);
+    } else if (line.size() == 70 && line[0] == 'Q') {
+      const std::string card = CardOf(line);
+      if (line.substr(56) == "CipZrusen     ") {
+        std::erase_if(t.records, [&](const std::string& r) { return CardOf(r) == card; });
+      } else if (std::string* record = FindCard(t, card)) {
+        *record = line;
+      } else {
+        t.records.push_back(line);
+      }
+    } else if (line == "Y") {
+      a.read = true;
+      a.output = t.records;
+    } else if (line.size() == 13 && line.rfind("P0001", 0) == 0) {
+      a.read = true;
+      if (std::string* record = FindCard(t, line.substr(5))) a.output.push_back(*record);
+    } else {
+      std::cerr << "fake_terminal: refused line \"" << line << "\"\n";
+      continue;
+    }
+    ++a.accepted;
+  }
+  if (a.read) {
+    for (const std::string& card : o.unknownCards) a.output.push_back(UnknownRecord(card));
+    if (o.truncate && !a.output.empty()) a.output.front().resize(40);
+    a.output.insert(a.output.end(), o.extraLines.begin(), o.extraLines.end());
+  }
+  return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options base;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0) {
+      std::cerr << "fake_terminal: unexpected " << arg << "\n";
+      return 2;
+    }
+    const std::string name = arg.substr(2);
+    const std::string value = TakesValue(name) && i + 1 < argc ? argv[i + 1] : "";
+    bool usedValue = false;
+    if (!ApplySwitch(base, name, value, usedValue)) {
+      std::cerr << "fake_terminal: unknown switch " << arg << "\n";
+      return 2;
+    }
+    if (usedValue) ++i;
+  }
+  if (base.dir.empty() || !fs::is_directory(base.dir)) {
+    std::cerr << "fake_terminal: --dir must name an existing directory\n";
+    return 2;
+  }
+
+  const fs::path request = base.dir / "Request.cfg";
+  const fs::path store = base.dir / "fake_terminal.dat";
+  const fs::path journal = base.dir / "fake_terminal.journal";
+  const fs::path stop = base.dir / "fake_terminal.stop";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(base.timeoutMs);
+
+  {
+    Terminals t = Load(store);
+    for (const std::string& activity : base.activities) ApplyActivity(t, activity);
+    Save(store, t);
+  }
+  int taken = 0;
+  for (const std::string& line : ReadLines(journal))
+    if (line.rfind("#request ", 0) == 0) ++taken;
+  WriteComplete(base.dir / "fake_terminal.ready", {"ready"});
+
+  while (std::chrono::steady_clock::now() < deadline && !fs::exists(stop)) {
+    Options o = WithControlFile(base);
+    if (o.leaveRequest || !fs::exists(request)) {
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      continue;
+    }
+    const std::vector<std::string> lines = ReadLines(request);
+    fs::remove(request);
+    AppendLines(journal, {"#request " + std::to_string(++taken)});
+    AppendLines(journal, lines);
+
+    Terminals t = Load(store);
+    if (o.activities.size() > base.activities.size())
+      for (size_t i = base.activities.size(); i < o.activities.size(); ++i) ApplyActivity(t, o.activities[i]);
+    const Answer a = CarryOut(t, lines, o);
+    Save(store, t);
+    if (o.noAnswer) continue;
+
+    if (o.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o.delayMs));
+    if (a.read) WriteComplete(base.dir / "Output.txt", a.output);
+    const long returned = static_cast<long>(a.output.size());
+    const std::string status = o.hasStatus ? o.status
+                                           : std::to_string(a.accepted + o.countDelta) + "," +
+                                                 std::to_string(returned + o.countDelta) + ",OK";
+    WriteComplete(base.dir / "tavmos.sta", {status});
+    if (o.once) break;
+  }
+  return 0;
+}
