@@ -122,9 +122,9 @@ TEST_F(CursorTest, TheBufferReceivesTheWholeRecord) {
   ASSERT_EQ(DbfNext(t.H(), buffer.data(), nullptr), 0);
   EXPECT_EQ(buffer[0], ' ');
   bool isNull = true;
-  int32_t id = 0;
+  double id = 0;  // ftInteger is N 11.0 at level 4
   ASSERT_EQ(DbfGetFieldData(t.H(), 1, buffer.data(), &id, isNull), 0);
-  EXPECT_EQ(id, 1);
+  EXPECT_EQ(id, 1.0);
   EXPECT_THROW(DbfGetFieldData(t.H(), 2, buffer.data(), &id, isNull), std::out_of_range);
 }
 
