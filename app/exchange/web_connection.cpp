@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/ini_file.h"
 #include "platform/codec.h"
 
 namespace jidelna {
@@ -43,6 +44,7 @@ WebConnection::~WebConnection() { Close(); }
 
 void WebConnection::Connect() {
   if (mysql_) return;
+  if (!settingsFile_.empty()) settings_ = ReadWebDbSettings(IniFile(settingsFile_));
   static std::once_flag libraryInit;
   std::call_once(libraryInit, [] { mysql_library_init(0, nullptr, nullptr); });
 
@@ -124,6 +126,13 @@ std::string WebConnection::Escape(std::string_view text) {
   unsigned long n = mysql_real_escape_string(mysql_, out.data(), text.data(), text.size());
   out.resize(n);
   return out;
+}
+
+bool WebConnection::BackslashEscapes() {
+  Connect();
+  unsigned status = 0;
+  mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status);
+  return (status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
 }
 
 }  // namespace jidelna

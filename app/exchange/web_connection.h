@@ -48,6 +48,9 @@ class WebConnection {
 
   // Used from the next connect on.
   void SetSettings(WebDbSettings settings) { settings_ = std::move(settings); }
+  // Reads the [WebDB] section of this settings file (the program's jidelna.ini) at every connect, so that
+  // an edited file counts from the next connect on.
+  void SetSettingsFile(std::string path) { settingsFile_ = std::move(path); }
   const WebDbSettings& Settings() const { return settings_; }
 
   bool Connected() const { return mysql_ != nullptr; }
@@ -63,6 +66,9 @@ class WebConnection {
   std::string Escape(std::string_view text);
   // The same between single quotes: a text value of a statement.
   std::string Quote(std::string_view text) { return "'" + Escape(text) + "'"; }
+  // Whether a backslash escapes inside quoted text on this connection (false when the server's sql_mode
+  // has NO_BACKSLASH_ESCAPES, where Escape doubles quotes instead); connects.
+  bool BackslashEscapes();
 
  private:
   // Throws WebSqlError for the last error, closing a connection the server has dropped.
@@ -70,6 +76,7 @@ class WebConnection {
   void Send(const std::string& sql);
 
   WebDbSettings settings_;
+  std::string settingsFile_;
   MYSQL* mysql_ = nullptr;
 };
 

@@ -1,6 +1,8 @@
 #include "app/exchange/web_school_key.h"
 
+#include "app/ini_file.h"
 #include "platform/codec.h"
+#include "platform/messages.h"
 
 namespace jidelna {
 
@@ -26,6 +28,14 @@ std::string InvalidSchoolKeyMessage(std::string_view text) {
   return Utf8ToCp1250("Číslo organizace (IČO) v nastavení školy \"") + std::string(text) +
          Utf8ToCp1250("\" není platné: smí mít nejvýše 10 číslic a nic jiného.\n"
                       "Výměna dat s internetem je vypnuta.");
+}
+
+std::string ReadSchoolKeyText(const IniFile& ini) { return ini.ReadString("TFskola", "suiEdit9_Text", ""); }
+
+std::optional<SchoolKey> SchoolKeyForWebExchange(const IniFile& ini) {
+  std::string text = ReadSchoolKeyText(ini);
+  if (SchoolKey::Check(text) == SchoolKeyStatus::Invalid) ShowError(InvalidSchoolKeyMessage(text), "Jidelna");
+  return SchoolKey::From(text);
 }
 
 }  // namespace jidelna

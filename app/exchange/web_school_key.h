@@ -7,6 +7,8 @@
 
 namespace jidelna {
 
+class IniFile;
+
 enum class SchoolKeyStatus {
   Off,      // empty: every web function is off
   Valid,    // 1 to 10 digits
@@ -30,5 +32,12 @@ class SchoolKey {
 
 // For the user (cp1250), when the key in the settings is neither empty nor valid.
 std::string InvalidSchoolKeyMessage(std::string_view text);
+
+// The key's text as the settings hold it, [TFskola] suiEdit9_Text (empty by default).
+std::string ReadSchoolKeyText(const IniFile& ini);
+
+// The key for a web operation that starts: nullopt when the web exchange is off. A key that is neither
+// empty nor valid is also reported to the user (InvalidSchoolKeyMessage, stop icon).
+std::optional<SchoolKey> SchoolKeyForWebExchange(const IniFile& ini);
 
 }  // namespace jidelna

@@ -21,14 +21,14 @@ void AddTrimmed(std::vector<std::string>& out, std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> SplitSqlScript(std::string_view script) {
+std::vector<std::string> SplitSqlScript(std::string_view script, bool backslashEscapes) {
   std::vector<std::string> statements;
   size_t start = 0;
   char quote = 0;
   for (size_t i = 0; i < script.size(); ++i) {
     char c = script[i];
     if (quote) {
-      if (c == '\\' && quote != '`') {
+      if (c == '\\' && quote != '`' && backslashEscapes) {
         ++i;  // the escaped character, whatever it is
       } else if (c == quote) {
         quote = 0;  // a doubled quote closes and opens again
@@ -66,8 +66,8 @@ std::string WebScript::Text() const {
 
 void WebScript::Execute() {
   std::string text = Text();
-  std::vector<std::string> statements = SplitSqlScript(text);
   connection_.Connect();
+  std::vector<std::string> statements = SplitSqlScript(text, connection_.BackslashEscapes());
   for (size_t i = 0; i < statements.size(); ++i) {
     try {
       connection_.Execute(statements[i]);

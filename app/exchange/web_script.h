@@ -13,9 +13,9 @@ namespace jidelna {
 
 // Splits a script at ";" outside quoted text. Quoted text is '...', "..." or `...`; inside '...' and
 // "..." a backslash takes the next character with it (as mysql_real_escape_string writes a quote, a
-// backslash or a line break), and a doubled quote stays inside the text. Statements are trimmed of white
-// space; empty ones are dropped.
-std::vector<std::string> SplitSqlScript(std::string_view script);
+// backslash or a line break) unless the server takes backslashes literally, and a doubled quote stays
+// inside the text. Statements are trimmed of white space; empty ones are dropped.
+std::vector<std::string> SplitSqlScript(std::string_view script, bool backslashEscapes = true);
 
 // What the error handler learns of a failing statement.
 struct WebScriptFailure {
@@ -50,8 +50,8 @@ class WebScript {
   // The lines joined by CR LF.
   std::string Text() const;
 
-  // Connects first (an unreachable server throws WebConnectError before anything is sent), then sends the
-  // statements in order. A failing statement calls the error handler and throws WebScriptError: the
+  // Connects first (an unreachable server throws WebConnectError before anything is sent), then splits the
+  // script by the connection's quoting rules and sends the statements in order. A failing statement calls the error handler and throws WebScriptError: the
   // statements before it stay executed, the rest is not sent.
   void Execute();
 

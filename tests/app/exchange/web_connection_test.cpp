@@ -3,6 +3,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,11 @@ TEST_F(WebConnectionTest, OpensOnFirstUseInCp1250CompressedWithAutoCommit) {
   EXPECT_EQ(Scalar("SELECT stop_od FROM skola WHERE ICO='" + keyText_ + "'"), "07:00");
 }
 
-TEST_F(WebConnectionTest, TextValuesArriveUnchangedAndSplitNothing) {
+class WebTextRoundTripTest : public WebServerTest, public testing::WithParamInterface<bool> {};
+
+// With and without NO_BACKSLASH_ESCAPES on the server: the escaping and the split follow the connection.
+TEST_P(WebTextRoundTripTest, TextValuesArriveUnchangedAndSplitNothing) {
+  const bool literalBackslashes = GetParam();
   const std::vector<std::string> texts = {
       Utf8ToCp1250("Guláš; knedlík \"houskový\""),
       "O'Brien's ;",
@@ -66,6 +72,8 @@ TEST_F(WebConnectionTest, TextValuesArriveUnchangedAndSplitNothing) {
       Utf8ToCp1250("Řízek, bramborová kaše\r\nčaj; šťáva ŽÝÁÍÉ ďťň"),
   };
   WebConnection connection(settings_);
+  if (literalBackslashes) connection.Execute("SET SESSION sql_mode=CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')");
+  EXPECT_EQ(connection.BackslashEscapes(), !literalBackslashes);
   SqlValues q(connection);
   const std::string key = q.Key(*key_);
   WebScript script(connection);
@@ -84,7 +92,7 @@ TEST_F(WebConnectionTest, TextValuesArriveUnchangedAndSplitNothing) {
   }
   script.Add("commit;");
   // One statement per update, and nothing more.
-  EXPECT_EQ(SplitSqlScript(script.Text()).size(), texts.size() + 2);
+  EXPECT_EQ(SplitSqlScript(script.Text(), !literalBackslashes).size(), texts.size() + 2);
   const std::string otherBefore = OtherSchoolRowCounts();
   script.Execute();
 
@@ -99,6 +107,10 @@ TEST_F(WebConnectionTest, TextValuesArriveUnchangedAndSplitNothing) {
   EXPECT_TRUE(query.Eof());
   EXPECT_EQ(OtherSchoolRowCounts(), otherBefore);
 }
+
+INSTANTIATE_TEST_SUITE_P(SqlModes, WebTextRoundTripTest, testing::Bool(), [](const auto& info) {
+  return info.param ? std::string("NoBackslashEscapes") : std::string("Default");
+});
 
 TEST_F(WebConnectionTest, CzechTextOfTheServerReadsInCp1250) {
   WebConnection connection(settings_);
@@ -186,6 +198,22 @@ TEST_F(WebConnectionTest, UnreachableServerGivesACzechMessageAndSendsNothing) {
     EXPECT_THROW(connection.Query("select 1"), WebConnectError);
   }
   EXPECT_EQ(Scalar("SELECT stop_od FROM skola WHERE ICO='" + keyText_ + "'"), "");
+}
+
+TEST_F(WebConnectionTest, ReadsTheSettingsFileAtEveryConnect) {
+  const std::string file = (std::filesystem::temp_directory_path() / ("jidelna-conn-" + keyText_ + ".ini")).string();
+  auto writeIni = [&](unsigned port) {
+    std::ofstream(file, std::ios::binary) << "[WebDB]\r\nHost=" << settings_.host << "\r\nPort=" << port
+                                          << "\r\nDatabase=" << settings_.database << "\r\nUser=" << settings_.user
+                                          << "\r\nPassword=" << settings_.password << "\r\n";
+  };
+  writeIni(ClosedPort());
+  WebConnection connection;
+  connection.SetSettingsFile(file);
+  EXPECT_THROW(connection.Connect(), WebConnectError);
+  writeIni(settings_.port);
+  EXPECT_EQ(*connection.Query("SELECT DATABASE()").rows[0][0], settings_.database);
+  std::filesystem::remove(file);
 }
 
 TEST_F(WebConnectionTest, ADroppedConnectionIsOpenedAgainByTheNextUse) {

@@ -2,14 +2,21 @@
 // key, the log's date-time and the server's date-times.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/exchange/web_error_log.h"
+#include "app/exchange/web_settings.h"
+#include "app/ini_file.h"
 #include "app/exchange/web_query.h"
 #include "app/exchange/web_school_key.h"
 #include "app/exchange/web_script.h"
 #include "platform/codec.h"
+#include "platform/qt/scripted_messages.h"
+
+#include <unistd.h>
 
 namespace jidelna {
 namespace {
@@ -42,6 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"LastWithoutSemicolon", "A;\r\nB", {"A", "B"}},
         SplitCase{"UnclosedTextRunsToTheEnd", "A;SET T='x;y", {"A", "SET T='x;y"}}),
     [](const auto& info) { return info.param.name; });
+
+TEST(SplitSqlScriptLiteralBackslashTest, ABackslashIsAnOrdinaryCharacter) {
+  EXPECT_EQ(SplitSqlScript("SET T='a\\';X", false), (std::vector<std::string>{"SET T='a\\'", "X"}));
+  EXPECT_EQ(SplitSqlScript("SET T='it''s\\';X", false), (std::vector<std::string>{"SET T='it''s\\'", "X"}));
+}
 
 struct MaskCase {
   const char* name;
@@ -101,6 +113,57 @@ TEST(SchoolKeyTest, OnlyUpToTenDigitsAreAKey) {
   EXPECT_NE(message.find("IČO"), std::string::npos);
   EXPECT_NE(message.find("\"12a\""), std::string::npos);
   EXPECT_NE(message.find("vypnuta"), std::string::npos);
+}
+
+TEST(WebDbSettingsTest, ReadFromTheirOwnSectionWithDefaults) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::temp_directory_path() / ("jidelna-webdb-" + std::to_string(getpid()) + ".ini");
+  std::ofstream(file, std::ios::binary) << "[TFskola]\r\nsuiEdit9_Text=00012345\r\n"
+                                           "[WebDB]\r\nHost=db.example.cz\r\nPort=3307\r\nPassword=pw;'x\r\n";
+  IniFile ini(file.string());
+  WebDbSettings s = ReadWebDbSettings(ini);
+  EXPECT_EQ(s.host, "db.example.cz");
+  EXPECT_EQ(s.port, 3307u);
+  EXPECT_EQ(s.database, "jidelna");
+  EXPECT_EQ(s.user, "jidelnaPRG");
+  EXPECT_EQ(s.password, "pw;'x");
+  EXPECT_EQ(ReadSchoolKeyText(ini), "00012345");
+
+  std::ofstream(file, std::ios::binary) << "[WebDB]\r\nPort=70000\r\nDatabase=jid2\r\nUser=u\r\n";
+  IniFile other(file.string());
+  s = ReadWebDbSettings(other);
+  EXPECT_EQ(s.host, "");
+  EXPECT_EQ(s.port, 0u);
+  EXPECT_EQ(s.database, "jid2");
+  EXPECT_EQ(s.user, "u");
+  EXPECT_EQ(s.password, "");
+  EXPECT_EQ(ReadSchoolKeyText(other), "");
+  fs::remove(file);
+}
+
+TEST(SchoolKeyTest, AnInvalidKeyInTheSettingsIsReportedAndSwitchesTheExchangeOff) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::temp_directory_path() / ("jidelna-webkey-" + std::to_string(getpid()) + ".ini");
+  struct Case {
+    const char* value;
+    bool key;
+    size_t messages;
+  };
+  for (const Case& c : {Case{"00012345", true, 0}, Case{"", false, 0}, Case{"123'4", false, 1}}) {
+    SCOPED_TRACE(c.value);
+    std::ofstream(file, std::ios::binary) << "[TFskola]\r\nsuiEdit9_Text=" << c.value << "\r\n";
+    ScriptedMessages messages;
+    IniFile ini(file.string());
+    std::optional<SchoolKey> key = SchoolKeyForWebExchange(ini);
+    EXPECT_EQ(key.has_value(), c.key);
+    if (key) EXPECT_EQ(key->Digits(), c.value);
+    ASSERT_EQ(messages.Shown().size(), c.messages);
+    if (c.messages) {
+      EXPECT_EQ(messages.Shown()[0].text, InvalidSchoolKeyMessage(c.value));
+      EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+    }
+  }
+  fs::remove(file);
 }
 
 TEST(WebErrorLogTest, ShortDateTimeHasNoLeadingZerosInTheDate) {

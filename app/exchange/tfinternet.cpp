@@ -1,0 +1,95 @@
+#include "app/exchange/tfinternet.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "app/exchange/web_error_log.h"
+#include "app/ini_file.h"
+#include "platform/clock.h"
+#include "platform/codec_qt.h"
+
+namespace jidelna {
+
+namespace {
+
+constexpr int kUnattendedIntervalMs = 600000;
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* captionUtf8) {
+  auto* button = new QPushButton(QString::fromUtf8(captionUtf8), parent);
+  button->setObjectName(name);
+  return button;
+}
+
+QProgressBar* MakeBar(QWidget* parent, const char* name) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(name);
+  bar->setVisible(false);
+  return bar;
+}
+
+}  // namespace
+
+TFinternet::TFinternet(QWidget* owner, WebConnection& connection)
+    : QDialog(owner), ZConnection1(connection), ZSQLProcessor1(connection), ZQuery2(connection) {
+  setObjectName("TFinternet");
+  setWindowTitle("Internet");
+
+  ZSQLProcessor1.SetOnError([this](const WebScriptFailure& failure) { ZSQLProcessor1Error(failure); });
+  Timer1.SetInterval(kUnattendedIntervalMs);
+
+  Label1 = new QLabel(QString::fromUtf8("Odesílám data na internet..."), this);
+  Label1->setObjectName("Label1");
+  Label1->setVisible(false);
+  suiProgressBar1 = MakeBar(this, "suiProgressBar1");
+  suiProgressBar2 = MakeBar(this, "suiProgressBar2");
+  suiButton4 = MakeButton(this, "suiButton4", "Automat");
+  suiButton2 = MakeButton(this, "suiButton2", "příjem");
+  suiButton1 = MakeButton(this, "suiButton1", "odeslání");
+  suiButton3 = MakeButton(this, "suiButton3", "Zpět");
+  connect(suiButton3, &QPushButton::clicked, this, [this] { suiButton3Click(); });
+
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {suiButton4, suiButton2, suiButton1, suiButton3}) buttons->addWidget(b);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addWidget(Label1);
+  layout->addWidget(suiProgressBar1);
+  layout->addWidget(suiProgressBar2);
+}
+
+void TFinternet::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TFinternet::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QDialog::closeEvent(event);
+}
+
+void TFinternet::FormShow() {
+  resize(460, 110);
+  IniFile ini(settingsFile);
+  cestaTerminalu = ini.ReadString("Lusena", "cesta", "");
+}
+
+void TFinternet::FormClose() {
+  // Closing the window ends the unattended exchange, which shows its state in the application's title.
+  Timer1.Stop();
+  QApplication::setApplicationDisplayName("Jidelna");
+}
+
+void TFinternet::ZSQLProcessor1Error(const WebScriptFailure& failure) {
+  HandleWebScriptError(ZConnection1, errorLogFile, Now(), failure);
+  if (isVisible()) close();
+}
+
+void TFinternet::suiButton3Click() { close(); }
+
+}  // namespace jidelna
