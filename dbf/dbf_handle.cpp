@@ -598,7 +598,9 @@ uint8_t TDbfBlobHandle::DataExtent(int32_t block, int64_t& start, uint32_t& leng
   const int64_t blockStart = block * blockSize;
   uint8_t blockHeader[8];
   if (!file_->Seek(blockStart)) return DBF_CANNOT_SEEK;
-  if (file_->Read(blockHeader, 8) != 8) return DBF_CANNOT_READ;
+  const int64_t got = file_->Read(blockHeader, 8);
+  // dBASE III blocks have no block header: a short memo in the file's last block is whole.
+  if (got != 8 && (kind != kDBase3 || got <= 0)) return DBF_CANNOT_READ;
   if (kind == kDBase3) {
     start = blockStart;
     static const uint8_t kEnd[2] = {0x1A, 0x1A};

@@ -1,0 +1,117 @@
+// Damaged files: each opens with its error, or reads without ever going past a record or the file.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+
+#include "tests/dbf/fixtures/malformed.h"
+
+namespace jidelna::test {
+namespace {
+
+TEST(MalformedTables, EachGivesItsError) {
+  TempDir dir;
+  const std::string path = dir.File("bad.dbf");
+  for (const MalformedTable& c : MalformedTables()) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, c.bytes);
+    TDbfHandle* handle = nullptr;
+    EXPECT_EQ(DbfOpenTable(path, true, false, nullptr, handle), c.openCode);
+    if (c.openCode != 0) {
+      EXPECT_EQ(handle, nullptr);
+      continue;
+    }
+    ASSERT_NE(handle, nullptr);
+    // Every record and every field reads without going past the file (the sanitizers watch).
+    int records = 0;
+    while (DbfNext(handle, nullptr, nullptr) == 0) {
+      ++records;
+      for (int i = 0; i < handle->Header()->FieldCount(); ++i) handle->Header()->GetField(i)->AsString();
+    }
+    EXPECT_EQ(records, handle->GetRecordCount());
+    DbfCloseTable(handle);
+  }
+  EXPECT_STREQ(EngineErrorMessage(DBF_INVALID_FILE), "Invalid database file");
+}
+
+class MemoTest : public ::testing::TestWithParam<MalformedMemo> {};
+
+TEST_P(MemoTest, SizeAndReadEndOnEveryInput) {
+  const MalformedMemo& c = GetParam();
+  TempDir dir;
+  const std::string table = dir.File("m.dbf");
+  WriteBytes(table, TableWithMemo(c.version, c.block));
+  if (!c.memo.empty()) WriteBytes(dir.File(c.version == 0xF5 ? "m.fpt" : "m.dbt"), c.memo);
+  TDbfHandle* h = nullptr;
+  ASSERT_EQ(DbfOpenTable(table, true, false, nullptr, h), 0) << "a missing memo file is no error at open";
+  ASSERT_EQ(DbfNext(h, nullptr, nullptr), 0);
+  uint32_t size = 12345;
+  EXPECT_EQ(DbfGetBlobSize(h, nullptr, 1, size), c.sizeCode);
+  if (c.sizeCode == 0) {
+    EXPECT_EQ(size, c.size);
+    std::vector<uint8_t> data(size + 16);
+    uint32_t got = 0;
+    EXPECT_EQ(DbfReadBlob(h, nullptr, 1, 0, size, data.data(), got), 0);
+    EXPECT_EQ(got, size);
+    EXPECT_EQ(DbfReadBlob(h, nullptr, 1, 0, size + 16, data.data(), got), c.block > 0 ? DBF_END_OF_BLOB : 0)
+        << "no read past the memo's data";
+    EXPECT_EQ(got, size);
+  } else {
+    uint32_t got = 0;
+    uint8_t data[64];
+    EXPECT_EQ(DbfReadBlob(h, nullptr, 1, 0, sizeof data, data, got), c.sizeCode);
+  }
+  DbfCloseTable(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memos, MemoTest, ::testing::ValuesIn(MemoCases()), [](const auto& info) {
+  std::string name;
+  for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+});
+
+TEST(Memo, KindFollowsByte29AndTextIsRead) {
+  TempDir dir;
+  const std::string table = dir.File("m.dbf");
+  // Version 0x03 with byte 29 = 0 is dBASE III: text from the block start up to 1A 1A.
+  Bytes memo(512, 0);
+  memo[20] = 0x00;
+  memo[21] = 0x02;  // block size 512 for the dBASE IV reading
+  Append(memo, Bytes{0xFF, 0xFF, 0x08, 0x00, 13, 0, 0, 0});
+  Append(memo, std::string("Obed\x1A\x1A"));
+  WriteBytes(dir.File("m.dbt"), memo);
+  struct { uint8_t byte29; std::string text; } cases[] = {{0, std::string("\xFF\xFF\x08\x00\x0D\0\0\0Obed", 12)},
+                                                          {0x57, "Obed\x1A"}};
+  for (const auto& c : cases) {
+    WriteBytes(table, TableWithMemo(0x03, 1, c.byte29));
+    TDbfHandle* h = nullptr;
+    ASSERT_EQ(DbfOpenTable(table, true, false, nullptr, h), 0);
+    ASSERT_EQ(DbfNext(h, nullptr, nullptr), 0);
+    uint32_t size = 0, got = 0;
+    ASSERT_EQ(DbfGetBlobSize(h, nullptr, 1, size), 0);
+    std::string text(size, '\0');
+    ASSERT_EQ(DbfReadBlob(h, nullptr, 1, 0, size, text.data(), got), 0);
+    EXPECT_EQ(text, c.text) << int(c.byte29);
+    DbfCloseTable(h);
+  }
+}
+
+TEST(Memo, WritingBlobsChangesNothing) {
+  TempDir dir;
+  const std::string table = dir.File("m.dbf");
+  WriteBytes(table, TableWithMemo(0x8B, 3, 0x57));
+  const Bytes before = ReadBytes(table);
+  TDbfHandle* h = nullptr;
+  ASSERT_EQ(DbfOpenTable(table, false, true, nullptr, h), 0);
+  EXPECT_EQ(DbfOpenBlob(h, nullptr, 1), 0);
+  EXPECT_EQ(DbfWriteBlob(h, nullptr, 1, 0, 3, "abc"), 0);
+  EXPECT_EQ(DbfTruncateBlob(h, nullptr, 1, 0), 0);
+  EXPECT_EQ(DbfFreeBlob(h, nullptr, 1), 0);
+  DbfCloseTable(h);
+  EXPECT_EQ(ReadBytes(table), before);
+  EXPECT_FALSE(std::ifstream(dir.File("m.dbt")).good());
+}
+
+}  // namespace
+}  // namespace jidelna::test
