@@ -1,8 +1,7 @@
 #include "app/startup.h"
 
-#include <cctype>
-#include <charconv>
-
+#include "app/ini_file.h"
+#include "app/tables.h"
 #include "platform/codec.h"
 
 namespace jidelna {
@@ -10,43 +9,22 @@ namespace jidelna {
 namespace {
 
 std::string Trimmed(const std::string& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return text.substr(begin, end - begin);
-}
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-  std::string lower;
-  for (char c : a) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower == b;
+  size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
 }
 
 }  // namespace
 
-bool ParseStoredInteger(const std::string& text, long& value) {
-  std::string t = Trimmed(text);
-  if (!t.empty() && t[0] == '+') t.erase(0, 1);
-  if (t.empty()) return false;
-  long parsed = 0;
-  auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), parsed);
-  if (error != std::errc() || end != t.data() + t.size()) return false;
-  value = parsed;
-  return true;
-}
-
-bool ParseStoredBoolean(const std::string& text, bool defaultValue) {
-  std::string t = Trimmed(text);
-  if (EqualsNoCase(t, "true")) return true;
-  if (EqualsNoCase(t, "false")) return false;
-  long number = 0;
-  if (ParseStoredInteger(t, number)) return number != 0;
-  return defaultValue;
-}
-
-std::string DataDirectoryName(int skolniRokOd, int skolniRokDo) {
-  return "data" + std::to_string(skolniRokOd) + std::to_string(skolniRokDo) + "\\";
+StartupSettings ReadStartupSettings(const IniFile& ini) {
+  StartupSettings settings;
+  settings.pocetJidel = ini.ReadString("TFdenik", "suiSpinEditPocetJidel_Value", "1");
+  settings.yearIndex = ini.ReadString("TFrok", "suiComboBox1_ItemIndex", "1");
+  settings.jidlaVikend = ini.ReadBool("TFdenik", "suiCheckBoxVikennd_Checked", false);
+  settings.sporoziroAccount = ini.ReadString("TFskola", "suiEdit7_Text", "");
+  settings.terminalFolder = ini.ReadString("Lusena", "cesta", "");
+  settings.organisationNumber = ini.ReadString("TFskola", "suiEdit9_Text", "");
+  return settings;
 }
 
 StartupState ApplyStartup(const StartupSettings& settings, MainMenuState& menu) {
@@ -54,8 +32,8 @@ StartupState ApplyStartup(const StartupSettings& settings, MainMenuState& menu) 
 
   // A meal count or year index that is not a usable number would leave the program without a school
   // year or with a meal count the tables do not have: start on the defaults and say so.
-  long mealKinds = 0;
-  if (ParseStoredInteger(settings.pocetJidel, mealKinds) && mealKinds >= 1 && mealKinds <= kMaxMealKinds) {
+  int32_t mealKinds = 0;
+  if (ParseIniInteger(settings.pocetJidel, mealKinds) && mealKinds >= 1 && mealKinds <= kMaxMealKinds) {
     state.pocetJidel = static_cast<int16_t>(mealKinds);
   } else {
     state.pocetJidel = 1;
@@ -64,8 +42,8 @@ StartupState ApplyStartup(const StartupSettings& settings, MainMenuState& menu) 
         "\") není číslo od 1 do 5.\nProgram pracuje s jedním druhem jídla."));
   }
 
-  long yearIndex = 0;
-  if (!ParseStoredInteger(settings.yearIndex, yearIndex) || yearIndex < 0 || yearIndex > kLastYearIndex) {
+  int32_t yearIndex = 0;
+  if (!ParseIniInteger(settings.yearIndex, yearIndex) || yearIndex < 0 || yearIndex > kLastYearIndex) {
     state.warnings.push_back(Utf8ToCp1250(
         "Školní rok v nastavení (\"" + Cp1250ToUtf8(Trimmed(settings.yearIndex)) +
         "\") není platný.\nProgram začíná ve školním roce 2008-2009."));
@@ -77,7 +55,7 @@ StartupState ApplyStartup(const StartupSettings& settings, MainMenuState& menu) 
   menu.terminalEnabled = yearIndex == kLastYearIndex;
   menu.internetEnabled = yearIndex == kLastYearIndex;
 
-  state.jidlaVikend = ParseStoredBoolean(settings.jidlaVikend, false);
+  state.jidlaVikend = settings.jidlaVikend;
   state.sporozirOn = !settings.sporoziroAccount.empty();
 
   if (settings.terminalFolder.empty()) {
@@ -93,7 +71,7 @@ StartupState ApplyStartup(const StartupSettings& settings, MainMenuState& menu) 
 
   state.statusText = Utf8ToCp1250("Školní rok ") + std::to_string(state.skolniRokOd) + "-" +
                      std::to_string(state.skolniRokDo);
-  state.cestaDat = DataDirectoryName(state.skolniRokOd, state.skolniRokDo);
+  state.cestaDat = DataDirectoryName(state.skolniRokOd);
   menu.sporoziroVisible = state.sporozirOn;
   return state;
 }

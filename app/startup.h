@@ -12,7 +12,7 @@ namespace jidelna {
 struct StartupSettings {
   std::string pocetJidel = "1";          // [TFdenik] suiSpinEditPocetJidel_Value
   std::string yearIndex = "1";           // [TFrok] suiComboBox1_ItemIndex
-  std::string jidlaVikend = "False";     // [TFdenik] suiCheckBoxVikennd_Checked
+  bool jidlaVikend = false;              // [TFdenik] suiCheckBoxVikennd_Checked
   std::string sporoziroAccount;          // [TFskola] suiEdit7_Text
   std::string terminalFolder;            // [Lusena] cesta
   std::string organisationNumber;        // [TFskola] suiEdit9_Text
@@ -55,14 +55,8 @@ inline constexpr int kMaxMealKinds = 5;
 // Start-up steps 2-12 over the given settings; updates the menu state in place.
 StartupState ApplyStartup(const StartupSettings& settings, MainMenuState& menu);
 
-// "data20082009\" for the school year 2008-2009.
-std::string DataDirectoryName(int skolniRokOd, int skolniRokDo);
-
-// Text of a whole number as the settings store it (blanks around it allowed); false for anything else.
-bool ParseStoredInteger(const std::string& text, long& value);
-
-// A Boolean as the form storage writes it ("True"/"False"); a number counts as true when not zero;
-// anything else gives the default.
-bool ParseStoredBoolean(const std::string& text, bool defaultValue);
+class IniFile;
+// Reads the start-up settings with their readers' defaults.
+StartupSettings ReadStartupSettings(const IniFile& ini);
 
 }  // namespace jidelna

@@ -1,8 +1,19 @@
 #include "app/version_check.h"
 
+#include "app/ini_file.h"
 #include "platform/codec.h"
 
 namespace jidelna {
+
+UpdateServerSettings ReadUpdateServerSettings(const IniFile& ini) {
+  UpdateServerSettings settings;
+  settings.host = ini.ReadString("LogON", "FTP", "");
+  settings.user = ini.ReadString("LogON", "FTPuser", "kalvio");
+  settings.password = ini.ReadString("LogON", "FTPpassword", "");
+  settings.port = ini.ReadString("LogON", "FTPport", "21");
+  settings.passive = ini.ReadString("LogON", "FTPpassive", "True");
+  return settings;
+}
 
 VersionCheckRequest MakeVersionCheckRequest(const UpdateServerSettings& settings) {
   VersionCheckRequest request;

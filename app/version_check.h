@@ -38,6 +38,9 @@ struct UpdateServerSettings {
   std::string password;
   std::string passive;
 };
+class IniFile;
+// Section [LogON] with the readers' defaults; the password has no default in the program.
+UpdateServerSettings ReadUpdateServerSettings(const IniFile& ini);
 // Passive mode is on unless the stored text is exactly "False".
 VersionCheckRequest MakeVersionCheckRequest(const UpdateServerSettings& settings);
 

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "dbf/dataset.h"
 #include "dbf/fields.h"
+#include "dbf/filter_parser.h"
 #include "dbf/paths.h"
 
 namespace jidelna {
@@ -167,6 +169,30 @@ void SqlMemTable::Create(const std::vector<SqlColumn>& columns) {
   inserter_ = std::make_unique<Inserter>(db_, insert + ")");
 }
 
+void SqlMemTable::CopyFrom(TDataSet& source) {
+  std::vector<SqlColumn> columns;
+  std::vector<TField*> fields;
+  for (int i = 0; i < source.FieldCount(); ++i) {
+    TField& field = source.Fields(i);
+    if (field.IsBlob()) continue;
+    columns.push_back({field.FieldName(), field.DataType()});
+    fields.push_back(&field);
+  }
+  Create(columns);
+  Execute("BEGIN");
+  try {
+    std::vector<Variant> row(fields.size());
+    for (source.First(); !source.Eof(); source.Next()) {
+      for (size_t i = 0; i < fields.size(); ++i) row[i] = fields[i]->Value();
+      Insert(row);
+    }
+  } catch (...) {
+    Execute("ROLLBACK");
+    throw;
+  }
+  Execute("COMMIT");
+}
+
 void SqlMemTable::Insert(const std::vector<Variant>& row) {
   if (!inserter_) throw Exception("SQL: the table " + table_name_ + " is not open");
   if (row.size() != columns_.size()) throw Exception("SQL: wrong number of values for " + table_name_);
@@ -236,7 +262,7 @@ std::string SqlMemQuery::AsString(const std::string& name) const {
   if (auto* s = std::get_if<std::string>(&value)) return *s;
   if (auto* i = std::get_if<int64_t>(&value)) return std::to_string(*i);
   if (auto* b = std::get_if<bool>(&value)) return *b ? "True" : "False";
-  if (auto* d = std::get_if<double>(&value)) return FloatToStr(*d);
+  if (auto* d = std::get_if<double>(&value)) return FloatToText(*d);
   if (auto* t = std::get_if<TDateTime>(&value)) return FormatDate(*t);
   return "";
 }

@@ -2,6 +2,12 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/ini_file.h"
 
 #include "platform/codec.h"
 
@@ -101,18 +107,49 @@ TEST(StartupTest, NoTerminalFolderWithOrganisationNumberHidesTerminalButKeepsInt
   }
 }
 
-TEST(StartupTest, WeekendSwitchReadsTheStoredBoolean) {
-  struct {
-    const char* stored;
-    bool expected;
-  } cases[] = {{"True", true}, {"False", false}, {"true", true}, {"", false}, {"ano", false}, {"1", true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.stored);
-    StartupSettings settings;
-    settings.jidlaVikend = c.stored;
-    MainMenuState menu;
-    EXPECT_EQ(ApplyStartup(settings, menu).jidlaVikend, c.expected);
+// The settings as the file holds them, read with each reader's default.
+class StartupSettingsFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("startup_settings_" + std::to_string(::getpid()) + "_" +
+              testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
   }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  StartupSettings Read(const std::string& text) {
+    std::ofstream(folder / "jidelna.ini", std::ios::binary) << text;
+    return ReadStartupSettings(IniFile((folder / "jidelna.ini").string()));
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(StartupSettingsFileTest, MissingFileGivesTheReadersDefaults) {
+  StartupSettings settings = ReadStartupSettings(IniFile((folder / "none.ini").string()));
+  EXPECT_EQ(settings.pocetJidel, "1");
+  EXPECT_EQ(settings.yearIndex, "1");
+  EXPECT_FALSE(settings.jidlaVikend);
+  EXPECT_EQ(settings.terminalFolder, "");
+  EXPECT_EQ(settings.organisationNumber, "");
+  EXPECT_EQ(settings.sporoziroAccount, "");
+}
+
+TEST_F(StartupSettingsFileTest, StoredValuesReachTheStartUp) {
+  StartupSettings settings = Read(
+      "[TFdenik]\r\nsuiSpinEditPocetJidel_Value=2\r\nsuiCheckBoxVikennd_Checked=True\r\n"
+      "[TFrok]\r\nsuiComboBox1_ItemIndex=6\r\n[Lusena]\r\ncesta=c:\\terminal\\\r\n"
+      "[TFskola]\r\nsuiEdit7_Text=123/0800\r\nsuiEdit9_Text=70994234\r\n");
+  MainMenuState menu;
+  StartupState state = ApplyStartup(settings, menu);
+  EXPECT_TRUE(state.jidlaVikend);
+  EXPECT_EQ(state.pocetJidel, 2);
+  EXPECT_EQ(state.skolniRokOd, 2013);
+  EXPECT_TRUE(state.sporozirOn);
+  EXPECT_TRUE(menu.terminalVisible);
+  EXPECT_TRUE(menu.terminalEnabled);
+  EXPECT_TRUE(menu.internetVisible);
+  EXPECT_TRUE(menu.sporoziroVisible);
+  EXPECT_FALSE(ApplyStartup(Read("[TFdenik]\r\nsuiCheckBoxVikennd_Checked=False\r\n"), menu).jidlaVikend);
 }
 
 TEST(StartupTest, SecondRunShowsSavingsBankItemOnceTheAccountIsSetButNeverHiddenItems) {

@@ -2,6 +2,11 @@
 #include "platform/sql_memtable.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "dbf/dataset_dbf.h"
 
 namespace jidelna {
 namespace {
@@ -40,10 +45,11 @@ TEST_F(SqlMemTableTest, ValuesComeBackAsTheirOwnKinds) {
   EXPECT_EQ(query.FieldByName("SAZBA"), Variant(28.5));
   EXPECT_EQ(query.FieldByName("DATUMNAROZ"), Variant(TDateTime(40000)));
   EXPECT_EQ(query.FieldByName("AKTIVNI"), Variant(true));
-  query.SQL = "select sazba, datumnaroz from pom where id = 2";
+  query.SQL = "select sazba, datumnaroz from pom order by id";
   query.Open();
-  EXPECT_TRUE(IsEmpty(query.FieldByName("sazba")));
   EXPECT_TRUE(IsEmpty(query.FieldByName("datumnaroz")));
+  query.Next();
+  EXPECT_TRUE(IsEmpty(query.FieldByName("sazba")));
 }
 
 TEST_F(SqlMemTableTest, BoundTextIsNeverSql) {
@@ -70,6 +76,49 @@ TEST_F(SqlMemTableTest, CloseDropsTheTableAndCreateReplacesIt) {
   table.Insert({std::string("x")});
   query.Open();
   EXPECT_EQ(query.RecordCount(), 1);
+}
+
+// A dataset goes in whole: its fields as columns, its visible rows (deleted records stay out).
+TEST(SqlMemTableCopyTest, CopiesTheFieldsAndVisibleRowsOfADataset) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("sql_memtable_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  {
+    TDsDatabase db;
+    db.SetDatabaseName(folder.string());
+    TDsDbfTable zaci;
+    zaci.SetDatabase(&db);
+    zaci.SetTableName("ZACI.DBF");
+    zaci.FieldDefs().AddNumeric("ID", 6, 0);
+    zaci.FieldDefs().Add("JMENO", ftString, 30);
+    zaci.FieldDefs().Add("TRIDA", ftString, 3);
+    zaci.FieldDefs().AddNumeric("SAZBA", 8, 2);
+    zaci.FieldDefs().Add("DATUMNAROZ", ftDate);
+    zaci.CreateTable();
+    zaci.Open();
+    zaci.AppendRecord({Variant(int64_t{1}), Variant(std::string("Nov\xE1k")), Variant(std::string("2A")),
+                       Variant(28.5), Variant(EncodeDate(2001, 5, 6))});
+    zaci.AppendRecord({Variant(int64_t{2}), Variant(std::string("Smazan\xFD")), Variant(std::string("1A")),
+                       Variant(30.0), Variant()});
+    zaci.AppendRecord({Variant(int64_t{3}), Variant(), Variant(std::string("1B")), Variant(), Variant()});
+    zaci.Locate("ID", Variant(int64_t{2}));
+    zaci.Delete();
+
+    SqlMemTable table;
+    table.CopyFrom(zaci);
+    ASSERT_EQ(table.Columns().size(), 5u);
+    SqlMemQuery query(table);
+    query.SQL = "select id, jmeno || ' # ' || trida as tjm, sazba, datumnaroz from pom order by trida";
+    query.Open();
+    ASSERT_EQ(query.RecordCount(), 2);
+    EXPECT_EQ(query.AsString("tjm"), " # 1B");
+    EXPECT_EQ(query.AsInteger("id"), 3);
+    query.Next();
+    EXPECT_EQ(query.AsString("tjm"), "Nov\xE1k # 2A");
+    EXPECT_EQ(query.FieldByName("sazba"), Variant(28.5));
+    EXPECT_EQ(query.FieldByName("datumnaroz"), Variant(EncodeDate(2001, 5, 6)));
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
