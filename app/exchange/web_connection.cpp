@@ -128,6 +128,14 @@ std::string WebConnection::Escape(std::string_view text) {
   return out;
 }
 
+WebConnection& SharedWebConnection(std::shared_ptr<WebConnection>& slot, const std::string& settingsFile) {
+  if (!slot) {
+    slot = std::make_shared<WebConnection>();
+    slot->SetSettingsFile(settingsFile);
+  }
+  return *slot;
+}
+
 bool WebConnection::BackslashEscapes() {
   Connect();
   unsigned status = 0;

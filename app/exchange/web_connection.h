@@ -2,6 +2,7 @@
 // The one connection to the web site's database, over MariaDB Connector/C: texts travel in cp1250, the
 // protocol is compressed, every statement commits by itself. It opens on first use and stays open until
 // Close(); a statement that finds the server gone closes it, so the next use connects again.
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -79,5 +80,9 @@ class WebConnection {
   std::string settingsFile_;
   MYSQL* mysql_ = nullptr;
 };
+
+// The main window's connection, made on first use and reading the settings file at every connect.
+WebConnection& SharedWebConnection(std::shared_ptr<WebConnection>& slot,
+                                   const std::string& settingsFile = "jidelna.ini");
 
 }  // namespace jidelna

@@ -208,8 +208,9 @@ TEST_F(WebConnectionTest, ReadsTheSettingsFileAtEveryConnect) {
                                           << "\r\nPassword=" << settings_.password << "\r\n";
   };
   writeIni(ClosedPort());
-  WebConnection connection;
-  connection.SetSettingsFile(file);
+  std::shared_ptr<WebConnection> slot;
+  WebConnection& connection = SharedWebConnection(slot, file);
+  EXPECT_EQ(&SharedWebConnection(slot, file), &connection);
   EXPECT_THROW(connection.Connect(), WebConnectError);
   writeIni(settings_.port);
   EXPECT_EQ(*connection.Query("SELECT DATABASE()").rows[0][0], settings_.database);

@@ -153,6 +153,37 @@ TEST_F(WebScriptTest, ALogWithoutALastLineBreakGetsTheBlockOnANewLine) {
   EXPECT_EQ(ReadFile(LogFile()).rfind("older text\r\n" + std::string(37, '-') + "\r\nDL ", 0), 0u);
 }
 
+// The statements the exchange sends (table locks, the download's scratch table, session variables) run
+// with the rights the program's user has on the server.
+TEST_F(WebScriptTest, TheExchangesStatementsRunWithTheProgramsRights) {
+  const std::string key = "'" + keyText_ + "'";
+  const std::string tmp = key_->ScratchTable();
+  admin_.Execute("INSERT INTO zmeny (ICO,id,datum,JIDLO,skupina,OBJ_P,OBJ_N) VALUES (" + key +
+                 ",1,'2013-09-04','1','1','1','0'),(" + key + ",2,'2013-09-04','1','1','1','0')");
+  script_.Add("START TRANSACTION;");
+  script_.Add("LOCK TABLE skola WRITE,jidelnicek WRITE,zaci WRITE,objed WRITE,prehled WRITE,uhrady WRITE;");
+  script_.Add("delete from objed WHERE ICO=" + key + ";");
+  script_.Add("UPDATE skola SET");
+  script_.Add(" ZAPSANO = NOW()");
+  script_.Add(" where ICO = " + key);
+  script_.Add(";");
+  script_.Add("UNLOCK TABLES;");
+  script_.Add("commit;");
+  script_.Add("START TRANSACTION;");
+  script_.Add("DROP table IF EXISTS " + tmp + ";");
+  script_.Add("CREATE table " + tmp);
+  script_.Add("select *,count(*) as kolik from zmeny WHERE precteno is null and ICO=" + key);
+  script_.Add(" and OBJ_N=\"0\" group by datum,jidlo,skupina order by datum,jidlo,skupina;");
+  script_.Add("commit;");
+  script_.Add("SET @ted=NOW();");
+  script_.Add("UPDATE zmeny SET precteno=@ted WHERE ICO=" + key + ";");
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(Scalar("SELECT kolik FROM " + tmp), "2");
+  EXPECT_NE(Scalar("SELECT ZAPSANO FROM skola WHERE ICO=" + key), "");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM zmeny WHERE precteno IS NULL AND ICO=" + key), "0");
+  EXPECT_FALSE(fs::exists(LogFile()));
+}
+
 TEST_F(WebScriptTest, AScriptFileRunsLikeItsLines) {
   const std::string key = "'" + keyText_ + "'";
   std::ofstream(dir_ / "a.txt", std::ios::binary)
