@@ -102,6 +102,9 @@ inline constexpr const char* kFtpPortDefault = "21";
 inline constexpr SettingKey kFtpPassive{"LogON", "FTPpassive"};
 inline constexpr const char* kFtpPassiveDefault = "True";
 
+// --- [WebDB]: the web site's database, prepared by the installation, read only ----------------------
+// Host, Port, Database, User, Password: see app/exchange/web_settings.h (no password default either).
+
 // --- Keys of the form storage (app/form_storage.h) -------------------------------------------------
 // Every form-storage section holds FormVersion; sections whose window stores its placement also hold
 // Flags, ShowCmd, PixelsPerInch, MinMaxPos, NormPos and Visible. The folder windows keep
