@@ -172,12 +172,12 @@ void TFormStorage::RestorePlacement(const IniFile& ini, const std::string& secti
   if (options_ & fpPosition) {
     int normal[4];
     const bool hasNormal = ParseFourIntegers(ini.ReadString(section, "NormPos", ""), normal);
-    const bool hasMinMax = ini.ValueExists(section, "MinMaxPos");
     const int ppi = ini.ReadInteger(section, "PixelsPerInch", 0);
     const QScreen* screen = window_->screen();
     const bool sameScreen = screen && ppi == qRound(screen->logicalDotsPerInch());
-    // Only NormPos carries a position here; MinMaxPos is kept for the file's sake.
-    if ((hasNormal || hasMinMax) && hasNormal && sameScreen) {
+    // Qt has no minimised or maximised position of its own, so of MinMaxPos and NormPos only NormPos moves
+    // the window; a position taken on a screen of another density would put it in the wrong place.
+    if (hasNormal && sameScreen) {
       QRect rect(QPoint(normal[0], normal[1]), QPoint(normal[2] - 1, normal[3] - 1));
       // A window that cannot be resized keeps its size and only moves.
       if (window_->minimumSize() == window_->maximumSize()) rect.setSize(window_->size());
@@ -185,6 +185,7 @@ void TFormStorage::RestorePlacement(const IniFile& ini, const std::string& secti
     }
   }
   if (options_ & fpState) {
+    // Show commands: 2, 6, 7 are minimised variants, 3 maximised, 1, 5, 9 normal.
     switch (ini.ReadInteger(section, "ShowCmd", kShowNormal)) {
       case 2: case 6: case 7:
         window_->setWindowState(Qt::WindowMinimized);

@@ -248,6 +248,21 @@ TEST_F(FormStorageTest, PositionOnlyFromTheSameScreenDensityAndFixedWindowsOnlyM
   }
 }
 
+TEST_F(FormStorageTest, WindowStateRoundTrips) {
+  WriteBytes("[TFtest]\r\nShowCmd=3\r\n");
+  {
+    TFtest window(path_);
+    window.show();
+    EXPECT_TRUE(window.isMaximized());
+    window.setWindowState(Qt::WindowMinimized);
+    window.close();
+  }
+  EXPECT_EQ(IniFile(path_).ReadInteger("TFtest", "ShowCmd", 0), 2);
+  TFtest window(path_);
+  window.show();
+  EXPECT_TRUE(window.isMinimized());
+}
+
 TEST_F(FormStorageTest, WindowWithoutPlacementOptionsStoresOnlyItsControls) {
   {
     TFtest window(path_, 0);
