@@ -9,6 +9,7 @@
 
 #include "dbf/dbf_api.h"
 #include "dbf/dbf_handle.h"
+#include "dbf/filter_parser.h"
 #include "dbf/paths.h"
 
 namespace jidelna {
@@ -470,7 +471,7 @@ void TDsDbfTable::SetFieldData(const TField& field, TRecordBuffer& buffer, const
         char text[400];
         const int n = std::snprintf(text, sizeof text, "%.*f", f->GetDecimals(), v);
         if (!std::isfinite(v) || n > length) {
-          DatabaseError("Value " + FloatToStr(v) + " does not fit field '" + field.DisplayName() + "'", this);
+          DatabaseError("Value " + FloatToText(v) + " does not fit field '" + field.DisplayName() + "'", this);
         }
       }
       std::memcpy(p, &v, sizeof v);
@@ -579,8 +580,8 @@ void TDsDbfTable::CreateTable() {
   params.create = 1;
   params.tableLevel = static_cast<int16_t>(tableLevel_);
   params.codePage = codePage_;
+  // A file that cannot be created (or is held by another program) shows in FinishCreate's code.
   std::unique_ptr<TDbfHandle> handle = TDbfHandle::CreateNew(TablePath().string(), &params);
-  RaiseDbfError(handle->LastResult());
   for (const TFieldDef& def : FieldDefs()) {
     if (def.Hidden) continue;
     handle->AddFieldDef(def.Name, def.DataType, def.Required, def.Precision, def.Size);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "dbf/dataset.h"
+#include "dbf/filter_parser.h"
 #include "dbf/paths.h"
 
 namespace jidelna {
@@ -43,27 +44,6 @@ std::string DateTimeText(TFieldType type, TDateTime value) {
 }
 
 }  // namespace
-
-std::string FloatToStr(double value) {
-  if (std::isnan(value) || std::isinf(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15G", value);
-  std::string text = buf;
-  // %G uses an exponent outside 1e-5..1e15, as the general float text does; write it the platform's way.
-  size_t e = text.find('E');
-  std::string mantissa = e == std::string::npos ? text : text.substr(0, e);
-  std::string exponent;
-  if (e != std::string::npos) {
-    int x = std::atoi(text.c_str() + e + 1);
-    char xb[16];
-    std::snprintf(xb, sizeof xb, "E%c%02d", x < 0 ? '-' : '+', std::abs(x));
-    exponent = xb;
-  }
-  for (char& c : mantissa) {
-    if (c == '.') c = ',';
-  }
-  return mantissa + exponent;
-}
 
 bool TryStrToFloat(const std::string& text, double& out) {
   std::string t = Trim(text);
@@ -157,7 +137,7 @@ std::string TField::AsString() const {
   Variant v = Value();
   if (auto* s = std::get_if<std::string>(&v)) return *s;
   if (auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
-  if (auto* d = std::get_if<double>(&v)) return FloatToStr(*d);
+  if (auto* d = std::get_if<double>(&v)) return FloatToText(*d);
   if (auto* b = std::get_if<bool>(&v)) return *b ? "True" : "False";
   if (auto* t = std::get_if<TDateTime>(&v)) return DateTimeText(type_, *t);
   return "";
@@ -226,7 +206,7 @@ Variant TField::Convert(const Variant& value) const {
   if (type_ == ftString || type_ == ftWideString) {
     if (auto* s = std::get_if<std::string>(&value)) return *s;
     if (auto* i = std::get_if<int64_t>(&value)) return std::to_string(*i);
-    if (auto* d = std::get_if<double>(&value)) return FloatToStr(*d);
+    if (auto* d = std::get_if<double>(&value)) return FloatToText(*d);
     if (auto* b = std::get_if<bool>(&value)) return std::string(*b ? "True" : "False");
     if (auto* t = std::get_if<TDateTime>(&value)) return DateTimeText(ftDate, *t);
   }

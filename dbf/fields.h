@@ -109,8 +109,6 @@ class TField {
   bool readOnly_;
 };
 
-// The platform's general float text: up to 15 significant digits, the user's decimal separator (",").
-std::string FloatToStr(double value);
 // Accepts "," or "." as the decimal separator and blanks around; false for anything else.
 bool TryStrToFloat(const std::string& text, double& out);
 bool TryStrToInt(const std::string& text, int64_t& out);
