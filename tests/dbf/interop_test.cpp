@@ -1,0 +1,135 @@
+// Tables written by other dBASE tools (Debian's python3-dbf, shapelib) read field by field, and tables we
+// write read by them. The tools must be installed: a missing tool fails the test.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "tests/dbf/fixtures/dbf_fixtures.h"
+
+namespace jidelna::test {
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+RunResult RunCommand(const std::string& command) {
+  RunResult result;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char chunk[4096];
+  size_t n = 0;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, n);
+  result.status = pclose(pipe);
+  return result;
+}
+
+// Runs a Python script under Debian's interpreter, where python3-dbf lives.
+RunResult Python(const TempDir& dir, const std::string& script) {
+  const std::string file = dir.File("script.py");
+  std::ofstream(file) << script;
+  return RunCommand("cd '" + dir.Path() + "' && /usr/bin/python3 '" + file + "'");
+}
+
+class InteropTest : public ::testing::Test {
+ protected:
+  // One line per visible record: the fields' texts joined by "|" (null fields as "NULL", C as read).
+  std::vector<std::string> ReadWithEngine(const std::string& path) {
+    Table t(path, true, false);
+    EXPECT_EQ(t.OpenResult(), 0);
+    std::vector<std::string> lines;
+    if (!t.H()) return lines;
+    while (DbfNext(t.H(), nullptr, nullptr) == 0) {
+      std::string line;
+      for (int i = 0; i < t.H()->Header()->FieldCount(); ++i) {
+        const TDsCustomField* f = t.H()->Header()->GetField(i);
+        if (i) line += "|";
+        line += f->IsNull() ? "NULL" : t.Get(f->GetName());
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  TempDir dir;
+};
+
+TEST_F(InteropTest, ReadsWhatPythonDbfWrites) {
+  const RunResult r = Python(dir, R"(
+import dbf, datetime
+t = dbf.Table('py.dbf', 'JMENO C(12); CASTKA N(9,2); DATUM D; ZAPL L; POCET N(5,0)', dbf_type='db3', codepage='cp1250')
+t.open(dbf.READ_WRITE)
+t.append(('\u017dlu\u0165ou\u010dk\u00fd', 1234.5, datetime.date(2025, 9, 1), True, 42))
+t.append(('Obed', -0.25, datetime.date(2000, 2, 29), False, 0))
+t.append(('', None, None, None, None))
+t.close()
+)");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> expected = {
+      "\x8Elu\x9Dou\xE8k\xFD|1234.5|20250901|T|42",  // "Žluťoučký" in cp1250
+      "Obed|-0.25|20000229|F|0",
+      "NULL|NULL|NULL|F|NULL",  // python-dbf writes "?" for a null L: no value, not null
+  };
+  EXPECT_EQ(ReadWithEngine(dir.File("py.dbf")), expected);
+}
+
+TEST_F(InteropTest, ReadsWhatShapelibWrites) {
+  const std::string cmd = "cd '" + dir.Path() + "' && dbfcreate sh.dbf -s NAZEV 10 -n CENA 8 2 && dbfadd sh.dbf Polevka 12.5 &&"
+                          " dbfadd sh.dbf 'Hlavni jidlo' 1234.25 && dbfadd sh.dbf '' ''";
+  const RunResult r = RunCommand(cmd);
+  ASSERT_EQ(r.status, 0) << r.output;
+  // shapelib stores a missing number as asterisks, which reads as 0.
+  const std::vector<std::string> expected = {"Polevka|12.5", "Hlavni jid|1234.25", "NULL|0"};
+  EXPECT_EQ(ReadWithEngine(dir.File("sh.dbf")), expected);
+}
+
+class OurTableTest : public InteropTest {
+ protected:
+  void SetUp() override {
+    path = dir.File("our.dbf");
+    ASSERT_EQ(CreateTable(path, {{"JMENO", ftString, 12}, {"CASTKA", ftBCD, 2, 9}, {"DATUM", ftDate},
+                                 {"ZAPL", ftBoolean}, {"ID", ftInteger}}),
+              0);
+    Table t(path);
+    ASSERT_EQ(t.AppendRow({"\x8Elu\x9Dou\xE8k\xFD", "1234.5", "20250901", "T", "42"}), 0);
+    ASSERT_EQ(t.AppendRow({"Obed", "-0.25", "20000229", "F", "-7"}), 0);
+    ASSERT_EQ(t.AppendRow({"smazany", "1", "20240101", "T", "1"}), 0);
+    ASSERT_EQ(DbfDeleteRecord(t.H()), 0);
+    ASSERT_EQ(t.AppendRow({"", "", "", "", ""}), 0);
+  }
+  std::string path;
+};
+
+TEST_F(OurTableTest, PythonDbfReadsIt) {
+  const RunResult r = Python(dir, R"(
+import dbf
+t = dbf.Table('our.dbf', codepage='cp1250')
+t.open()
+for rec in t:
+    print('|'.join(['*' if dbf.is_deleted(rec) else ' '] + [repr(v.strip() if isinstance(v, str) else v) for v in rec]))
+)");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string expected =
+      " |'\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD'|1234.5|datetime.date(2025, 9, 1)|True|42\n"  // UTF-8 from Python
+      " |'Obed'|-0.25|datetime.date(2000, 2, 29)|False|-7\n"
+      "*|'smazany'|1.0|datetime.date(2024, 1, 1)|True|1\n"
+      " |''|None|None|None|None\n";
+  EXPECT_EQ(r.output, expected);
+}
+
+TEST_F(OurTableTest, ShapelibDumpsIt) {
+  const RunResult r = RunCommand("dbfdump -h -r '" + path + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (const char* line : {"Field 0: Type=C/String, Title=`JMENO', Width=12, Decimals=0",
+                           "Field 1: Type=N/Double, Title=`CASTKA', Width=9, Decimals=2",
+                           "Field 2: Type=D/Double, Title=`DATUM', Width=8, Decimals=0",
+                           "Field 3: Type=L/Double, Title=`ZAPL', Width=1, Decimals=0",
+                           "Field 4: Type=N/Double, Title=`ID', Width=11, Decimals=0",
+                           "\xFD    1234.50   20250901 T    42", "Obed         -0.25     20000229 F    -7",
+                           "smazany      1.00      20240101 T    1           (DELETED)"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+}
+
+}  // namespace
+}  // namespace jidelna::test
