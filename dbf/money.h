@@ -31,7 +31,7 @@ class Money {
   double ToDouble() const { return static_cast<double>(hellers_) / 100.0; }
 
   constexpr int64_t Hellers() const { return hellers_; }
-  // Whole crowns, truncated toward zero, and the hellers left over (same sign).
+  // Whole crowns, truncated toward zero.
   constexpr int64_t Crowns() const { return hellers_ / 100; }
   constexpr bool IsZero() const { return hellers_ == 0; }
 
