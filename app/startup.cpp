@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/ini_file.h"
+#include "app/settings.h"
 #include "app/tables.h"
 #include "platform/codec.h"
 
@@ -18,12 +19,12 @@ std::string Trimmed(const std::string& text) {
 
 StartupSettings ReadStartupSettings(const IniFile& ini) {
   StartupSettings settings;
-  settings.pocetJidel = ini.ReadString("TFdenik", "suiSpinEditPocetJidel_Value", "1");
-  settings.yearIndex = ini.ReadString("TFrok", "suiComboBox1_ItemIndex", "1");
-  settings.jidlaVikend = ini.ReadBool("TFdenik", "suiCheckBoxVikennd_Checked", false);
-  settings.sporoziroAccount = ini.ReadString("TFskola", "suiEdit7_Text", "");
-  settings.terminalFolder = ini.ReadString("Lusena", "cesta", "");
-  settings.organisationNumber = ini.ReadString("TFskola", "suiEdit9_Text", "");
+  settings.pocetJidel = settings::MealCountText(ini);
+  settings.yearIndex = settings::SchoolYearIndexText(ini);
+  settings.jidlaVikend = settings::WeekendMeals(ini);
+  settings.sporoziroAccount = settings::SavingsBankAccount(ini);
+  settings.terminalFolder = settings::TerminalFolder(ini);
+  settings.organisationNumber = settings::OrganisationNumber(ini);
   return settings;
 }
 

@@ -13,7 +13,8 @@
 
 #include "app/diner_table_upgrade.h"
 #include "app/exchange/web_connection.h"
-#include "app/ini_file.h"
+#include "app/form_storage.h"
+#include "app/settings.h"
 #include "app/version_check.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"
@@ -30,7 +31,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr const char* kSettingsFile = ".\\jidelna.ini";
 constexpr const char* kManual = "jidelna.pdf";
 constexpr int kClientWidth = 547;
 constexpr int kClientHeight = 114;
@@ -85,6 +85,11 @@ TForm1::TForm1(QWidget* parent)
   // A dialog border: the frame keeps its size.
   setMinimumSize(180, 50);
   setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+
+  // Keeps the window's position in [TForm1]; restores it before the start-up work runs.
+  FormStorage1 = new TFormStorage(this);
+  FormStorage1->setObjectName("FormStorage1");
+  FormStorage1->SetOptions(TFormStorage::fpPosition);
 
   WireCanteenWindows(*this);
 }
@@ -211,13 +216,10 @@ void TForm1::showEvent(QShowEvent* event) {
   RunHandler([this] { FormShow(); });
 }
 
-void TForm1::closeEvent(QCloseEvent* event) { QMainWindow::closeEvent(event); }
-
 void TForm1::FormShow() {
   StartupState state;
   {
-    IniFile settings(LocalPath(kSettingsFile).string());
-    state = ApplyStartup(ReadStartupSettings(settings), menuState_);
+    state = ApplyStartup(ReadStartupSettings(OpenSettings()), menuState_);
   }
   skolniRokOd = state.skolniRokOd;
   skolniRokDo = state.skolniRokDo;
@@ -323,8 +325,7 @@ void TForm1::Kontrolanovverze1Click() {
     // The working window closes when the check ends, also by an error.
     Tpracuji working(this);
     working.ShowWorking(Utf8ToCp1250("Jidelna - kontrola nové verze"));
-    UpdateServerSettings settings = ReadUpdateServerSettings(IniFile(LocalPath(kSettingsFile).string()));
-    result = versionChecker_->KontrolaVerze(MakeVersionCheckRequest(settings));
+    result = versionChecker_->KontrolaVerze(MakeVersionCheckRequest(settings::ReadUpdateServer(OpenSettings())));
   }
   std::error_code error;
   std::filesystem::path update = std::filesystem::absolute(LocalPath(VersionCheckRequest{}.updateFile), error);

@@ -22,6 +22,7 @@ class SqlMemQuery;
 class SqlMemTable;
 class TDsDatabase;
 class TDsDbfTable;
+class TFormStorage;
 class VersionChecker;
 class WebConnection;
 
@@ -76,6 +77,7 @@ class TForm1 : public QMainWindow {
   // Status bar panel 0 (cp1250).
   std::string StatusText() const;
   QProgressBar* suiProgressBar1 = nullptr;
+  TFormStorage* FormStorage1 = nullptr;
 
   // Menu handlers.
   void Zaloen1Click();
@@ -89,7 +91,6 @@ class TForm1 : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildMenu();

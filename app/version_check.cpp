@@ -1,27 +1,17 @@
 #include "app/version_check.h"
 
-#include "app/ini_file.h"
+#include "app/settings.h"
 #include "platform/codec.h"
 
 namespace jidelna {
 
-UpdateServerSettings ReadUpdateServerSettings(const IniFile& ini) {
-  UpdateServerSettings settings;
-  settings.host = ini.ReadString("LogON", "FTP", "");
-  settings.user = ini.ReadString("LogON", "FTPuser", "kalvio");
-  settings.password = ini.ReadString("LogON", "FTPpassword", "");
-  settings.port = ini.ReadString("LogON", "FTPport", "21");
-  settings.passive = ini.ReadString("LogON", "FTPpassive", "True");
-  return settings;
-}
-
-VersionCheckRequest MakeVersionCheckRequest(const UpdateServerSettings& settings) {
+VersionCheckRequest MakeVersionCheckRequest(const settings::UpdateServer& server) {
   VersionCheckRequest request;
-  request.host = settings.host;
-  request.port = settings.port;
-  request.user = settings.user;
-  request.password = settings.password;
-  request.passive = settings.passive != "False";
+  request.host = server.host;
+  request.port = server.port;
+  request.user = server.user;
+  request.password = server.password;
+  request.passive = server.passive;
   return request;
 }
 

@@ -30,19 +30,11 @@ class VersionChecker {
   virtual char KontrolaVerze(const VersionCheckRequest& request) = 0;
 };
 
-// The raw [LogON] texts of jidelna.ini (the readers' defaults already applied).
-struct UpdateServerSettings {
-  std::string host;
-  std::string port;
-  std::string user;
-  std::string password;
-  std::string passive;
-};
-class IniFile;
-// Section [LogON] with the readers' defaults; the password has no default in the program.
-UpdateServerSettings ReadUpdateServerSettings(const IniFile& ini);
-// Passive mode is on unless the stored text is exactly "False".
-VersionCheckRequest MakeVersionCheckRequest(const UpdateServerSettings& settings);
+namespace settings {
+struct UpdateServer;
+}
+// The request for the update server named in the settings.
+VersionCheckRequest MakeVersionCheckRequest(const settings::UpdateServer& server);
 
 // What the user is told after the check; an empty text means no message.
 struct VersionCheckReport {

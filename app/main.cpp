@@ -1,0 +1,49 @@
+// Program entry: the application, the single-instance guard, the three windows that live for the whole
+// run, and the message loop.
+#include <QApplication>
+#include <exception>
+
+#include "app/tform1.h"
+#include "platform/command_line.h"
+#include "platform/messages.h"
+#include "platform/qt/single_instance.h"
+
+namespace {
+
+// The application's default error handler: an error that ends an event handler is shown to the user,
+// and the program goes on.
+class JidelnaApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+      jidelna::ShowError(error.what(), "Jidelna");
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  JidelnaApplication app(argc, argv);
+  QApplication::setApplicationName("Jidelna");
+  jidelna::CommandLine::Set(argc, argv);
+
+  jidelna::SingleInstance guard;
+  if (!guard.Claim()) return 0;
+
+  jidelna::TForm1 form;
+  jidelna::Form1 = &form;
+  guard.SetWindow(&form);
+  // The class and price list (TFtridy into Ftridy) is created here, after the main window.
+  // The calculation form (TFdisketa into Fdisketa) is created here, after the class list; the billing
+  // windows are wired to the menu here as well (WireBillingWindows), since billing builds on this library.
+
+  form.show();
+  int result = app.exec();
+  jidelna::Form1 = nullptr;
+  return result;
+}
