@@ -3,7 +3,7 @@
 #   server.sh start DIR   starts mariadbd on 127.0.0.1 with a free port, its data and socket under DIR, creates
 #                         the database, the program's user and the web tables (schema.sql), and writes DIR/env
 #                         exporting JIDELNA_TEST_DB_HOST, _PORT, _NAME, _USER and _PASSWORD.
-#   server.sh stop DIR    shuts that server down.
+#   server.sh stop DIR    shuts that server down and removes its data folder (the logs stay in DIR).
 # Installs nothing: mariadb-server comes from scripts/install-deps.sh. Exits non-zero when the server does not
 # come up, so that a test run never goes on without it.
 set -euo pipefail
@@ -41,13 +41,19 @@ stop_server() {
   if [ -S "$sock" ]; then
     admin shutdown 2>/dev/null || true
   fi
-  if [ -n "$pid" ]; then
-    for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || return 0
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-  fi
+  [ -n "$pid" ] || return 0
+  wait_gone "$pid" && return 0
+  kill "$pid" 2>/dev/null || true
+  wait_gone "$pid" || true
+}
+
+# Waits up to ten seconds for the process to end.
+wait_gone() {
+  for _ in $(seq 1 100); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 start_server() {
@@ -125,7 +131,15 @@ case "$cmd" in
     start_server
     trap - EXIT
     ;;
-  stop) stop_server ;;
+  stop)
+    stop_server
+    # Only a server that is really down leaves its data behind for removal.
+    if [ -s "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then
+      echo "server.sh: mariadbd did not stop" >&2
+      exit 1
+    fi
+    rm -rf "$datadir" "$dir/env"
+    ;;
   *)
     echo "usage: $0 start|stop DIR" >&2
     exit 2
