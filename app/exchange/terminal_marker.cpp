@@ -45,9 +45,9 @@ bool CanWriteTerminalMarker(const std::filesystem::path& file) {
   if (error) return false;
   std::filesystem::path probe = file;
   probe += ".tmp";
-  const bool writable = static_cast<bool>(std::ofstream(probe, std::ios::binary | std::ios::trunc));
+  if (!std::ofstream(probe, std::ios::binary | std::ios::trunc)) return false;
   std::filesystem::remove(probe, error);
-  return writable;
+  return true;
 }
 
 bool WriteTerminalMarker(const std::filesystem::path& file, const TerminalMarker& marker) {
