@@ -1,0 +1,173 @@
+// dbfscan: reads a .dbf table through the engine.
+//   dbfscan FILE          reads every field of every record and prints the count and records per second
+//   dbfscan --dump FILE   writes each visible record as one line of tab-separated values (UTF-8)
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dbf/dbf_api.h"
+#include "dbf/dbf_handle.h"
+#include "platform/codec.h"
+
+namespace jidelna {
+namespace {
+
+struct Options {
+  bool dump = false;
+  std::string file;
+};
+
+// One entry per option; an option with a value gets the next argument. New options are new rows.
+struct OptionSpec {
+  const char* name;
+  bool takesValue;
+  std::function<void(Options&, const std::string&)> apply;
+};
+
+const std::vector<OptionSpec>& OptionSpecs() {
+  static const std::vector<OptionSpec> specs = {
+      {"--dump", false, [](Options& o, const std::string&) { o.dump = true; }},
+  };
+  return specs;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0) {
+      if (!options.file.empty()) return error = "more than one file given", false;
+      options.file = arg;
+      continue;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : OptionSpecs())
+      if (arg == s.name) spec = &s;
+    if (!spec) return error = "unknown option " + arg, false;
+    std::string value;
+    if (spec->takesValue) {
+      if (i + 1 >= argc) return error = arg + " needs a value", false;
+      value = argv[++i];
+    }
+    spec->apply(options, value);
+  }
+  if (options.file.empty()) return error = "no file given", false;
+  return true;
+}
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string MemoText(TDbfHandle* handle, int fieldNo) {
+  uint32_t size = 0;
+  if (DbfGetBlobSize(handle, nullptr, fieldNo, size) != 0 || size == 0) return std::string();
+  std::string text(size, '\0');
+  uint32_t got = 0;
+  DbfReadBlob(handle, nullptr, fieldNo, 0, size, text.data(), got);
+  text.resize(got);
+  return text;
+}
+
+// The text of one field of the current record; empty for a null or a value that cannot be read.
+std::string FieldText(TDbfHandle* handle, const TDsCustomField& field) {
+  alignas(8) uint8_t value[272] = {};
+  bool isNull = true;
+  const bool delivered = field.GetData(nullptr, value, isNull);
+  if (isNull || !delivered) return std::string();
+  char text[64];
+  switch (field.GetNativeType()) {
+    case 'C': return Cp1250ToUtf8(TrimRight(reinterpret_cast<const char*>(value)));
+    case 'M': return Cp1250ToUtf8(TrimRight(MemoText(handle, field.FieldNo())));
+    case 'N': case 'F': {
+      double number;
+      std::memcpy(&number, value, 8);
+      std::snprintf(text, sizeof text, "%.*f", field.GetDecimals(), number);
+      return text;
+    }
+    case 'D': {
+      int32_t day;
+      std::memcpy(&day, value, 4);
+      const DateParts d = DecodeDate(DayNumberToDate(day));
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+      return text;
+    }
+    case 'L': {
+      int16_t flag;
+      std::memcpy(&flag, value, 2);
+      return flag ? "T" : "F";
+    }
+    case 'I': case '+': {
+      int32_t number;
+      std::memcpy(&number, value, 4);
+      return std::to_string(number);
+    }
+    case 'O': {
+      double number;
+      std::memcpy(&number, value, 8);
+      std::snprintf(text, sizeof text, "%.15g", number);
+      return text;
+    }
+    default: return std::string();
+  }
+}
+
+int Dump(TDbfHandle* handle) {
+  const TDsCustomHeader& header = *handle->Header();
+  std::string line;
+  while (DbfNext(handle, nullptr, nullptr) == 0) {
+    line.clear();
+    for (int i = 0; i < header.FieldCount(); ++i) {
+      if (i) line += '\t';
+      line += FieldText(handle, *header.GetField(i));
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  return 0;
+}
+
+int Scan(TDbfHandle* handle) {
+  const TDsCustomHeader& header = *handle->Header();
+  const auto start = std::chrono::steady_clock::now();
+  int64_t records = 0, nulls = 0;
+  alignas(8) uint8_t value[272];
+  while (DbfNext(handle, nullptr, nullptr) == 0) {
+    ++records;
+    for (int i = 0; i < header.FieldCount(); ++i) {
+      bool isNull = true;
+      header.GetField(i)->GetData(nullptr, value, isNull);
+      nulls += isNull;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%" PRId64 " records, %d fields, %.3f s, %.0f records/s\n", records, header.FieldCount(), seconds,
+              seconds > 0 ? static_cast<double>(records) / seconds : 0.0);
+  return 0;
+}
+
+int Main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "dbfscan: %s\nusage: dbfscan [--dump] FILE\n", error.c_str());
+    return 2;
+  }
+  TDbfHandle* handle = nullptr;
+  if (const uint8_t code = DbfOpenTable(options.file, true, false, nullptr, handle)) {
+    std::fprintf(stderr, "dbfscan: %s: %s\n", options.file.c_str(), EngineErrorMessage(code));
+    return 1;
+  }
+  const int result = options.dump ? Dump(handle) : Scan(handle);
+  DbfCloseTable(handle);
+  return result;
+}
+
+}  // namespace
+}  // namespace jidelna
+
+int main(int argc, char** argv) { return jidelna::Main(argc, argv); }
