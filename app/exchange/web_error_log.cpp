@@ -40,7 +40,7 @@ bool SameWord(std::string_view a, std::string_view b) {
 
 bool IsPasswordColumn(const Token& t) {
   if (t.kind != TokenKind::Word) return false;
-  for (const char* column : kPasswordColumns) {
+  for (const char* column : webdb::kPasswordColumns) {
     if (SameWord(t.name, column)) return true;
   }
   return false;

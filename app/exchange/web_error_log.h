@@ -6,14 +6,12 @@
 
 #include "app/exchange/web_connection.h"
 #include "app/exchange/web_script.h"
+#include "app/exchange/web_tables.h"
 #include "dbf/datetime.h"
 
 namespace jidelna {
 
 inline constexpr const char* kWebErrorLogName = "inter.err";
-
-// Columns whose values are passwords.
-inline constexpr const char* kPasswordColumns[] = {"HESLO"};
 
 // The script with the value of every password column replaced by '***': in assignments and comparisons
 // (HESLO='x', zaci.heslo = 'x') and in the rows of INSERT ... (..., HESLO, ...) VALUES (...).

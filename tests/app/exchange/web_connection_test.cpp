@@ -112,6 +112,18 @@ INSTANTIATE_TEST_SUITE_P(SqlModes, WebTextRoundTripTest, testing::Bool(), [](con
   return info.param ? std::string("NoBackslashEscapes") : std::string("Default");
 });
 
+// The test server's tables (tests/mariadb/schema.sql) carry every column the program uses, and the other
+// school has a row in each.
+TEST_F(WebConnectionTest, TheServerTablesHoldTheProgramsColumns) {
+  WebConnection connection(settings_);
+  for (const webdb::ServerTable* table : webdb::kServerTables) {
+    std::string columns;
+    for (const char* column : table->columns) columns += (columns.empty() ? "" : ",") + std::string(column);
+    EXPECT_NO_THROW(connection.Query("SELECT " + columns + " FROM " + table->name + " LIMIT 0")) << table->name;
+  }
+  EXPECT_EQ(OtherSchoolRowCounts(), "1 1 1 1 1 1 1 ");
+}
+
 TEST_F(WebConnectionTest, CzechTextOfTheServerReadsInCp1250) {
   WebConnection connection(settings_);
   WebQuery query(connection);

@@ -11,6 +11,7 @@
 
 #include "app/exchange/web_connection.h"
 #include "app/exchange/web_school_key.h"
+#include "app/exchange/web_tables.h"
 
 namespace jidelna::testing_web {
 
@@ -33,8 +34,6 @@ inline std::optional<WebDbSettings> TestServerSettings() {
 // The other school that schema.sql puts on the server; no test writes its rows.
 inline constexpr const char* kOtherSchool = "87654321";
 
-inline const char* const kSchoolTables[] = {"skola", "jidelnicek", "zaci", "objed", "prehled", "uhrady", "zmeny"};
-
 class WebServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,8 +54,8 @@ class WebServerTest : public ::testing::Test {
   }
 
   void RemoveOwnRows() {
-    for (const char* table : kSchoolTables) {
-      admin_.Execute(std::string("DELETE FROM ") + table + " WHERE ICO='" + keyText_ + "'");
+    for (const webdb::ServerTable* table : webdb::kServerTables) {
+      admin_.Execute(std::string("DELETE FROM ") + table->name + " WHERE ICO='" + keyText_ + "'");
     }
     admin_.Execute("DROP TABLE IF EXISTS " + key_->ScratchTable());
   }
@@ -71,8 +70,8 @@ class WebServerTest : public ::testing::Test {
   // Rows of the other school, all tables: they must never change.
   std::string OtherSchoolRowCounts() {
     std::string counts;
-    for (const char* table : kSchoolTables) {
-      counts += Scalar(std::string("SELECT COUNT(*) FROM ") + table + " WHERE ICO='" + kOtherSchool + "'") + " ";
+    for (const webdb::ServerTable* table : webdb::kServerTables) {
+      counts += Scalar(std::string("SELECT COUNT(*) FROM ") + table->name + " WHERE ICO='" + kOtherSchool + "'") + " ";
     }
     return counts;
   }
