@@ -1,0 +1,21 @@
+#pragma once
+// What an installation folder holds: jidelna.ini with the installed settings, the template zaci0.dbf and
+// the data directory of the first school year with its tables (all empty but the serving-days row).
+#include <filesystem>
+
+namespace jidelna {
+
+// Creates the data directory of the school year firstYear-firstYear+1 below folder, with the nine tables and
+// DISKETA.DBF; DNI.DBF gets its single row. Returns the directory.
+std::filesystem::path MakeDataDirectory(const std::filesystem::path& folder, int firstYear);
+
+// Writes zaci0.dbf, the template of the diner table, into folder.
+void MakeDinerTemplate(const std::filesystem::path& folder);
+
+// Copies the installed jidelna.ini (tools/installation) into folder, replacing an existing one.
+void WriteInstalledSettings(const std::filesystem::path& folder);
+
+// The whole installation folder: jidelna.ini, zaci0.dbf and data20082009/.
+void MakeInstallation(const std::filesystem::path& folder);
+
+}  // namespace jidelna
