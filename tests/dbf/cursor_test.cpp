@@ -182,5 +182,28 @@ TEST_F(CursorTest, AnotherProcessHoldingTheTableMakesItBusy) {
   EXPECT_EQ(t.OpenResult(), DBF_TABLE_BUSY);
 }
 
+TEST_F(CursorTest, TheFilterHidesRecordsFromEveryMove) {
+  Fill(4);
+  Table t(path, true, false, 2);
+  ASSERT_EQ(DbfSetFilter(t.H(), "(ID = 2) or (ID = 4)", 0), 0);
+  uint8_t last = 0;
+  EXPECT_EQ(Walk(t, DbfNext, last), (std::vector<int>{2, 4}));
+  EXPECT_EQ(Walk(t, DbfPrior, last), (std::vector<int>{4, 2}));
+  DbfSetRecNo(t.H(), 3);
+  EXPECT_EQ(DbfGetCurrent(t.H(), nullptr, nullptr), DBF_EOF);
+  ASSERT_EQ(DbfClearFilter(t.H()), 0);
+  EXPECT_EQ(DbfGetCurrent(t.H(), nullptr, nullptr), 0);
+}
+
+TEST_F(CursorTest, CreatingOverAnOpenTableIsRefused) {
+  Fill(2);
+  const Bytes before = ReadBytes(path);
+  {
+    Table t(path, true, false);
+    EXPECT_EQ(CreateTable(path, {{"X", ftString, 1}}), DBF_TABLE_BUSY);
+  }
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
 }  // namespace
 }  // namespace jidelna::test
