@@ -586,6 +586,8 @@ struct TDsDbParser::Impl {
   uint8_t options = 0;
   int nesting = 0;
   const FilterFunction* fieldFunction = nullptr;
+  // The keys of a lookup installed by SetFieldEquality; their tokens stand for the same conjunction.
+  std::vector<FieldEquals> lookup;
 
   const FilterFunction* FindFunction(std::string_view name) const {
     for (const FilterFunction& f : functions)
@@ -607,6 +609,7 @@ struct TDsDbParser::Impl {
 
   void Tokenize() {
     tokens.clear();
+    lookup.clear();
     const std::string& s = text;
     const size_t n = s.size();
     size_t i = 0;
@@ -852,6 +855,14 @@ TDsCustomHandle* TDsDbParser::Owner() const { return impl_->owner; }
 FilterValue TDsDbParser::Evaluate() { return impl_->Evaluate(); }
 
 bool TDsDbParser::IsTrue() {
+  // A lookup is a chain of ANDs: once one condition is not true, the whole cannot be true.
+  if (impl_->tokenized && !impl_->lookup.empty()) {
+    for (const FieldEquals& key : impl_->lookup) {
+      const FilterValue v = ApplyOperator(fkEqual, FieldOperand(*key.field, false), key.value, impl_->options);
+      if (v.kind != fkBoolean || !v.boolean) return false;
+    }
+    return true;
+  }
   const FilterValue v = impl_->Evaluate();
   return v.kind == fkBoolean && v.boolean;
 }
@@ -894,6 +905,9 @@ void TDsDbParser::SetFieldEquality(const std::vector<FieldEquals>& keys, const s
   }
   m.Add(fkInvalid);
   m.tokenized = true;
+  m.lookup = keys;
+  std::erase_if(m.lookup, [](const FieldEquals& key) { return key.field == nullptr; });
+  if (m.lookup.size() != keys.size()) m.lookup.clear();  // a key without a field: only the tokens tell
 }
 
 }  // namespace jidelna

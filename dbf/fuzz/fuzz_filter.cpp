@@ -33,7 +33,7 @@ void BuildTable() {
     auto creator = TDbfHandle::CreateNew(path, &params);
     creator->AddFieldDef("KARTA", ftString, false, 0, 10);
     creator->AddFieldDef("KC", ftFloat, false, 0, 0);
-    creator->AddFieldDef("ID", ftInteger, false, 0, 0);
+    creator->AddFieldDef("ID", ftFloat, false, 0, 0);  // N: a float field
     creator->AddFieldDef("OK", ftBoolean, false, 0, 0);
     creator->AddFieldDef("DATUM", ftDate, false, 0, 0);
     creator->AddFieldDef("AND", ftString, false, 0, 3);
@@ -47,7 +47,7 @@ void BuildTable() {
       SetText(table, record, 1, i == 0 ? "AB*?'x" : "\x9E\xE1" "ba");
       const double kc = i == 0 ? -12.5 : 1e300;
       DbfSetFieldData(table, 2, record.data(), &kc);
-      const int32_t id = i == 0 ? 2147483647 : -7;
+      const double id = i == 0 ? 2147483647 : -7;
       DbfSetFieldData(table, 3, record.data(), &id);
       const int16_t ok = i == 0 ? -1 : 0;
       DbfSetFieldData(table, 4, record.data(), &ok);

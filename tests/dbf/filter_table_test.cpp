@@ -275,6 +275,32 @@ TEST_F(FilterTable, LocateFindsTheFirstVisibleRecordOfTheKeys) {
   }
 }
 
+// A lookup answers "is it true" by its conditions directly; the full evaluation of its tokens must agree.
+TEST_F(FilterTable, LookupConditionsAgreeWithTheirTokens) {
+  auto* header = handle_->Header();
+  const std::vector<std::vector<FieldEquals>> lookups = {
+      {{header->FindField("ID"), FilterValue::Integer(12)}, {header->FindField("MESIC"), FilterValue::Float(4)}},
+      {{header->FindField("KARTA"), FilterValue::String("AB*")}},
+      {{header->FindField("KARTA"), FilterValue::String(" ")}, {header->FindField("ID"), FilterValue::Integer(8)}},
+      {{header->FindField("DATUM"), FilterValue::String("05.03.2024")}},
+      {{header->FindField("KC"), FilterValue{}}},
+  };
+  std::vector<uint8_t> record(static_cast<size_t>(handle_->GetRecordLength()));
+  for (uint8_t options : {0, 1, 2, 3}) {
+    for (const auto& keys : lookups) {
+      TDsDbParser lookup(handle_);
+      lookup.SetOptions(options);
+      lookup.SetFieldEquality(keys, "shown");
+      EXPECT_EQ(lookup.Expression(), "shown");
+      DbfFirst(handle_);
+      while (DbfNext(handle_, record.data(), nullptr) == DBF_OK) {
+        const FilterValue full = lookup.Evaluate();
+        EXPECT_EQ(lookup.IsTrue(), full.kind == fkBoolean && full.boolean);
+      }
+    }
+  }
+}
+
 TEST_F(FilterTable, LocateDoesNotFindWhatTheFilterHidesAndKeepsTheFilter) {
   DbfSetFilter(handle_, "mesic=3", 0);
   DbfSetRecNo(handle_, 4);
