@@ -578,6 +578,67 @@ TEST_F(DatasetTest, CalculatedFieldsFollowTheRecord) {
   EXPECT_EQ(std::get<std::string>(t->Lookup("id", {Variant(3)}, "POPIS")), "Jmeno 3 # 1A");
 }
 
+TEST_F(DatasetTest, MemosAreReadAndWritesToThemAreDropped) {
+  auto t = Table("POZN.DBF");
+  t->FieldDefs().Add("JMENO", ftString, 10);
+  t->FieldDefs().Add("POZNAMKA", ftMemo, 10);
+  t->CreateTable();
+  t->Open();
+  t->AppendRecord({Variant("Novak")});
+  t->Close();
+  // Point the record's memo field at block 1 of a memo file with 512-byte blocks.
+  const std::string path = t->TablePath().string();
+  Bytes table = ReadBytes(path);
+  const int headerLength = table[8] | (table[9] << 8);
+  const std::string block = "         1";
+  std::copy(block.begin(), block.end(), table.begin() + headerLength + 11);
+  WriteBytes(path, table);
+  const std::string text = "Dieta bez lepku";
+  Bytes memo(512, 0);
+  memo[20] = 0x00;
+  memo[21] = 0x02;
+  Append(memo, Bytes{0xFF, 0xFF, 0x08, 0x00, static_cast<uint8_t>(text.size() + 8), 0, 0, 0});
+  Append(memo, text);
+  memo.resize(1024, 0);
+  const std::string memoPath = path.substr(0, path.size() - 4) + ".dbt";
+  WriteBytes(memoPath, memo);
+
+  t->Open();
+  TField& field = t->FieldByName("POZNAMKA");
+  EXPECT_EQ(field.AsString(), text);
+  {
+    auto stream = t->CreateBlobStream(field, bmRead);
+    EXPECT_EQ(stream->Size(), static_cast<int64_t>(text.size()));
+    stream->Seek(6, TBlobStream::FromBeginning);
+    char buf[4] = {};
+    EXPECT_EQ(stream->Read(buf, 3), 3);
+    EXPECT_EQ(std::string(buf, 3), "bez");
+  }
+  EXPECT_EQ(ErrorOf([&] { t->CreateBlobStream(field, bmWrite); }), "DbfZa: Dataset not in edit or insert mode");
+  t->Edit();
+  {
+    auto stream = t->CreateBlobStream(field, bmWrite);
+    EXPECT_EQ(stream->Write("Jina", 4), 4);
+  }
+  EXPECT_TRUE(t->Modified());
+  t->Post();
+  EXPECT_EQ(field.AsString(), text);
+  EXPECT_EQ(ReadBytes(memoPath), memo);
+}
+
+TEST_F(DatasetTest, TheCodePageTranslatesTextOfAnOpenTable) {
+  CreateZaci("ZACI.DBF", 1);
+  auto t = Table("ZACI.DBF");
+  t->Open();
+  t->Edit();
+  t->FieldByName("JMENO").SetAsString("\x9F");
+  t->Post();
+  t->SetCodePage(dBASE_CSY_cp852);
+  EXPECT_EQ(t->FieldByName("JMENO").AsString(), "c");
+  t->SetCodePage(ascii_ANSI);
+  EXPECT_EQ(t->FieldByName("JMENO").AsString(), "\x9F");
+}
+
 // ---- events and observers
 
 class Recorder : public TDataSetObserver {
