@@ -493,7 +493,7 @@ TEST_F(DatasetTest, TextFieldsKeepCp1250Bytes) {
   CreateZaci("ZACI.DBF", 1);
   auto t = Table("ZACI.DBF");
   t->Open();
-  const std::string name = "\x8Ee\x9Ali\xE8ka \x8A\xF9";  // cp1250
+  const std::string name = "\x8E" "e\x9A" "li\xE8" "ka \x8A\xF9";  // cp1250
   t->Edit();
   t->FieldByName("JMENO").SetAsString(name);
   t->Post();
