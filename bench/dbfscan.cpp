@@ -1,6 +1,10 @@
 // dbfscan: reads a .dbf table through the engine.
 //   dbfscan FILE          reads every field of every record and prints the count and records per second
 //   dbfscan --dump FILE   writes each visible record as one line of tab-separated values (UTF-8)
+//   dbfscan --filter TEXT FILE      writes the records the filter shows, as --dump writes them
+//   dbfscan --locate FIELDS VALUES FILE
+//                         writes the record Locate finds (fields and values separated by ";"), or
+//                         "Record not found" and exits non-zero
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -11,6 +15,7 @@
 
 #include "dbf/dbf_api.h"
 #include "dbf/dbf_handle.h"
+#include "dbf/variant.h"
 #include "platform/codec.h"
 
 namespace jidelna {
@@ -18,19 +23,36 @@ namespace {
 
 struct Options {
   bool dump = false;
+  bool filtered = false;
+  std::string filter;  // cp1250
+  bool locate = false;
+  std::string locateFields;
+  std::string locateValues;  // cp1250
   std::string file;
 };
 
-// One entry per option; an option with a value gets the next argument. New options are new rows.
+// One entry per option; an option takes as many following arguments as it has values. New options are
+// new rows.
 struct OptionSpec {
   const char* name;
-  bool takesValue;
-  std::function<void(Options&, const std::string&)> apply;
+  int valueCount;
+  std::function<void(Options&, const std::vector<std::string>&)> apply;
 };
 
 const std::vector<OptionSpec>& OptionSpecs() {
   static const std::vector<OptionSpec> specs = {
-      {"--dump", false, [](Options& o, const std::string&) { o.dump = true; }},
+      {"--dump", 0, [](Options& o, const std::vector<std::string>&) { o.dump = true; }},
+      {"--filter", 1,
+       [](Options& o, const std::vector<std::string>& v) {
+         o.filtered = true;
+         o.filter = Utf8ToCp1250(v[0]);
+       }},
+      {"--locate", 2,
+       [](Options& o, const std::vector<std::string>& v) {
+         o.locate = true;
+         o.locateFields = v[0];
+         o.locateValues = Utf8ToCp1250(v[1]);
+       }},
   };
   return specs;
 }
@@ -47,12 +69,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (const OptionSpec& s : OptionSpecs())
       if (arg == s.name) spec = &s;
     if (!spec) return error = "unknown option " + arg, false;
-    std::string value;
-    if (spec->takesValue) {
-      if (i + 1 >= argc) return error = arg + " needs a value", false;
-      value = argv[++i];
+    std::vector<std::string> values;
+    for (int k = 0; k < spec->valueCount; ++k) {
+      if (i + 1 >= argc) return error = arg + " needs " + std::to_string(spec->valueCount) + " value(s)", false;
+      values.push_back(argv[++i]);
     }
-    spec->apply(options, value);
+    spec->apply(options, values);
   }
   if (options.file.empty()) return error = "no file given", false;
   return true;
@@ -116,18 +138,41 @@ std::string FieldText(TDbfHandle* handle, const TDsCustomField& field) {
   }
 }
 
-int Dump(TDbfHandle* handle) {
+// The current record as one line of tab-separated values.
+void WriteRecord(TDbfHandle* handle) {
   const TDsCustomHeader& header = *handle->Header();
   std::string line;
-  while (DbfNext(handle, nullptr, nullptr) == 0) {
-    line.clear();
-    for (int i = 0; i < header.FieldCount(); ++i) {
-      if (i) line += '\t';
-      line += FieldText(handle, *header.GetField(i));
-    }
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
+  for (int i = 0; i < header.FieldCount(); ++i) {
+    if (i) line += '\t';
+    line += FieldText(handle, *header.GetField(i));
   }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+int Dump(TDbfHandle* handle) {
+  while (DbfNext(handle, nullptr, nullptr) == 0) WriteRecord(handle);
+  return 0;
+}
+
+std::vector<Variant> SplitValues(const std::string& values) {
+  std::vector<Variant> out;
+  size_t start = 0;
+  while (true) {
+    const size_t semi = values.find(';', start);
+    out.emplace_back(values.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+    if (semi == std::string::npos) return out;
+    start = semi + 1;
+  }
+}
+
+int Locate(TDbfHandle* handle, const Options& options) {
+  const uint8_t code = DbfLocate(handle, options.locateFields, SplitValues(options.locateValues), 0);
+  if (code != 0) {
+    std::fprintf(stderr, "%s\n", EngineErrorMessage(code));
+    return 1;
+  }
+  WriteRecord(handle);
   return 0;
 }
 
@@ -154,7 +199,9 @@ int Main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "dbfscan: %s\nusage: dbfscan [--dump] FILE\n", error.c_str());
+    std::fprintf(stderr,
+                 "dbfscan: %s\nusage: dbfscan [--dump] [--filter TEXT] [--locate FIELDS VALUES] FILE\n",
+                 error.c_str());
     return 2;
   }
   TDbfHandle* handle = nullptr;
@@ -162,7 +209,18 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "dbfscan: %s: %s\n", options.file.c_str(), EngineErrorMessage(code));
     return 1;
   }
-  const int result = options.dump ? Dump(handle) : Scan(handle);
+  if (options.filtered) {
+    try {
+      DbfSetFilter(handle, options.filter, 0);
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "%s\n", Cp1250ToUtf8(e.what()).c_str());
+      DbfCloseTable(handle);
+      return 1;
+    }
+  }
+  const int result = options.locate                      ? Locate(handle, options)
+                     : options.dump || options.filtered ? Dump(handle)
+                                                         : Scan(handle);
   DbfCloseTable(handle);
   return result;
 }
