@@ -1,0 +1,31 @@
+#include "platform/qt/db_action.h"
+
+#include <exception>
+
+#include "dbf/dataset.h"
+#include "platform/codec.h"
+#include "platform/messages.h"
+
+namespace jidelna {
+
+bool RunDataAction(const std::function<void()>& action) {
+  try {
+    action();
+    return true;
+  } catch (const EAbort&) {
+    return false;
+  } catch (const std::exception& error) {
+    ShowError(error.what(), "Jidelna");
+    return false;
+  }
+}
+
+std::string DeleteQuestion() { return Utf8ToCp1250("Smazat záznam?"); }
+
+bool DeleteWithConfirmation(TDataSet& dataSet) {
+  if (!dataSet.Active() || (dataSet.IsEmpty() && dataSet.State() != dsInsert)) return false;
+  if (!Ask(DeleteQuestion())) return false;
+  return RunDataAction([&] { dataSet.Delete(); });
+}
+
+}  // namespace jidelna

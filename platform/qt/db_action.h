@@ -1,0 +1,21 @@
+#pragma once
+// What the data-aware controls do with an error of the dataset they act on: the user's action ends with the
+// error's message, as the application's default handler shows it; EAbort ends it silently (whoever raised
+// it has already said why).
+#include <functional>
+#include <string>
+
+namespace jidelna {
+
+class TDataSet;
+
+// Runs the action; false when it raised (after showing the message).
+bool RunDataAction(const std::function<void()>& action);
+
+// Deletes the current record after the user confirmed it; false when nothing was deleted.
+bool DeleteWithConfirmation(TDataSet& dataSet);
+
+// The question asked before a record is deleted (cp1250).
+std::string DeleteQuestion();
+
+}  // namespace jidelna
