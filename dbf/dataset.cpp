@@ -547,11 +547,15 @@ void TDataSet::HandleError(const TDataSetErrorEvent& event, const std::function<
 
 // ---- fields
 
+size_t TDataSet::CalcIndex(const TField& field) const {
+  return static_cast<size_t>(field.Index()) - (fields_.size() - calcDefs_.size());
+}
+
 bool TDataSet::ReadFieldValue(const TField& field, Variant& value) const {
   const TRecordBuffer* buffer = CurrentBuffer();
   if (buffer == nullptr) return false;
   if (field.Calculated()) {
-    size_t k = static_cast<size_t>(field.Index()) - fieldDefs_.Count();
+    size_t k = CalcIndex(field);
     if (k >= buffer->calc.size()) return false;
     value = buffer->calc[k];
     return !jidelna::IsEmpty(value);
@@ -579,7 +583,7 @@ void TDataSet::FieldWritten(const TField& field) {
 void TDataSet::WriteFieldValue(const TField& field, const Variant& value) {
   TRecordBuffer& buffer = WritableBuffer(field);
   if (field.Calculated()) {
-    size_t k = static_cast<size_t>(field.Index()) - fieldDefs_.Count();
+    size_t k = CalcIndex(field);
     if (buffer.calc.size() <= k) buffer.calc.resize(calcDefs_.size());
     buffer.calc[k] = value;
   } else {
@@ -608,7 +612,7 @@ Money TDataSet::ReadFieldMoney(const TField& field) const {
 void TDataSet::WriteFieldMoney(const TField& field, Money value) {
   TRecordBuffer& buffer = WritableBuffer(field);
   if (field.Calculated()) {
-    size_t k = static_cast<size_t>(field.Index()) - fieldDefs_.Count();
+    size_t k = CalcIndex(field);
     if (buffer.calc.size() <= k) buffer.calc.resize(calcDefs_.size());
     buffer.calc[k] = value.ToDouble();
   } else {

@@ -183,7 +183,7 @@ class TDataSet : public TComponent {
   bool FindPrior();
   bool Found() const { return found_; }
 
-  // Fields.
+  // Fields. They exist while the dataset is open: take them anew after each Open.
   TFieldDefs& FieldDefs() { return fieldDefs_; }
   const TFieldDefs& FieldDefs() const { return fieldDefs_; }
   int FieldCount() const { return static_cast<int>(fields_.size()); }
@@ -275,6 +275,7 @@ class TDataSet : public TComponent {
   void NotifyState();
   void NotifyRecordChanged(const TField* field);
   void NotifyDataSetChanged();
+  size_t CalcIndex(const TField& field) const;
   // Called by TField.
   bool ReadFieldValue(const TField& field, Variant& value) const;
   void WriteFieldValue(const TField& field, const Variant& value);
