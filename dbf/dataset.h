@@ -176,6 +176,9 @@ class TDataSet : public TComponent {
   // record stays as it was.
   Variant Lookup(const std::string& keyFields, const std::vector<Variant>& keyValues,
                  const std::string& resultField);
+  Variant Lookup(const std::string& keyFields, const Variant& keyValue, const std::string& resultField) {
+    return Lookup(keyFields, std::vector<Variant>{keyValue}, resultField);
+  }
   // Moves among the records the filter shows; the result is also Found().
   bool FindFirst();
   bool FindLast();

@@ -303,7 +303,7 @@ TEST_F(DatasetTest, AFailedLocateFiresBeforeScrollOnly) {
   EXPECT_TRUE(t->Locate("ID;JMENO", {Variant(4), Variant("Jmeno 4")}));
   EXPECT_EQ(events, (std::vector<std::string>{"before", "after"}));
   EXPECT_EQ(t->RecNo(), 4);
-  EXPECT_TRUE(t->Locate("jmeno", Variant("JMENO 5"), loCaseInsensitive));
+  EXPECT_TRUE(t->Locate("jmeno", "JMENO 5", loCaseInsensitive));
   EXPECT_EQ(t->RecNo(), 5);
   EXPECT_EQ(ErrorOf([&] { t->Locate("id;jmeno", Variant(1)); }), "Invalid parameter");
 }
@@ -331,7 +331,7 @@ TEST_F(DatasetTest, LookupReadsAnotherRecordWithoutMoving) {
   t->Open();
   t->SetRecNo(2);
   EXPECT_EQ(std::get<std::string>(t->Lookup("id", {Variant(4)}, "JMENO")), "Jmeno 4");
-  EXPECT_TRUE(IsEmpty(t->Lookup("id", {Variant(40)}, "JMENO")));
+  EXPECT_TRUE(IsEmpty(t->Lookup("id", 40, "JMENO")));
   EXPECT_EQ(t->RecNo(), 2);
   t->Next();
   EXPECT_EQ(t->RecNo(), 3);
