@@ -153,6 +153,8 @@ TEST_F(FilterTable, FilterTextsShowTheirRecords) {
       {"FIELD('karta') = ''", 0, {}},
       {"karta = ''", kFilterWholeStrings, {}},
       {"FIELD('kc') = 0", 0, {1, 4}},  // FIELD() reads a blank number as 0
+      {"FIELD('id') = 12", 0, {1, 2}},
+      {"FIELD('KAR' + 'TA') = 'ABCD'", 0, {1}},  // a name known only while evaluating
       {"jmeno = 'O''Neil'", 0, {}, true},  // no escape: two strings in a row
       {"POS('a', jmeno) > 0", 0, {3, 5}},
       {"1+1", 0, {}},
