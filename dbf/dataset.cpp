@@ -217,19 +217,7 @@ bool TDataSet::SyncToCursor() {
 void TDataSet::CalculateFields(TRecordBuffer& buffer) {
   buffer.calc.assign(calcDefs_.size(), Variant());
   if (calcDefs_.empty() || !OnCalcFields) return;
-  TDataSetState savedState = state_;
-  TRecordBuffer* savedBuffer = calcBuffer_;
-  state_ = dsCalcFields;
-  calcBuffer_ = &buffer;
-  try {
-    OnCalcFields(*this);
-  } catch (...) {
-    state_ = savedState;
-    calcBuffer_ = savedBuffer;
-    throw;
-  }
-  state_ = savedState;
-  calcBuffer_ = savedBuffer;
+  WithCalcBuffer(buffer, [&] { OnCalcFields(*this); });
 }
 
 void TDataSet::Resync() {
@@ -699,13 +687,19 @@ Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<Variant
   if (!LocateRecord(keyFields, keyValues, false, 0)) return {};
   TRecordBuffer found;
   if (!ReadInto(found, gmCurrent)) return {};
+  Variant value;
+  WithCalcBuffer(found, [&] { value = field.Value(); });
+  return value;
+}
+
+// The fields read `buffer` while `action` runs; the current record stays as it is.
+void TDataSet::WithCalcBuffer(TRecordBuffer& buffer, const std::function<void()>& action) {
   TDataSetState savedState = state_;
   TRecordBuffer* savedBuffer = calcBuffer_;
   state_ = dsCalcFields;
-  calcBuffer_ = &found;
-  Variant value;
+  calcBuffer_ = &buffer;
   try {
-    value = field.Value();
+    action();
   } catch (...) {
     state_ = savedState;
     calcBuffer_ = savedBuffer;
@@ -713,7 +707,24 @@ Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<Variant
   }
   state_ = savedState;
   calcBuffer_ = savedBuffer;
-  return value;
+}
+
+std::vector<TBookmark> TDataSet::VisibleBookmarks() {
+  CheckActive();
+  std::vector<TBookmark> bookmarks;
+  TRecordBuffer buffer;
+  InternalFirst();
+  while (GetRecord(buffer, gmNext) == grOK) bookmarks.push_back(buffer.bookmark);
+  return bookmarks;
+}
+
+bool TDataSet::ReadAt(TBookmark bookmark, const std::function<void()>& read) {
+  CheckActive();
+  TRecordBuffer buffer;
+  InternalSetToRecord(bookmark);
+  if (!ReadInto(buffer, gmCurrent)) return false;
+  WithCalcBuffer(buffer, read);
+  return true;
 }
 
 bool TDataSet::FindRecord(bool restart, bool forward) {

@@ -186,6 +186,12 @@ class TDataSet : public TComponent {
   bool FindPrior();
   bool Found() const { return found_; }
 
+  // For views that show many records at once (grids): the bookmarks of the visible records in order, and
+  // one of them read without moving the current record. Inside `read` the fields show that record and
+  // cannot be written. ReadAt is false when no visible record stands at the bookmark.
+  std::vector<TBookmark> VisibleBookmarks();
+  bool ReadAt(TBookmark bookmark, const std::function<void()>& read);
+
   // Fields. They exist while the dataset is open: take them anew after each Open.
   TFieldDefs& FieldDefs() { return fieldDefs_; }
   const TFieldDefs& FieldDefs() const { return fieldDefs_; }
@@ -273,6 +279,7 @@ class TDataSet : public TComponent {
   void EndInsertAppend();
   bool MoveAndSync(bool forward);
   bool FindRecord(bool restart, bool forward);
+  void WithCalcBuffer(TRecordBuffer& buffer, const std::function<void()>& action);
   void HandleError(const TDataSetErrorEvent& event, const std::function<void()>& operation);
   void NotifyScrolled();
   void NotifyState();

@@ -286,6 +286,34 @@ TEST_F(DatasetTest, NavigationEndsQuietlyAtBothEnds) {
   EXPECT_EQ(ErrorOf([&] { e->Delete(); }), "DbfZa: Cannot perform this operation on an empty dataset");
 }
 
+TEST_F(DatasetTest, AViewReadsOtherRecordsWithoutMovingTheCurrentOne) {
+  CreateZaci("ZACI.DBF", 6);
+  auto t = Table("ZACI.DBF");
+  t->Open();
+  t->SetFilter("ID<>3");
+  t->SetFiltered(true);
+  t->SetRecNo(4);
+  t->Edit();
+  t->FieldByName("JMENO").SetAsString("Rozepsano");
+  int scrolls = 0;
+  t->AfterScroll = [&](TDataSet&) { ++scrolls; };
+
+  const std::vector<TBookmark> rows = t->VisibleBookmarks();
+  EXPECT_EQ(rows, (std::vector<TBookmark>{1, 2, 4, 5, 6}));
+  std::vector<std::string> names;
+  for (TBookmark b : rows) {
+    EXPECT_TRUE(t->ReadAt(b, [&] { names.push_back(t->FieldByName("JMENO").AsString()); }));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Jmeno 1", "Jmeno 2", "Jmeno 4", "Jmeno 5", "Jmeno 6"}));
+  EXPECT_FALSE(t->ReadAt(3, [] {}));
+  EXPECT_EQ(scrolls, 0);
+  EXPECT_EQ(t->State(), dsEdit);
+  EXPECT_EQ(t->FieldByName("JMENO").AsString(), "Rozepsano");
+  t->Post();
+  t->Next();
+  EXPECT_EQ(t->FieldByName("ID").AsInteger(), 5);
+}
+
 // ---- search
 
 TEST_F(DatasetTest, AFailedLocateFiresBeforeScrollOnly) {
