@@ -28,6 +28,7 @@ std::vector<FieldSpec> MonthOrderFields() {
   fields.push_back({"DAT_UHRADY", ftDate, 0, 0});
   fields.push_back({"UHRAZENO", ftBCD, 2, 10});
   fields.push_back({"CASTKA", ftBCD, 2, 10});
+  fields.push_back({"MESIC_JRZ", ftBCD, 0, 2});
   for (int d = 1; d <= 31; ++d) fields.push_back({"JIDLO" + std::to_string(d), ftString, 1, 0});
   return fields;
 }
@@ -63,7 +64,7 @@ const std::string& MonthOrderTable() {
       SetNumber(h, record.data(), 6, 32.5);
       for (int d = 0; d < 31; ++d) {
         SetText(h, record.data(), 7 + d, std::string(1, states[(n + d) % 6]));
-        SetText(h, record.data(), 41 + d, std::string(1, "01A"[(n + d) % 3]));
+        SetText(h, record.data(), 42 + d, std::string(1, "01A"[(n + d) % 3]));
       }
       const int32_t paid = DateToDayNumber(EncodeDate(2025, 9, 15));
       DbfSetFieldData(h, 38, record.data(), &paid);
