@@ -13,6 +13,7 @@
 
 #include "app/diner_table_upgrade.h"
 #include "app/exchange/web_connection.h"
+#include "app/exchange/web_settings.h"
 #include "app/form_storage.h"
 #include "app/settings.h"
 #include "app/version_check.h"
@@ -219,7 +220,10 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormShow() {
   StartupState state;
   {
-    state = ApplyStartup(ReadStartupSettings(OpenSettings()), menuState_);
+    IniFile settings = OpenSettings();
+    state = ApplyStartup(ReadStartupSettings(settings), menuState_);
+    // Used from the connection's next connect on; it is not connected here.
+    ZConnection1().SetSettings(ReadWebDbSettings(settings));
   }
   skolniRokOd = state.skolniRokOd;
   skolniRokDo = state.skolniRokDo;
