@@ -14,7 +14,7 @@ void DatabaseError(const std::string& message, const TComponent* component) {
 // ---- TBlobStream
 
 TBlobStream::TBlobStream(TField& field, TBlobStreamMode mode)
-    : field_(field), dataSet_(*field.DataSet()), mode_(mode) {
+    : field_(field), dataSet_(*field.DataSet()) {
   if (dataSet_.State() == dsFilter) {
     DatabaseError("Cannot access field '" + field.DisplayName() + "' in a filter", &dataSet_);
   }

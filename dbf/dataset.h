@@ -107,11 +107,8 @@ class TBlobStream {
  private:
   TField& field_;
   TDataSet& dataSet_;
-  TBlobStreamMode mode_;
   int64_t position_ = 0;
   bool modified_ = false;
-  bool cached_ = false;
-  std::string cache_;
 };
 
 class TDataSet : public TComponent {
@@ -169,7 +166,9 @@ class TDataSet : public TComponent {
   bool BookmarkValid(TBookmark bookmark);
   int CompareBookmarks(TBookmark a, TBookmark b) const;
 
-  // Search. Key fields are separated by ";"; one key value per key field.
+  // Search. Key fields are separated by ";"; one key value per key field. Locate and the Find moves
+  // leave edit or insert state first (a modified record is posted), so the found record never takes a
+  // pending edit's place.
   bool Locate(const std::string& keyFields, const Variant& keyValue, TLocateOptions options = 0);
   bool Locate(const std::string& keyFields, const std::vector<Variant>& keyValues, TLocateOptions options = 0);
   // The value of resultField in the first record matching the keys; empty when none. The current
