@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   // The class and price list (TFtridy into Ftridy) is created here, after the main window.
   // The calculation form (TFdisketa into Fdisketa) is created here, after the class list; the billing
   // windows are wired to the menu here as well (WireBillingWindows), since billing builds on this library.
+  // The new-version check over FTP is handed to the window here: form.SetVersionChecker(...).
 
   form.show();
   int result = app.exec();

@@ -180,7 +180,13 @@ QAction* TForm1::MenuItem(const std::string& itemName) const {
   return findChild<QAction*>(QString::fromStdString(itemName));
 }
 
-void TForm1::Wire(const std::string& itemName, WindowOpener opener) { openers_[itemName] = std::move(opener); }
+void TForm1::Wire(const std::string& itemName, WindowOpener opener) {
+  if (opener) {
+    openers_[itemName] = std::move(opener);
+  } else {
+    openers_.erase(itemName);
+  }
+}
 
 void TForm1::SetVersionChecker(std::unique_ptr<VersionChecker> checker) { versionChecker_ = std::move(checker); }
 

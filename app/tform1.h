@@ -61,7 +61,7 @@ class TForm1 : public QMainWindow {
   void SetDinerSearch(DinerSearch search) { dinerSearch_ = std::move(search); }
   int RaDBSearch1Tag = 0;
 
-  // Menu wiring: the window that item `itemName` (its component name) opens.
+  // Menu wiring: the window that item `itemName` (its component name) opens; an empty opener unwires it.
   void Wire(const std::string& itemName, WindowOpener opener);
   bool IsWired(const std::string& itemName) const { return openers_.count(itemName) > 0; }
   // The menu item by component name (nullptr when there is none).

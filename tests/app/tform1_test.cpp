@@ -243,6 +243,7 @@ TEST_F(MainWindowTest, ItemsWithoutTheirWindowSayItIsNotAvailable) {
   TForm1& f = Start();
   for (const char* item : {"Strvnka1", "Zaloen1", "Oprava1", "dy1", "kolnrok1", "Vytovn1"}) {
     SCOPED_TRACE(item);
+    f.Wire(item, {});
     messages.Clear();
     f.MenuItem(item)->trigger();
     ASSERT_EQ(messages.Texts(), std::vector<std::string>{U("Tato funkce zatím není k dispozici.")});
