@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 
 #include "app/ini_file.h"
@@ -22,6 +24,14 @@ struct YearCase {
   bool exchangesEnabled;
   bool warns;
 };
+
+void PrintTo(const YearCase& c, std::ostream* out) { *out << "index \"" << c.storedIndex << "\""; }
+
+std::string CaseName(const testing::TestParamInfo<YearCase>& info) {
+  std::string name = "index_";
+  for (char c : std::string(info.param.storedIndex)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name + "_" + std::to_string(info.index);
+}
 
 class StartupYearTest : public testing::TestWithParam<YearCase> {};
 
@@ -54,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                     YearCase{"-1", 2008, 2009, "data20082009\\", false, true},
                     YearCase{"65542", 2008, 2009, "data20082009\\", false, true},
                     YearCase{"", 2008, 2009, "data20082009\\", false, true},
-                    YearCase{"2x", 2008, 2009, "data20082009\\", false, true}));
+                    YearCase{"2x", 2008, 2009, "data20082009\\", false, true}),
+    CaseName);
 
 TEST(StartupTest, FreshInstallationStartsOnDefaults) {
   MainMenuState menu;
