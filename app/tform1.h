@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "platform/messages.h"
 
 class QAction;
 class QLabel;
@@ -124,20 +125,11 @@ extern TForm1* Form1;
 // The note of an item whose window is not part of the program yet.
 std::string NotAvailableText();
 
-// Shows a window class modally with the main window as owner, handing it the tag when it has one:
-//   form.Wire("Strvnka1", OpenModal<TFodhlzaka>);
-template <class Window>
-void OpenModal(TForm1& owner, int tag);
-
 // Connects the windows of the canteen operations to their menu items (app/tform1_wiring.cpp).
 void WireCanteenWindows(TForm1& form);
 
-}  // namespace jidelna
-
-#include "platform/messages.h"
-
-namespace jidelna {
-
+// Shows a window class modally with the main window as owner, handing it the tag when it has one:
+//   form.Wire("Strvnka1", OpenModal<TFodhlzaka>);
 template <class Window>
 void OpenModal(TForm1& owner, int tag) {
   Window window(&owner);
