@@ -1,0 +1,125 @@
+#include "app/masterdata/tfsvatky.h"
+
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/masterdata/holidays.h"
+#include "app/tform1.h"
+#include "platform/codec.h"
+#include "platform/codec_qt.h"
+#include "platform/messages.h"
+#include "platform/qt/bar_progress.h"
+#include "platform/qt/db_action.h"
+#include "platform/qt/db_grid.h"
+#include "platform/qt/db_navigator.h"
+
+namespace jidelna {
+
+namespace {
+
+std::string Caption() { return Utf8ToCp1250("Svátky"); }
+
+void Configure(TDsDbfTable& table, const char* name, TDsDatabase& database, const char* file) {
+  table.SetName(name);
+  table.SetDatabase(&database);
+  table.SetTableName(file);
+  table.SetExclusive(true);
+  table.SetCodePage(ascii_ANSI);
+}
+
+}  // namespace
+
+TFsvatky::TFsvatky(QWidget* owner)
+    : TFsvatky(Form1->DsDatabase1(), Form1->SQLMemTable1(), Form1->SQLMemQuery1(), owner) {}
+
+TFsvatky::TFsvatky(TDsDatabase& database, SqlMemTable& scratch, SqlMemQuery& query, QWidget* owner)
+    : QDialog(owner), scratch_(scratch), query_(query) {
+  Configure(DbfSv, "DbfSv", database, "SVATKY.DBF");
+  Configure(DbfJ, "DbfJ", database, "JIDLO.DBF");
+  // A holiday that does not exist in any year is never stored.
+  DbfSv.BeforePost = [](TDataSet& svatky) {
+    if (std::string problem = HolidayRowProblem(svatky); !problem.empty()) {
+      ShowError(problem, Caption());
+      throw EAbort();
+    }
+  };
+  Build();
+  FormCreate();
+}
+
+TFsvatky::~TFsvatky() = default;
+
+void TFsvatky::Build() {
+  setObjectName("Fsvatky");
+  setWindowTitle(ToQString(Caption()));
+  DBGrid1 = new DbGrid(this);
+  DBGrid1->setObjectName("DBGrid1");
+  DBGrid1->SetDataSet(&DbfSv);
+  suiDBNavigator1 = new DbNavigator(this);
+  suiDBNavigator1->setObjectName("suiDBNavigator1");
+  suiDBNavigator1->SetDataSet(&DbfSv);
+  suiDBNavigator1->SetVisibleButtons(
+      {DbNavigator::nbInsert, DbNavigator::nbDelete, DbNavigator::nbPost, DbNavigator::nbCancel});
+  suiButton1 = new QPushButton(ToQString("Kontrola dne"), this);
+  suiButton1->setObjectName("suiButton1");
+  suiButton1->setAutoDefault(false);
+  connect(suiButton1, &QPushButton::clicked, this, &TFsvatky::suiButton1Click);
+  suiButton2 = new QPushButton(ToQString(Utf8ToCp1250("Zpět")), this);
+  suiButton2->setObjectName("suiButton2");
+  suiButton2->setAutoDefault(false);
+  connect(suiButton2, &QPushButton::clicked, this, &TFsvatky::suiButton2Click);
+  suiProgressBar1 = new QProgressBar(this);
+  suiProgressBar1->setObjectName("suiProgressBar1");
+  suiProgressBar1->hide();
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(suiButton1);
+  buttons->addWidget(suiButton2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(DBGrid1);
+  layout->addWidget(suiDBNavigator1);
+  layout->addLayout(buttons);
+  layout->addWidget(suiProgressBar1);
+}
+
+void TFsvatky::FormCreate() {
+  resize(235, 535);
+  SortHolidays(DbfSv, scratch_, query_);
+  DbfSv.Open();
+  DBGrid1->Model().Sync();
+}
+
+void TFsvatky::done(int result) {
+  const bool wasShown = isVisible();
+  QDialog::done(result);
+  if (wasShown) FormClose();
+}
+
+void TFsvatky::FormClose() {
+  // A holiday typed but not yet posted is stored, if it can be.
+  if (DbfSv.Active()) RunDataAction([this] { DbfSv.CheckBrowseMode(); });
+  DbfSv.Close();
+}
+
+void TFsvatky::suiButton1Click() {
+  if (!RunDataAction([this] { DbfSv.CheckBrowseMode(); })) return;
+  if (DbfSv.IsEmpty()) {
+    ShowError(Utf8ToCp1250("V seznamu není žádný svátek."), Caption());
+    return;
+  }
+  const int day = DbfSv.FieldByName("DEN").AsInteger();
+  const int month = DbfSv.FieldByName("MESIC").AsInteger();
+  // A row stored by an older program may hold a day that has no field; nothing is touched then.
+  if (std::string problem = HolidayProblem(day, month); !problem.empty()) {
+    ShowError(problem, Caption());
+    return;
+  }
+  BarProgress progress(*suiProgressBar1);
+  RunDataAction([&] { ClearHolidayFromOrders(DbfJ, day, month, progress); });
+}
+
+void TFsvatky::suiButton2Click() { done(0); }
+
+}  // namespace jidelna

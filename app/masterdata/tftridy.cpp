@@ -1,0 +1,153 @@
+#include "app/masterdata/tftridy.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/masterdata/class_list.h"
+#include "app/settings.h"
+#include "app/tform1.h"
+#include "platform/codec_qt.h"
+#include "platform/messages.h"
+#include "platform/qt/db_action.h"
+#include "platform/qt/db_grid.h"
+#include "platform/qt/db_navigator.h"
+#include "platform/sql_memtable.h"
+
+namespace jidelna {
+
+TFtridy* Ftridy = nullptr;
+
+TFtridy::TFtridy(QWidget* owner)
+    : TFtridy(Form1->DsDatabase1(), Form1->SQLMemTable1(), Form1->SQLMemQuery1(), Form1->pocetJidel, owner) {}
+
+TFtridy::TFtridy(TDsDatabase& database, SqlMemTable& scratch, SqlMemQuery& query, const int16_t& pocetJidel,
+                 QWidget* owner)
+    : QDialog(owner), scratch_(scratch), query_(query), pocetJidel_(pocetJidel) {
+  DbfTr.SetName("DbfTr");
+  DbfTr.SetDatabase(&database);
+  DbfTr.SetTableName("CENY.DBF");
+  DbfTr.SetExclusive(true);
+  DbfTr.SetCodePage(ascii_ANSI);
+  Build();
+}
+
+TFtridy::~TFtridy() = default;
+
+void TFtridy::Build() {
+  setObjectName("Ftridy");
+  setWindowTitle(ToQString("Seznam t\xF8\xED" "d"));
+  DBGrid1 = new DbGrid(this);
+  DBGrid1->setObjectName("DBGrid1");
+  DBGrid1->SetDataSet(&DbfTr);
+  connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TFtridy::suitempDBGrid1DblClick);
+  suiDBNavigator1 = new DbNavigator(this);
+  suiDBNavigator1->setObjectName("suiDBNavigator1");
+  suiDBNavigator1->SetDataSet(&DbfTr);
+  suiDBNavigator1->SetVisibleButtons(
+      {DbNavigator::nbInsert, DbNavigator::nbDelete, DbNavigator::nbEdit, DbNavigator::nbPost, DbNavigator::nbCancel});
+  suiButton1 = new QPushButton("OK", this);
+  suiButton1->setObjectName("suiButton1");
+  suiButton1->setAutoDefault(false);
+  connect(suiButton1, &QPushButton::clicked, this, &TFtridy::suiButton1Click);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(suiDBNavigator1);
+  bottom->addStretch();
+  bottom->addWidget(suiButton1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(DBGrid1);
+  layout->addLayout(bottom);
+  resize(ClassListWidth(1), 400);
+}
+
+void TFtridy::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  RunDataAction([this] { FormShow(); });
+}
+
+void TFtridy::FormShow() {
+  IniFile settings = OpenSettings();
+  // Columns follow the meal count both ways: a count raised by a school-year choice shows its prices.
+  DBGrid1->SetColumns(ClassListColumns(settings, pocetJidel_));
+  resize(ClassListWidth(pocetJidel_), height());
+  if (Tag == kPlain || Tag == kEditor) DbfTr.Open();
+  DBGrid1->Model().Sync();
+  DBGrid1->setFocus();
+}
+
+void TFtridy::suiButton1Click() { done(kResultOk); }
+
+void TFtridy::suitempDBGrid1DblClick() { suiButton1Click(); }
+
+void TFtridy::reject() { done(kResultClosed); }
+
+void TFtridy::done(int result) {
+  const bool wasShown = isVisible();
+  QDialog::done(result);
+  if (wasShown) FormClose();
+}
+
+void TFtridy::FormClose() {
+  if (Tag == kPlain) {
+    RunDataAction([this] {
+      if (DbfTr.Active()) DbfTr.CheckBrowseMode();
+    });
+    DbfTr.Close();
+  } else if (Tag == kEditor) {
+    if (DbfTr.Active()) RunDataAction([this] { DbfTr.CheckBrowseMode(); });
+    RunDataAction([this] { SortClassList(DbfTr, scratch_, query_); });
+    DbfTr.Close();
+  }
+  // The pickers' callers read the table and close it themselves.
+}
+
+namespace {
+
+// Steps 1, 4, 6 and 7 of the picker protocol, whatever happens in between.
+class PickerSession {
+ public:
+  PickerSession(TFtridy& list, int tag) : list_(list) {
+    list_.DbfTr.Close();
+    list_.DbfTr.SetReadOnly(true);
+    list_.DbfTr.Open();
+    list_.Tag = tag;
+    if (tag == TFtridy::kMultiPick) list_.DBGrid1->SetMultiSelect(true);
+  }
+  ~PickerSession() {
+    list_.Tag = TFtridy::kPlain;
+    list_.DBGrid1->SetMultiSelect(false);
+    list_.DbfTr.Close();
+    list_.DbfTr.SetReadOnly(false);
+  }
+  PickerSession(const PickerSession&) = delete;
+  PickerSession& operator=(const PickerSession&) = delete;
+
+  bool Confirmed() { return Messages().ShowModal(list_) == TFtridy::kResultOk; }
+
+ private:
+  TFtridy& list_;
+};
+
+}  // namespace
+
+bool PickClass(TFtridy& list, const std::function<void(TDsDbfTable& picked)>& take) {
+  PickerSession session(list, TFtridy::kSinglePick);
+  if (!session.Confirmed() || list.DbfTr.IsEmpty()) return false;
+  take(list.DbfTr);
+  return true;
+}
+
+std::string PickOneClass(TFtridy& list) {
+  std::string picked;
+  PickClass(list, [&](TDsDbfTable& row) { picked = row.FieldByName("TRIDA").AsString(); });
+  return picked;
+}
+
+std::optional<std::string> PickClasses(TFtridy& list) {
+  PickerSession session(list, TFtridy::kMultiPick);
+  if (!session.Confirmed()) return std::nullopt;
+  return JoinPickedClasses(list.DbfTr, [&](TBookmark bookmark) { return list.DBGrid1->IsSelected(bookmark); });
+}
+
+}  // namespace jidelna

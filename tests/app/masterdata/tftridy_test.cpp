@@ -1,0 +1,157 @@
+// The class and price list: its columns and width by the meal count, the picker protocol (one class,
+// several classes, the frame's close button) and the editor that stores the list in class order.
+#include "app/masterdata/tftridy.h"
+
+#include <QPushButton>
+
+#include "app/ini_file.h"
+#include "app/masterdata/class_list.h"
+#include "platform/codec_qt.h"
+#include "platform/qt/db_grid.h"
+#include "platform/qt/db_navigator.h"
+#include "tests/app/masterdata/masterdata_fixture.h"
+
+namespace jidelna {
+namespace {
+
+class TFtridyTest : public MasterDataTest {
+ protected:
+  void SetUp() override {
+    MasterDataTest::SetUp();
+    AddClasses({"1A", "2B", "3B", "4C"});
+    list = std::make_unique<TFtridy>(database, scratch, query, pocetJidel);
+  }
+  void TearDown() override {
+    list.reset();
+    MasterDataTest::TearDown();
+  }
+  // Selects the rows of these classes in the grid (as Ctrl+clicks would).
+  static void Select(TFtridy& w, const std::vector<std::string>& classes) {
+    DbGridModel& model = w.DBGrid1->Model();
+    model.Sync();
+    for (const std::string& trida : classes)
+      for (int row = 0; row < model.rowCount(); ++row)
+        if (model.CellText(row, 0) == trida) w.DBGrid1->SelectBookmark(model.BookmarkOf(row), true);
+  }
+  // Makes the row of the class current, as a click would.
+  static void Click(TFtridy& w, const std::string& trida) {
+    DbGridModel& model = w.DBGrid1->Model();
+    model.Sync();
+    for (int row = 0; row < model.rowCount(); ++row)
+      if (model.CellText(row, 0) == trida) w.DBGrid1->setCurrentIndex(model.index(row, 0));
+  }
+
+  int16_t pocetJidel = 1;
+  std::unique_ptr<TFtridy> list;
+};
+
+TEST_F(TFtridyTest, WidthAndPriceColumnsFollowTheMealCount) {
+  IniFile ini("jidelna.ini");
+  ini.WriteString("TFdenik", "suiEdit1_Text", U("Platí sám"));
+  ini.WriteString("TFdenik", "suiEdit5_Text", "Cena");
+  ini.UpdateFile();
+  for (int16_t count = 1; count <= 5; ++count) {
+    SCOPED_TRACE(count);
+    pocetJidel = count;
+    messages.OnModal([&](QDialog& w) {
+      auto& form = static_cast<TFtridy&>(w);
+      EXPECT_EQ(form.width(), 734 + 50 * count);
+      for (int kind = 2; kind <= 5; ++kind)
+        EXPECT_EQ(form.DBGrid1->ColumnVisible(kFirstSazbaColumn + kind - 2), kind <= count) << kind;
+      QAbstractItemModel& model = form.DBGrid1->Model();
+      EXPECT_EQ(FromQString(model.headerData(kFirstPriceColumn, Qt::Horizontal).toString()), U("Platí sám"));
+      EXPECT_EQ(FromQString(model.headerData(kFirstPriceColumn + 1, Qt::Horizontal).toString()), "cena 2");
+      EXPECT_EQ(FromQString(model.headerData(kFirstPriceColumn + 4, Qt::Horizontal).toString()), "Cena");
+    });
+    Messages().ShowModal(*list);
+  }
+  EXPECT_EQ(ClassListWidth(1), 784);
+  EXPECT_EQ(ClassListWidth(5), 984);
+  EXPECT_FALSE(list->DbfTr.Active());  // the plain show closes its table
+}
+
+TEST_F(TFtridyTest, SinglePickTakesTheRowConfirmedByOkOrDoubleClick) {
+  messages.OnModal([](QDialog& w) {
+    auto& form = static_cast<TFtridy&>(w);
+    EXPECT_EQ(form.Tag, TFtridy::kSinglePick);
+    EXPECT_TRUE(form.DbfTr.ReadOnly());
+    Click(form, "3B");
+    form.suiButton1->click();
+  });
+  EXPECT_EQ(PickOneClass(*list), "3B");
+  messages.OnModal([](QDialog& w) {
+    auto& form = static_cast<TFtridy&>(w);
+    Click(form, "2B");
+    emit form.DBGrid1->doubleClicked(form.DBGrid1->currentIndex());
+  });
+  std::string group;
+  EXPECT_TRUE(PickClass(*list, [&](TDsDbfTable& row) { group = row.FieldByName("TRIDA").AsString(); }));
+  EXPECT_EQ(group, "2B");
+  // The protocol leaves the list at rest: tag 0, table closed and writable.
+  EXPECT_EQ(list->Tag, TFtridy::kPlain);
+  EXPECT_FALSE(list->DbfTr.Active());
+  EXPECT_FALSE(list->DbfTr.ReadOnly());
+}
+
+TEST_F(TFtridyTest, TheFramesCloseButtonIsACancelForEveryCaller) {
+  bool taken = false;
+  messages.OnModal([](QDialog& w) {
+    Click(static_cast<TFtridy&>(w), "3B");
+    w.close();  // the frame's close button
+  });
+  EXPECT_FALSE(PickClass(*list, [&](TDsDbfTable&) { taken = true; }));
+  EXPECT_FALSE(taken);
+  messages.OnModal([](QDialog& w) { Select(static_cast<TFtridy&>(w), {"1A", "3B"}); });  // left open: closed
+  EXPECT_EQ(PickClasses(*list), std::nullopt);
+  EXPECT_FALSE(list->DBGrid1->MultiSelect());
+}
+
+TEST_F(TFtridyTest, SeveralClassesComeInTableOrderJoinedByCommas) {
+  struct Case {
+    std::vector<std::string> picked;
+    std::string expected;
+  };
+  for (const Case& c : {Case{{"3B", "1A"}, "1A,3B"}, Case{{"4C"}, "4C"}, Case{{}, ""},
+                        Case{{"2B", "4C", "1A", "3B"}, "1A,2B,3B,4C"}}) {
+    SCOPED_TRACE(c.expected);
+    messages.OnModal([&](QDialog& w) {
+      auto& form = static_cast<TFtridy&>(w);
+      EXPECT_EQ(form.Tag, TFtridy::kMultiPick);
+      EXPECT_TRUE(form.DBGrid1->MultiSelect());
+      Select(form, c.picked);
+      form.suiButton1->click();
+    });
+    EXPECT_EQ(PickClasses(*list), std::optional<std::string>(c.expected));
+  }
+}
+
+TEST_F(TFtridyTest, EditorStoresTheListInClassOrderWhenItCloses) {
+  list->Tag = TFtridy::kEditor;
+  messages.OnModal([](QDialog& w) {
+    auto& form = static_cast<TFtridy&>(w);
+    DbGridModel& model = form.DBGrid1->Model();
+    for (const char* trida : {"0Z", "2A"}) {
+      form.suiDBNavigator1->BtnClick(DbNavigator::nbInsert);
+      model.setData(model.index(form.DBGrid1->Model().CurrentRow(), 0), QString(trida));
+      form.suiDBNavigator1->BtnClick(DbNavigator::nbPost);
+    }
+    // The third one is still being typed when the window closes.
+    form.suiDBNavigator1->BtnClick(DbNavigator::nbInsert);
+    model.setData(model.index(model.CurrentRow(), 0), QString("1B"));
+    form.suiButton1->click();
+  });
+  EXPECT_EQ(Messages().ShowModal(*list), TFtridy::kResultOk);
+  EXPECT_EQ(Column(CanteenTable::Ceny, "TRIDA"),
+            (std::vector<std::string>{"0Z", "1A", "1B", "2A", "2B", "3B", "4C"}));
+  // A second opening shows them sorted.
+  messages.OnModal([](QDialog& w) {
+    DbGridModel& model = static_cast<TFtridy&>(w).DBGrid1->Model();
+    EXPECT_EQ(model.CellText(0, 0), "0Z");
+    EXPECT_EQ(model.CellText(6, 0), "4C");
+  });
+  Messages().ShowModal(*list);
+  EXPECT_FALSE(list->DbfTr.Active());
+}
+
+}  // namespace
+}  // namespace jidelna
