@@ -1,9 +1,9 @@
 #include "app/exchange/terminal_files.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <system_error>
+
+#include "dbf/file_io.h"
 
 namespace jidelna {
 
@@ -37,18 +37,11 @@ bool WriteTextLines(const std::filesystem::path& file, const std::vector<std::st
 }
 
 bool RewriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
-  std::filesystem::path temporary = file;
-  temporary += ".tmp";
-  if (!WriteTextLines(temporary, lines)) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, file, error);
-  if (!error) return true;
-  std::filesystem::remove(temporary, error);
-  return false;
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return RewriteFile(file.string(), [&](File& out) {
+    return out.Write(bytes.data(), static_cast<int64_t>(bytes.size())) == static_cast<int64_t>(bytes.size());
+  });
 }
 
 }  // namespace jidelna

@@ -1,11 +1,11 @@
 #include "app/exchange/terminal_marker.h"
 
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "app/exchange/terminal_files.h"
 #include "app/exchange/terminal_protocol.h"
+#include "dbf/file_io.h"
 
 namespace jidelna {
 
@@ -43,11 +43,15 @@ bool CanWriteTerminalMarker(const std::filesystem::path& file) {
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
   if (error) return false;
-  std::filesystem::path probe = file;
-  probe += ".tmp";
-  if (!std::ofstream(probe, std::ios::binary | std::ios::trunc)) return false;
-  std::filesystem::remove(probe, error);
-  return true;
+  // A byte written to a file of our own beside it: the marker itself is written the same way.
+  const std::string probe = file.string() + ".probe";
+  FileSystem& files = CurrentFileSystem();
+  FileOpenStatus status;
+  std::unique_ptr<File> out = files.Open(probe, FileAccess::Create, FileLock::None, status);
+  const bool writable = out && out->Write("\n", 1) == 1;
+  out.reset();
+  files.Remove(probe);
+  return writable;
 }
 
 bool WriteTerminalMarker(const std::filesystem::path& file, const TerminalMarker& marker) {

@@ -8,6 +8,7 @@
 #include "app/exchange/terminal_handover.h"
 #include "app/exchange/terminal_marker.h"
 #include "app/exchange/terminal_protocol.h"
+#include "dbf/file_io.h"
 #include "platform/progress.h"
 #include "tests/app/exchange/fixtures/terminal_fake.h"
 #include "tests/app/exchange/fixtures/terminal_school.h"
@@ -160,13 +161,24 @@ TEST_F(TerminalExchangeTest, FullSendStopsAtAMissingMonthRow) {
 
 TEST_F(TerminalExchangeTest, FullSendIsNotHandedOverWhenTheMarkerCannotBeWritten) {
   FakeTerminal fake(env.terminalDir);
-  fs::path blocker = env.Marker();
-  blocker += ".tmp";
-  fs::create_directories(blocker);  // the marker's temporary file cannot be made
+  FailingFileSystem failing(PosixFileSystem());
+  failing.FailWrite(1);  // the first write is the check's
+  ScopedFileSystem scoped(failing);
   EXPECT_FALSE(exchange.Odeslani());
   EXPECT_EQ(Texts(), std::vector<std::string>{Cp("Soubor c:\\lusena\\_kdy.slo nelze zapsat. Odeslání do terminálu nebylo provedeno.")});
   EXPECT_TRUE(fake.Requests().empty());
   EXPECT_EQ(school.GetDay(1, Jan(25)).jidlo, "0");  // nothing touched
+}
+
+TEST_F(TerminalExchangeTest, AMarkerThatCannotBeWrittenAfterTheLoadIsReported) {
+  FakeTerminal fake(env.terminalDir);
+  FailingFileSystem failing(PosixFileSystem());
+  failing.FailRename(true);
+  ScopedFileSystem scoped(failing);
+  EXPECT_FALSE(exchange.Odeslani());
+  EXPECT_EQ(Texts(), std::vector<std::string>{Cp("Přenos (odeslání) proběhl, ale soubor c:\\lusena\\_kdy.slo se nepodařilo zapsat!")});
+  EXPECT_EQ(fake.Requests().size(), 1u);
+  EXPECT_FALSE(fs::exists(env.Marker()));
 }
 
 TEST_F(TerminalExchangeTest, FullSendNeverReplacesARequestNotYetTaken) {
