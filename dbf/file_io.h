@@ -91,3 +91,11 @@ bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& 
                  std::unique_ptr<File>* reopened = nullptr);
 
 }  // namespace jidelna
+
+namespace jidelna {
+
+// Copies `from` over `to` through RewriteFile, so `to` ends up either whole or as it was. With keepDate the
+// copy takes the source's modification time. False when the source cannot be read or the copy written.
+bool CopyFileReplacing(const std::string& from, const std::string& to, bool keepDate);
+
+}  // namespace jidelna

@@ -1,0 +1,65 @@
+// Copying a file over another: the destination is either the whole copy or what it was before.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "dbf/file_io.h"
+
+namespace jidelna {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+void WriteAll(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+class FileCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("jidelna-copy-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    source_ = dir_ / "source.dbf";
+    target_ = dir_ / "target.dbf";
+    WriteAll(source_, std::string(200000, 'x') + "end");
+    WriteAll(target_, "old contents");
+    fs::last_write_time(source_, fs::last_write_time(source_) - std::chrono::hours(48));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_, source_, target_;
+};
+
+TEST_F(FileCopyTest, CopiesEveryByteAndKeepsTheDateWhenAsked) {
+  ASSERT_TRUE(CopyFileReplacing(source_.string(), target_.string(), true));
+  EXPECT_EQ(ReadAll(target_), ReadAll(source_));
+  EXPECT_EQ(fs::last_write_time(target_), fs::last_write_time(source_));
+
+  WriteAll(target_, "old contents");
+  ASSERT_TRUE(CopyFileReplacing(source_.string(), target_.string(), false));
+  EXPECT_NE(fs::last_write_time(target_), fs::last_write_time(source_));
+}
+
+TEST_F(FileCopyTest, AFailureLeavesTheTargetAsItWasAndNoTemporaryFile) {
+  FailingFileSystem failing(PosixFileSystem());
+  ScopedFileSystem scope(failing);
+  failing.FailWrite(2);
+  EXPECT_FALSE(CopyFileReplacing(source_.string(), target_.string(), true));
+  failing.FailWrite(0);
+  failing.FailRename(true);
+  EXPECT_FALSE(CopyFileReplacing(source_.string(), target_.string(), true));
+  EXPECT_FALSE(CopyFileReplacing((dir_ / "missing.dbf").string(), target_.string(), true));
+
+  EXPECT_EQ(ReadAll(target_), "old contents");
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 2);
+}
+
+}  // namespace
+}  // namespace jidelna
