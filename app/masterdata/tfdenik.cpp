@@ -177,6 +177,11 @@ void TFdenik::Build() {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(days);
   layout->addLayout(lower);
+  // Tight enough for the window's 700 x 335 pixels.
+  for (QLayout* l : findChildren<QLayout*>()) {
+    l->setContentsMargins(4, 2, 4, 2);
+    l->setSpacing(2);
+  }
 }
 
 void TFdenik::FormCreate() {

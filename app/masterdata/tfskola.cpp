@@ -75,6 +75,8 @@ void TFskola::Build() {
   town->addWidget(suiEdit3);
   town->addWidget(suiEdit4, 1);
   auto* layout = new QFormLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->setVerticalSpacing(2);
   layout->addRow(U("Adresa"), suiEdit1);
   layout->addRow(QString(), suiEdit2);
   layout->addRow(QString(), town);

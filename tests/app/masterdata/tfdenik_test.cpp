@@ -1,0 +1,133 @@
+// The serving-days window: its row is posted however the window closes, its 29 settings are stored in
+// [TFdenik], and the weekend switch goes to the main window at once.
+#include "app/masterdata/tfdenik.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "app/ini_file.h"
+#include "platform/qt/colour_box.h"
+#include "platform/qt/db_edits.h"
+#include "tests/app/masterdata/masterdata_fixture.h"
+
+namespace jidelna {
+namespace {
+
+class TFdenikTest : public MasterDataTest {
+ protected:
+  std::unique_ptr<TFdenik> Open() {
+    return std::make_unique<TFdenik>(database, int16_t{2008}, int16_t{2009}, jidlaVikend);
+  }
+  // Types into a data-aware edit as the user would.
+  static void Type(DbEdit& edit, const char* text) {
+    edit.setText(text);
+    emit edit.textEdited(edit.text());
+  }
+  TDsDbfTable& Dni() {
+    dni.Close();
+    Configure(dni, CanteenTable::Dni);
+    dni.Open();
+    return dni;
+  }
+
+  bool jidlaVikend = false;
+  TDsDbfTable dni;
+};
+
+TEST_F(TFdenikTest, TheRowIsPostedAndTheWeekendPassedHoweverTheWindowCloses) {
+  struct Way {
+    const char* name;
+    std::function<void(TFdenik&)> close;
+  };
+  const Way ways[] = {{"Zapsat", [](TFdenik& w) { w.suiButton1->click(); }},
+                      {"frame", [](TFdenik& w) { w.close(); }},
+                      {"left open", [](TFdenik&) {}}};
+  int days = 15;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ++days;
+    auto window = Open();
+    messages.OnModal([&](QDialog& w) {
+      auto& form = static_cast<TFdenik&>(w);
+      EXPECT_EQ(form.DbfDni.State(), dsEdit);
+      Type(*form.EditMonths[0], std::to_string(days).c_str());  // "M9"
+      Type(*form.EditMonths[4], "21");                            // "M1"
+      form.suiCheckBoxVikennd->setChecked(days % 2 == 0);
+      way.close(form);
+    });
+    Messages().ShowModal(*window);
+    EXPECT_FALSE(window->DbfDni.Active());
+    EXPECT_EQ(jidlaVikend, days % 2 == 0);
+    EXPECT_EQ(Dni().FieldByName("M9").AsInteger(), days);
+    EXPECT_EQ(Dni().FieldByName("M1").AsInteger(), 21);
+    EXPECT_EQ(Dni().RecordCount(), 1);
+    dni.Close();
+  }
+}
+
+TEST_F(TFdenikTest, StoresAll29SettingsAndShowsThemAgain) {
+  auto window = Open();
+  messages.OnModal([](QDialog& w) {
+    auto& form = static_cast<TFdenik&>(w);
+    EXPECT_EQ(form.rokOD->text(), "2008");
+    EXPECT_EQ(form.rokDO->text(), "2009");
+    EXPECT_TRUE(form.rokOD->isReadOnly());
+    EXPECT_EQ(form.size(), QSize(700, 335));
+    form.suiEdit[4]->setText(QString::fromUtf8(" Oběd žák "));
+    form.suiSpinEditPocetJidel->setValue(2);
+    form.suiColorBox[1]->SetSelected(0x0000FF);
+    form.suiComboBoxDPH->setCurrentIndex(1);
+    form.suiCheckBoxVikennd->setChecked(true);
+    form.suiButton1->click();
+  });
+  Messages().ShowModal(*window);
+  IniFile ini("jidelna.ini");
+  for (const std::string& prop : TFdenik::StoredProperties()) {
+    std::string key = prop;
+    key[key.find('.')] = '_';
+    EXPECT_TRUE(ini.ValueExists("TFdenik", key)) << key;
+  }
+  EXPECT_EQ(TFdenik::StoredProperties().size(), 29u);
+  EXPECT_EQ(ini.ReadString("TFdenik", "suiCheckBoxVikennd_Checked", ""), "True");
+  EXPECT_EQ(ini.ReadString("TFdenik", "suiEdit5_Text", ""), U("Oběd žák"));
+  EXPECT_EQ(ini.ReadString("TFdenik", "suiEdit1_Text", ""), U("Platí sám"));
+  EXPECT_EQ(ini.ReadString("TFdenik", "suiEditJ1_Text", ""), U("Oběd"));
+  EXPECT_EQ(ini.ReadString("TFdenik", "suiSpinEditPocetJidel_Value", ""), "2");
+  EXPECT_EQ(ini.ReadString("TFdenik", "suiColorBox1_Selected", ""), "-2147483643");  // the window colour
+  EXPECT_EQ(ini.ReadString("TFdenik", "suiColorBox2_Selected", ""), "255");
+  EXPECT_EQ(ini.ReadString("TFdenik", "suiComboBoxDPH_ItemIndex", ""), "1");
+  EXPECT_EQ(ini.ReadString("TFdenik", "suiSpinEditVybJ3_Value", ""), "1");
+
+  auto again = Open();
+  messages.OnModal([](QDialog& w) {
+    auto& form = static_cast<TFdenik&>(w);
+    EXPECT_EQ(form.suiColorBox[1]->Selected(), 0x0000FF);
+    EXPECT_EQ(form.suiColorBox[0]->Selected(), ColourBox::kWindowColour);
+    EXPECT_EQ(form.suiSpinEditPocetJidel->value(), 2);
+    EXPECT_TRUE(form.suiCheckBoxVikennd->isChecked());
+  });
+  Messages().ShowModal(*again);
+}
+
+TEST_F(TFdenikTest, ABadDateKeepsTheWindowOpenUntilItIsPut) {
+  auto window = Open();
+  messages.OnModal([](QDialog& w) {
+    auto& form = static_cast<TFdenik&>(w);
+    form.DBDateEdit1->setText("32.13.2008");
+    emit form.DBDateEdit1->textEdited(form.DBDateEdit1->text());
+    form.suiButton1->click();
+    EXPECT_TRUE(form.isVisible());
+    form.DBDateEdit1->setText("1.9.2008");
+    emit form.DBDateEdit1->textEdited(form.DBDateEdit1->text());
+    form.suiButton1->click();
+  });
+  Messages().ShowModal(*window);
+  EXPECT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(Dni().FieldByName("DATUM").AsDateTime(), EncodeDate(2008, 9, 1));
+}
+
+}  // namespace
+}  // namespace jidelna

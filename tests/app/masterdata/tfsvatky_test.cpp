@@ -1,0 +1,152 @@
+// The holiday list: sorted each time it opens, rows that name no day of the year are refused, and
+// "Kontrola dne" blanks exactly the holiday's day in that month's order rows.
+#include "app/masterdata/tfsvatky.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/masterdata/holidays.h"
+#include "platform/progress.h"
+#include "platform/qt/db_grid.h"
+#include "platform/qt/db_navigator.h"
+#include "tests/app/masterdata/masterdata_fixture.h"
+
+namespace jidelna {
+namespace {
+
+class TFsvatkyTest : public MasterDataTest {
+ protected:
+  // Two diners' October and November rows, days 27-29 cancelled with an order code.
+  void AddOrderRows() {
+    TDsDbfTable jidlo;
+    Configure(jidlo, CanteenTable::Jidlo);
+    jidlo.Open();
+    for (int id : {1, 2})
+      for (int month : {10, 11}) {
+        jidlo.Append();
+        jidlo.FieldByName("ID").SetAsInteger(id);
+        jidlo.FieldByName("MESIC").SetAsInteger(month);
+        jidlo.FieldByName("JIDLO").SetAsString("1");
+        for (int day = 27; day <= 29; ++day) {
+          jidlo.FieldByName(DayStateField(day)).SetAsString("X");
+          jidlo.FieldByName(DayOrderField(day)).SetAsString(std::to_string(id));
+        }
+        jidlo.Post();
+      }
+  }
+  // Every field of every row of JIDLO.DBF.
+  std::vector<std::vector<std::string>> OrderRows() {
+    TDsDbfTable jidlo;
+    Configure(jidlo, CanteenTable::Jidlo);
+    jidlo.Open();
+    std::vector<std::vector<std::string>> rows;
+    for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) {
+      rows.emplace_back();
+      for (int f = 0; f < jidlo.FieldCount(); ++f) rows.back().push_back(jidlo.Fields(f).AsString());
+    }
+    return rows;
+  }
+  std::unique_ptr<TFsvatky> Open() { return std::make_unique<TFsvatky>(database, scratch, query); }
+};
+
+TEST_F(TFsvatkyTest, HolidaysAreShownAndStoredByMonthThenDay) {
+  AddHolidays({{24, 12}, {1, 1}, {28, 10}});
+  auto window = Open();
+  DbGridModel& grid = window->DBGrid1->Model();
+  ASSERT_EQ(grid.rowCount(), 3);
+  std::vector<std::string> shown;
+  for (int row = 0; row < 3; ++row) shown.push_back(grid.CellText(row, 0) + "." + grid.CellText(row, 1) + ".");
+  EXPECT_EQ(shown, (std::vector<std::string>{"1.1.", "28.10.", "24.12."}));
+  EXPECT_EQ(window->width(), 235);
+  EXPECT_EQ(window->height(), 535);
+  window.reset();
+  EXPECT_EQ(Column(CanteenTable::Svatky, "MESIC"), (std::vector<std::string>{"1", "10", "12"}));
+}
+
+TEST_F(TFsvatkyTest, KontrolaDneBlanksTheHolidayInThatMonthOnly) {
+  AddHolidays({{28, 10}, {17, 11}});
+  AddOrderRows();
+  std::vector<std::vector<std::string>> expected = OrderRows();
+  {
+    TDsDbfTable jidlo;
+    Configure(jidlo, CanteenTable::Jidlo);
+    jidlo.Open();
+    const int mesic = jidlo.FieldByName("MESIC").Index();
+    const int den28 = jidlo.FieldByName("DEN28").Index();
+    const int jidlo28 = jidlo.FieldByName("JIDLO28").Index();
+    for (auto& row : expected)
+      if (row[mesic] == "10") row[den28] = row[jidlo28] = "";
+  }
+  auto window = Open();
+  window->DbfSv.First();  // 28.10.
+  window->suiButton1->click();
+  EXPECT_TRUE(messages.Shown().empty());
+  EXPECT_FALSE(window->DbfJ.Active());
+  EXPECT_TRUE(window->suiProgressBar1->isHidden());
+  EXPECT_EQ(OrderRows(), expected);
+}
+
+TEST_F(TFsvatkyTest, ClearingReportsProgressOverTheRecordNumbers) {
+  AddOrderRows();
+  TDsDbfTable jidlo;
+  Configure(jidlo, CanteenTable::Jidlo);
+  RecordedProgress progress;
+  EXPECT_EQ(ClearHolidayFromOrders(jidlo, 28, 11, progress), 2);
+  EXPECT_EQ(progress.Maximum(), 4);
+  EXPECT_EQ(progress.Positions(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(progress.EndedCount(), 1);
+  EXPECT_THROW(ClearHolidayFromOrders(jidlo, 32, 11, progress), Exception);
+  EXPECT_FALSE(jidlo.Active());
+}
+
+TEST_F(TFsvatkyTest, ARowOutsideTheCalendarIsNotPosted) {
+  struct Case {
+    int day, month;
+    bool stored;
+  };
+  auto window = Open();
+  DbGridModel& grid = window->DBGrid1->Model();
+  int stored = 0;
+  for (const Case& c : {Case{0, 5, false}, Case{32, 1, false}, Case{15, 0, false}, Case{15, 13, false},
+                        Case{31, 12, true}, Case{1, 1, true}}) {
+    SCOPED_TRACE(std::to_string(c.day) + "." + std::to_string(c.month));
+    messages.Clear();
+    window->suiDBNavigator1->BtnClick(DbNavigator::nbInsert);
+    const int row = grid.CurrentRow();
+    grid.setData(grid.index(row, 0), QString::number(c.day));
+    grid.setData(grid.index(row, 1), QString::number(c.month));
+    window->suiDBNavigator1->BtnClick(DbNavigator::nbPost);
+    if (c.stored) {
+      EXPECT_TRUE(messages.Shown().empty());
+      ++stored;
+    } else {
+      ASSERT_EQ(messages.Shown().size(), 1u);
+      EXPECT_EQ(messages.Shown()[0].text, HolidayProblem(c.day, c.month));
+      EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+      EXPECT_EQ(window->DbfSv.State(), dsInsert);
+      window->suiDBNavigator1->BtnClick(DbNavigator::nbCancel);
+    }
+    EXPECT_EQ(window->DbfSv.RecordCount(), stored);
+  }
+}
+
+TEST_F(TFsvatkyTest, KontrolaDneOnAStoredBadRowTouchesNothing) {
+  AddHolidays({{45, 10}});  // written by another program
+  AddOrderRows();
+  const auto before = OrderRows();
+  auto window = Open();
+  window->suiButton1->click();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, HolidayProblem(45, 10));
+  EXPECT_EQ(OrderRows(), before);
+}
+
+TEST_F(TFsvatkyTest, KontrolaDneOnAnEmptyListSaysSo) {
+  auto window = Open();
+  window->suiButton1->click();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, U("V seznamu není žádný svátek."));
+}
+
+}  // namespace
+}  // namespace jidelna
