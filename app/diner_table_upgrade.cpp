@@ -29,29 +29,6 @@ std::filesystem::path TablePathIn(TDsDatabase& database, const std::string& name
   return table.TablePath();
 }
 
-// Copies the bytes through a temporary file and a rename; with keepDate the copy gets the source's date.
-bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool keepDate) {
-  FileSystem& fs = CurrentFileSystem();
-  FileOpenStatus status;
-  std::unique_ptr<File> in = fs.Open(from.string(), FileAccess::Read, FileLock::None, status);
-  if (!in) return false;
-  bool copied = RewriteFile(to.string(), [&](File& out) {
-    std::vector<char> block(64 * 1024);
-    for (;;) {
-      int64_t read = in->Read(block.data(), static_cast<int64_t>(block.size()));
-      if (read < 0) return false;
-      if (read == 0) return true;
-      if (out.Write(block.data(), read) != read) return false;
-    }
-  });
-  if (copied && keepDate) {
-    std::error_code error;
-    auto date = std::filesystem::last_write_time(from, error);
-    if (!error) std::filesystem::last_write_time(to, date, error);
-  }
-  return copied;
-}
-
 int CountVisible(TDsDbfTable& table) {
   int count = 0;
   for (table.First(); !table.Eof(); table.Next()) ++count;
@@ -116,7 +93,7 @@ DinerUpgradeOutcome UpgradeDinerTable(TDsDatabase& database, Progress& progress,
   const std::filesystem::path workPath = TablePathIn(database, kWorkName);
   progress.Begin(oldRecords);
   try {
-    if (!CopyFile(tablePath, backupPath, true))
+    if (!CopyFileReplacing(tablePath.string(), backupPath.string(), true))
       throw UpgradeStopped(Utf8ToCp1250("záložní kopii zaci_zal.dbf nelze vytvořit"));
     {
       TDsDbfTable source;
@@ -124,7 +101,7 @@ DinerUpgradeOutcome UpgradeDinerTable(TDsDatabase& database, Progress& progress,
       if (CountVisible(source) != diners)
         throw UpgradeStopped(Utf8ToCp1250("záložní kopie zaci_zal.dbf nesouhlasí s tabulkou strávníků"));
 
-      if (!CopyFile(templatePath, workPath, true))
+      if (!CopyFileReplacing(templatePath.string(), workPath.string(), true))
         throw UpgradeStopped(Utf8ToCp1250("šablonu zaci0.dbf nelze zkopírovat do adresáře dat"));
       TDsDbfTable target;
       OpenExclusive(target, "Dbf2pom", database, kWorkName);
@@ -149,7 +126,7 @@ DinerUpgradeOutcome UpgradeDinerTable(TDsDatabase& database, Progress& progress,
       if (outcome.copied != diners || CountVisible(check) != templateRecords + diners)
         throw UpgradeStopped(Utf8ToCp1250("do nové tabulky se nepřenesli všichni strávníci"));
     }
-    if (!CopyFile(workPath, tablePath, false))
+    if (!CopyFileReplacing(workPath.string(), tablePath.string(), false))
       throw UpgradeStopped(Utf8ToCp1250("novou tabulku nelze uložit na místo staré"));
   } catch (const std::exception& error) {
     std::error_code ignored;
