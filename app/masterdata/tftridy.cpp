@@ -18,6 +18,11 @@ namespace jidelna {
 
 TFtridy* Ftridy = nullptr;
 
+TFtridy& ClassList() {
+  if (!Ftridy) Ftridy = new TFtridy(Form1);
+  return *Ftridy;
+}
+
 TFtridy::TFtridy(QWidget* owner)
     : TFtridy(Form1->DsDatabase1(), Form1->SQLMemTable1(), Form1->SQLMemQuery1(), Form1->pocetJidel, owner) {}
 

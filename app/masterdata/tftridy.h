@@ -66,6 +66,9 @@ class TFtridy : public QDialog {
 
 // The list created at start-up.
 extern TFtridy* Ftridy;
+// The list of the run: Ftridy, created on first use with the main window as owner when the program entry
+// has not created it.
+TFtridy& ClassList();
 
 // Picks one class. With "OK" or a double click, `take` reads the picked row of list.DbfTr (TRIDA, SKUPINA,
 // the prices, ...) and the result is true; closed by the frame's close button, or on an empty list,
