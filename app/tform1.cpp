@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/diner_picker.h"
 #include "app/diner_table_upgrade.h"
 #include "app/exchange/web_connection.h"
 #include "app/exchange/web_settings.h"
@@ -267,22 +268,7 @@ void TForm1::TestDbf() {
 }
 
 int TForm1::najdi() {
-  RaDBSearch1Tag = 0;
-  if (!dinerSearch_) return 0;
-  SqlMemTable& table = SQLMemTable1();
-  SqlMemQuery& query = SQLMemQuery1();
-  query.Close();
-  table.Close();
-  DbfZa().Open();
-  {
-    CloseWhenDone close{DbfZa()};
-    table.CopyFrom(DbfZa());
-  }
-  query.SQL = "select id,trida,jmeno,(jmeno||' # '||trida) as tjm from pom order by trida,jmeno";
-  query.Open();
-  if (dinerSearch_(query, "tjm") && !query.Eof()) RaDBSearch1Tag = static_cast<int>(query.AsInteger("id"));
-  query.Close();
-  table.Close();
+  RaDBSearch1Tag = dinerSearch_ ? PickDiner(DbfZa(), SQLMemTable1(), SQLMemQuery1(), dinerSearch_) : 0;
   return RaDBSearch1Tag;
 }
 
