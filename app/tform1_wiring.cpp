@@ -7,11 +7,24 @@
 #include "app/tform1.h"
 
 #include "app/diner_picker.h"
+#include "app/masterdata/tfdenik.h"
+#include "app/masterdata/tfskola.h"
+#include "app/masterdata/tfsvatky.h"
+#include "app/masterdata/tftridy.h"
 
 namespace jidelna {
 
 void WireCanteenWindows(TForm1& form) {
   form.SetDinerSearch(DinerSearchDialog(&form));
+  form.Wire("Skola1", OpenModal<TFskola>);
+  form.Wire("Svtky1", OpenModal<TFsvatky>);
+  form.Wire("Denk1", OpenModal<TFdenik>);
+  form.Wire("dy1", [](TForm1&, int tag) {
+    TFtridy& list = ClassList();
+    list.Tag = tag;
+    Messages().ShowModal(list);
+    list.Tag = TFtridy::kPlain;
+  });
 }
 
 }  // namespace jidelna
