@@ -115,7 +115,12 @@ class PickerSession {
   PickerSession(TFtridy& list, int tag) : list_(list) {
     list_.DbfTr.Close();
     list_.DbfTr.SetReadOnly(true);
-    list_.DbfTr.Open();
+    try {
+      list_.DbfTr.Open();
+    } catch (...) {
+      list_.DbfTr.SetReadOnly(false);
+      throw;
+    }
     list_.Tag = tag;
     if (tag == TFtridy::kMultiPick) list_.DBGrid1->SetMultiSelect(true);
   }

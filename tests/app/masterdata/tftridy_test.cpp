@@ -106,6 +106,17 @@ TEST_F(TFtridyTest, TheFramesCloseButtonIsACancelForEveryCaller) {
   EXPECT_FALSE(list->DBGrid1->MultiSelect());
 }
 
+TEST_F(TFtridyTest, APickerOnATableHeldElsewhereFailsAndLeavesTheListAtRest) {
+  TDsDbfTable holder;
+  Configure(holder, CanteenTable::Ceny);
+  holder.SetExclusive(true);
+  holder.Open();
+  EXPECT_THROW(PickClasses(*list), EDatabaseError);
+  EXPECT_EQ(messages.ModalWindows().size(), 0u);
+  EXPECT_EQ(list->Tag, TFtridy::kPlain);
+  EXPECT_FALSE(list->DbfTr.ReadOnly());
+}
+
 TEST_F(TFtridyTest, SeveralClassesComeInTableOrderJoinedByCommas) {
   struct Case {
     std::vector<std::string> picked;
