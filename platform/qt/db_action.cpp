@@ -20,6 +20,22 @@ bool RunDataAction(const std::function<void()>& action) {
   }
 }
 
+bool IsNumericField(TFieldType type) {
+  switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string DeleteQuestion() { return Utf8ToCp1250("Smazat záznam?"); }
 
 bool DeleteWithConfirmation(TDataSet& dataSet) {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "dbf/engine_types.h"
+
 namespace jidelna {
 
 class TDataSet;
@@ -17,5 +19,8 @@ bool DeleteWithConfirmation(TDataSet& dataSet);
 
 // The question asked before a record is deleted (cp1250).
 std::string DeleteQuestion();
+
+// Numbers are shown right-aligned.
+bool IsNumericField(TFieldType type);
 
 }  // namespace jidelna

@@ -8,15 +8,6 @@
 
 namespace jidelna {
 
-namespace {
-
-bool IsNumeric(TFieldType type) {
-  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || type == ftFloat ||
-         type == ftCurrency || type == ftBCD || type == ftFMTBcd;
-}
-
-}  // namespace
-
 // ---- DbFieldLink
 
 DbFieldLink::DbFieldLink(QWidget& control, std::function<void(const TField*)> show,
@@ -127,7 +118,7 @@ DbEdit::DbEdit(QWidget* parent)
           [this](const TField* field) {
             setText(field ? ToQString(field->AsString()) : QString());
             if (field && field->DataType() == ftString && field->Size() > 0) setMaxLength(field->Size());
-            if (field) setAlignment(IsNumeric(field->DataType()) ? Qt::AlignRight : Qt::AlignLeft);
+            if (field) setAlignment(IsNumericField(field->DataType()) ? Qt::AlignRight : Qt::AlignLeft);
           },
           [this](TField& field) { field.SetAsString(FromQString(text())); }) {
   connect(this, &QLineEdit::textEdited, this, [this] { link_.UserChanged(); });

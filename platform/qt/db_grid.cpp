@@ -15,22 +15,6 @@ namespace jidelna {
 
 namespace {
 
-bool IsNumeric(TFieldType type) {
-  switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Row marks of the indicator column: current record, record in edit, record being inserted.
 const char* const kCurrentMark = "\xBB";  // »
 const char* const kEditMark = "I";
@@ -224,7 +208,7 @@ QVariant DbGridModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole || role == Qt::EditRole) return ToQString(CellText(index.row(), index.column()));
   if (role == Qt::TextAlignmentRole && dataSet_ && dataSet_->Active()) {
     TField* field = dataSet_->FindField(columns_[index.column()].field);
-    if (field && IsNumeric(field->DataType())) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (field && IsNumericField(field->DataType())) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
   }
   return {};
 }
