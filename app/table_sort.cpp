@@ -104,6 +104,9 @@ void SortTableFile(TDsDbfTable& table, const std::vector<std::string>& orderBy, 
     TDsDbfTable source;
     Configure(source, table, table.TableName());
     source.Open();
+    // The memo file would not follow the rows; such a table is left as it is.
+    for (int f = 0; f < source.FieldCount(); ++f)
+      if (source.Fields(f).IsBlob()) SortFailed(table.TableName());
     scratch.CopyFrom(source);
     query.SQL = "select * from " + scratch.TableName() + "\n order by " + OrderClause(orderBy);
     query.Open();

@@ -13,7 +13,7 @@ class SqlMemQuery;
 class SqlMemTable;
 class TDsDbfTable;
 
-// Sorts the file of `table` (its connection and table name; memo fields are not carried) by the named
+// Sorts the file of `table` (its connection and table name; a table with memo fields is refused) by the named
 // columns, ties kept in their stored order; records flagged deleted are dropped. An open table is closed
 // for the run and opened again at the end, on its first record. `scratch` is replaced by a copy of the
 // table and `query` by the ordered select; both are closed at the end. Engine errors come through as they

@@ -3,6 +3,7 @@
 #include "platform/qt/db_grid.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -190,6 +191,23 @@ TEST_F(DbGridTest, SelectingARowInTheGridMovesTheDataSet) {
   table.First();
   Settle();
   EXPECT_EQ(grid.currentIndex().row(), 0);
+}
+
+TEST_F(DbGridTest, KeysInsertCancelAndDeleteAfterTheQuestion) {
+  Settle();
+  auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&grid, &event);
+  };
+  press(Qt::Key_Insert);
+  EXPECT_EQ(table.State(), dsInsert);
+  press(Qt::Key_Escape);
+  EXPECT_EQ(table.State(), dsBrowse);
+  table.Last();
+  messages.Answer(1);
+  press(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{DeleteQuestion()});
+  EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"1A", "2B"}));
 }
 
 }  // namespace
