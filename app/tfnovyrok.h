@@ -34,9 +34,10 @@ class TFnovyrok : public QDialog {
   void suiButton1Click();
   void suiButton2Click();
 
- protected:
   // The window cannot be closed while the year is being founded.
   void reject() override;
+
+ protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -11,11 +11,13 @@
 #include "app/masterdata/tfskola.h"
 #include "app/masterdata/tfsvatky.h"
 #include "app/masterdata/tftridy.h"
+#include "app/tfrok.h"
 
 namespace jidelna {
 
 void WireCanteenWindows(TForm1& form) {
   form.SetDinerSearch(DinerSearchDialog(&form));
+  form.Wire("kolnrok1", OpenModal<TFrok>);
   form.Wire("Skola1", OpenModal<TFskola>);
   form.Wire("Svtky1", OpenModal<TFsvatky>);
   form.Wire("Denk1", OpenModal<TFdenik>);

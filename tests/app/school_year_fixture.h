@@ -11,6 +11,7 @@
 #include "app/tables.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
+#include "dbf/paths.h"
 #include "platform/codec.h"
 #include "tools/lib/installation.h"
 #include "tools/lib/sample_school.h"
