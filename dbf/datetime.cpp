@@ -10,7 +10,7 @@ namespace {
 // Days from 1 January 0001 (day 1) to 30 December 1899.
 constexpr int32_t kDayNumberOfZero = 693594;
 
-int64_t DaysFromCivil(int y, int m, int d) {  // days since 1970-01-01, proleptic Gregorian
+constexpr int64_t DaysFromCivil(int y, int m, int d) {  // days since 1970-01-01, proleptic Gregorian
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const int64_t yoe = y - era * 400;
@@ -32,7 +32,7 @@ DateParts CivilFromDays(int64_t z) {
   return {y, m, d};
 }
 
-const int64_t kUnixDayOfZero = DaysFromCivil(1899, 12, 30);
+constexpr int64_t kUnixDayOfZero = DaysFromCivil(1899, 12, 30);  // a constant, so globals built from dates see it
 
 int64_t WholeDays(TDateTime dt) { return static_cast<int64_t>(std::floor(dt.value)); }
 

@@ -1,4 +1,5 @@
 #include "dbf/engine.h"
+#include "dbf/filter_parser.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,12 +28,6 @@ namespace {
 struct Scratch {
   alignas(8) uint8_t bytes[272] = {};
 };
-
-std::string GeneralFloatText(double value) {
-  char text[64];
-  const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
-  return std::string(text, r.ptr);
-}
 
 int32_t ClampToInt32(double value) {
   if (std::isnan(value)) return 0;
@@ -102,8 +97,8 @@ std::string TDsCustomField::AsString() const {
     case ftInteger: case ftAutoInc: return std::to_string(Load<int32_t>(s.bytes));
     case ftWord: return std::to_string(Load<uint16_t>(s.bytes));
     case ftBoolean: return BoolToText(Load<int16_t>(s.bytes) != 0);
-    case ftFloat: return GeneralFloatText(Load<double>(s.bytes));
-    case ftCurrency: return GeneralFloatText(std::round(Load<double>(s.bytes) * 10000.0) / 10000.0);
+    case ftFloat: return FloatToText(Load<double>(s.bytes));
+    case ftCurrency: return FloatToText(std::round(Load<double>(s.bytes) * 10000.0) / 10000.0);
     default: return std::string();
   }
 }

@@ -132,7 +132,7 @@ TEST_P(FieldReadTest, DecodesTheStoredBytes) {
   std::string seen;
   switch (f->GetDataType()) {
     case ftString: seen = "'" + f->AsString() + "'"; break;
-    case ftFloat: seen = f->AsString(); break;
+    case ftFloat: seen = f->AsString(); break;  // the general float text, with the decimal comma
     case ftBoolean: seen = c.delivered ? f->AsString() : "-"; break;
     case ftInteger: seen = std::to_string(f->AsInteger()); break;
     case ftDate: seen = c.delivered ? FormatDate(f->AsDateTime()) : "-"; break;
@@ -145,11 +145,11 @@ TEST_P(FieldReadTest, DecodesTheStoredBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Encodings, FieldReadTest,
     ::testing::Values(
-        ReadCase{'N', 8, 2, Text("   12.50"), true, false, "12.5"},
+        ReadCase{'N', 8, 2, Text("   12.50"), true, false, "12,5"},
         ReadCase{'N', 8, 2, Text("12.50   "), true, false, "0"},
         ReadCase{'N', 8, 2, Text("   12,50"), true, false, "0"},
         ReadCase{'N', 8, 2, Text("  -0.75 "), true, false, "0"},
-        ReadCase{'N', 8, 2, Text("   -0.75"), true, false, "-0.75"},
+        ReadCase{'N', 8, 2, Text("   -0.75"), true, false, "-0,75"},
         ReadCase{'N', 8, 2, Text("********"), true, false, "0"},
         ReadCase{'N', 8, 2, Text("     inf"), true, false, "0"},
         ReadCase{'N', 8, 2, Text("        "), false, true, "0"},
