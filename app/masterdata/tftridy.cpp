@@ -37,7 +37,9 @@ TFtridy::TFtridy(TDsDatabase& database, SqlMemTable& scratch, SqlMemQuery& query
   Build();
 }
 
-TFtridy::~TFtridy() = default;
+TFtridy::~TFtridy() {
+  if (Ftridy == this) Ftridy = nullptr;
+}
 
 void TFtridy::Build() {
   setObjectName("Ftridy");
