@@ -14,8 +14,6 @@
 #include "app/form_storage.h"
 #include "app/tables.h"
 #include "app/tform1.h"
-#include "platform/codec.h"
-#include "platform/codec_qt.h"
 #include "platform/qt/colour_box.h"
 #include "platform/qt/db_action.h"
 #include "platform/qt/db_edits.h"
