@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -207,6 +208,57 @@ TEST_F(YearWindowTest, ModelYearWithoutPermanentCancellationsSaysSoAndFoundsNoth
   EXPECT_TRUE(NoFolderOf("20132014"));
   EXPECT_EQ(Setting(settings::kSchoolYearIndex), "1");
   EXPECT_EQ(Setting(settings::kSchoolYearText), "2008-2009");
+}
+
+// The new-year window on its own, as the year window fills it.
+class NewYearWindowTest : public YearWindowTest {
+ protected:
+  // Shows the window for the new year with the option chosen and "Založit" pressed; true when it closed.
+  bool Found(const char* newYear, int option) {
+    TFnovyrok novy(nullptr);
+    novy.LabelNR->setText(newYear);
+    novy.LabelVZ->setText("2008-2009");
+    bool closed = false;
+    messages.OnModal([&](QDialog&) {
+      novy.SetItemIndex(option);
+      novy.suiButton1->click();
+      closed = !novy.isVisible();
+    });
+    Messages().ShowModal(novy);
+    return closed;
+  }
+};
+
+TEST_F(NewYearWindowTest, ExistingDirectoryIsRefusedWithZpet) {
+  MakeDataDirectory(folder_, 2010);
+  EXPECT_FALSE(Found("2010-2011", 0));
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, U("POZOR! Adresář ") + (folder_ / "data20102011" / "").string() + U(" nezaložen."));
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+  EXPECT_EQ(messages.Shown()[0].buttons, std::vector<std::string>{U("Zpět")});
+}
+
+TEST_F(NewYearWindowTest, DinersWithoutClassPricesAreNamedInOneNoteAfterTheYearIsFounded) {
+  FillModel(6, 1);
+  {
+    TDsDatabase db;
+    db.SetDatabaseName(kModel);
+    TDsDbfTable zaci;
+    zaci.SetDatabase(&db);
+    zaci.SetTableName("ZACI.DBF");
+    zaci.Open();
+    for (int recNo : {2, 4}) {
+      zaci.SetRecNo(recNo);
+      zaci.Edit();
+      zaci.FieldByName("TRIDA").SetAsString("ZZ");
+      zaci.Post();
+    }
+  }
+  EXPECT_TRUE(Found("2009-2010", 1));
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Information);
+  EXPECT_EQ(std::count(messages.Shown()[0].text.begin(), messages.Shown()[0].text.end(), '\n'), 3);
+  EXPECT_TRUE(SchoolYearDirectoryExists("2009-2010"));
 }
 
 // Looks at the window each time the run lets window messages be processed, and tries to disturb it.
