@@ -11,7 +11,8 @@
 //
 // The model reads the visible records into its rows when the dataset announces a change; the reading
 // walks the dataset's cursor after the current event (or at Sync()), never inside a caller's loop, and
-// leaves the cursor where it was. A dataset whose controls are disabled is not read until they are enabled.
+// leaves the cursor where it was (the dataset's scroll events fire on the way). A dataset whose controls are
+// disabled is not read until they are enabled.
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <set>
