@@ -2,9 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "app/diacritics.h"
 #include "dbf/engine_types.h"
@@ -18,56 +18,79 @@ namespace {
 constexpr unsigned char kCapitalCCaron = 0xC8, kCapitalRCaron = 0xD8, kCapitalSCaron = 0x8A,
                         kCapitalZCaron = 0x8E;
 
-// Three levels, compared in turn: the letter, then its diacritic, then its case (small before capital).
-struct SortKey {
-  std::vector<uint16_t> primary, secondary, tertiary;
+// Per byte: its capital and the capital's base letter, made once from the program's case and diacritics
+// tables.
+struct LetterTables {
+  std::array<unsigned char, 256> upper{};
+  std::array<unsigned char, 256> base{};
+  LetterTables() {
+    for (int i = 0; i < 256; ++i) {
+      upper[i] = static_cast<unsigned char>(UpperCp1250(static_cast<char>(i)));
+      base[i] = static_cast<unsigned char>(BezDiakritiky(std::string(1, static_cast<char>(upper[i])))[0]);
+    }
+  }
 };
 
-uint16_t LetterWeight(char base) { return static_cast<uint16_t>(1000 + (base - 'A') * 4); }
+const LetterTables& Letters() {
+  static const LetterTables tables;
+  return tables;
+}
 
-SortKey MakeKey(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  const std::string upper = UpperCp1250(text);
-  const std::string base = BezDiakritiky(upper);
-  SortKey key;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto u = static_cast<unsigned char>(upper[i]);
-    const char b = base[i];
-    const uint16_t small = text[i] != upper[i] ? 0 : 1;
+// One collation element on three levels: the letter, then its diacritic, then its case (small first).
+struct Weight {
+  uint16_t primary, secondary, tertiary;
+};
+
+uint16_t LetterWeight(unsigned char base) { return static_cast<uint16_t>(1000 + (base - 'A') * 4); }
+
+// Walks a text element by element; "ch" is one element. Trailing blanks end the text.
+class Elements {
+ public:
+  explicit Elements(std::string_view text) : text_(text) {
+    while (!text_.empty() && text_.back() == ' ') text_.remove_suffix(1);
+  }
+  bool Next(Weight& w) {
+    if (pos_ >= text_.size()) return false;
+    const LetterTables& t = Letters();
+    const auto c = static_cast<unsigned char>(text_[pos_]);
+    const unsigned char u = t.upper[c], b = t.base[c];
+    const uint16_t capital = c == u ? 1 : 0;
+    ++pos_;
     if (b >= 'A' && b <= 'Z') {
-      if (b == 'C' && u == 'C' && i + 1 < text.size() && upper[i + 1] == 'H') {
-        key.primary.push_back(LetterWeight('H') + 2);
-        key.secondary.push_back(0);
-        key.tertiary.push_back(small * 2 + (text[i + 1] != upper[i + 1] ? 0 : 1));
-        ++i;
-        continue;
+      if (u == 'C' && pos_ < text_.size() && t.upper[static_cast<unsigned char>(text_[pos_])] == 'H') {
+        const auto h = static_cast<unsigned char>(text_[pos_++]);
+        w = {static_cast<uint16_t>(LetterWeight('H') + 2), 0,
+             static_cast<uint16_t>(capital * 2 + (h == t.upper[h] ? 1 : 0))};
+        return true;
       }
       const bool ownLetter =
           u == kCapitalCCaron || u == kCapitalRCaron || u == kCapitalSCaron || u == kCapitalZCaron;
-      key.primary.push_back(LetterWeight(b) + (ownLetter ? 2 : 0));
-      key.secondary.push_back(ownLetter || u == static_cast<unsigned char>(b) ? 0 : u);
-      key.tertiary.push_back(small);
+      w = {static_cast<uint16_t>(LetterWeight(b) + (ownLetter ? 2 : 0)),
+           static_cast<uint16_t>(ownLetter || u == b ? 0 : u), capital};
     } else if (b >= '0' && b <= '9') {
-      key.primary.push_back(static_cast<uint16_t>(500 + (b - '0')));
-      key.secondary.push_back(0);
-      key.tertiary.push_back(0);
+      w = {static_cast<uint16_t>(500 + (b - '0')), 0, 0};
     } else {
       // Blanks and punctuation before digits and letters.
-      key.primary.push_back(u);
-      key.secondary.push_back(0);
-      key.tertiary.push_back(0);
+      w = {u, 0, 0};
     }
+    return true;
   }
-  return key;
-}
+  std::string_view Text() const { return text_; }
 
-template <class T>
-int CompareSequences(const std::vector<T>& a, const std::vector<T>& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return 0;
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+// Compares one level of the two texts; most names differ on the first level within a few letters.
+int CompareLevel(std::string_view a, std::string_view b, uint16_t Weight::*level) {
+  Elements ea(a), eb(b);
+  Weight wa{}, wb{};
+  for (;;) {
+    const bool moreA = ea.Next(wa), moreB = eb.Next(wb);
+    if (!moreA || !moreB) return moreA == moreB ? 0 : moreA ? 1 : -1;
+    if (wa.*level != wb.*level) return wa.*level < wb.*level ? -1 : 1;
+  }
 }
 
 int CollateCzech(void*, int sizeA, const void* a, int sizeB, const void* b) {
@@ -78,14 +101,11 @@ int CollateCzech(void*, int sizeA, const void* a, int sizeB, const void* b) {
 }  // namespace
 
 int CompareCzech(std::string_view a, std::string_view b) {
-  const SortKey ka = MakeKey(a), kb = MakeKey(b);
-  if (int r = CompareSequences(ka.primary, kb.primary)) return r;
-  if (int r = CompareSequences(ka.secondary, kb.secondary)) return r;
-  if (int r = CompareSequences(ka.tertiary, kb.tertiary)) return r;
+  for (uint16_t Weight::*level : {&Weight::primary, &Weight::secondary, &Weight::tertiary})
+    if (int r = CompareLevel(a, b, level)) return r;
   // Equal to the eye: the bytes decide, so that the order is always the same.
-  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
-  while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
-  return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+  const int r = Elements(a).Text().compare(Elements(b).Text());
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
 void RegisterCzechCollation(sqlite3* db) {

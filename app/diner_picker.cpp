@@ -22,7 +22,9 @@ int PickDiner(TDsDbfTable& diners, SqlMemTable& table, SqlMemQuery& query, const
   diners.Open();
   query.Close();
   table.Close();
-  table.CopyFrom(diners);
+  // Only the columns the list reads: a diner row has some forty fields, and copying them all would take
+  // most of the time of opening the list on a large school.
+  table.CopyFrom(diners, {"ID", "TRIDA", "JMENO"});
   diners.Close();
   RegisterCzechCollation(table.Database());
   query.SQL = kDinerPickListSql;

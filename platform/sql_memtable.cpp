@@ -169,14 +169,18 @@ void SqlMemTable::Create(const std::vector<SqlColumn>& columns) {
   inserter_ = std::make_unique<Inserter>(db_, insert + ")");
 }
 
-void SqlMemTable::CopyFrom(TDataSet& source) {
+void SqlMemTable::CopyFrom(TDataSet& source, const std::vector<std::string>& fieldNames) {
   std::vector<SqlColumn> columns;
   std::vector<TField*> fields;
-  for (int i = 0; i < source.FieldCount(); ++i) {
-    TField& field = source.Fields(i);
-    if (field.IsBlob()) continue;
+  auto add = [&](TField& field) {
     columns.push_back({field.FieldName(), field.DataType()});
     fields.push_back(&field);
+  };
+  if (fieldNames.empty()) {
+    for (int i = 0; i < source.FieldCount(); ++i)
+      if (!source.Fields(i).IsBlob()) add(source.Fields(i));
+  } else {
+    for (const std::string& name : fieldNames) add(source.FieldByName(name));
   }
   Create(columns);
   Execute("BEGIN");

@@ -33,7 +33,8 @@ class SqlMemTable {
 
   // Replaces the table by the dataset's fields (blob fields left out) and all its visible rows, read from
   // the first record on; the dataset is left after its last record. Blank text goes in as ''.
-  void CopyFrom(TDataSet& source);
+  // With field names, only those fields, in that order.
+  void CopyFrom(TDataSet& source, const std::vector<std::string>& fieldNames = {});
   // The same from columns and rows given directly.
   void Create(const std::vector<SqlColumn>& columns);
   void Insert(const std::vector<Variant>& row);
