@@ -10,14 +10,22 @@
 #include "app/masterdata/tfdenik.h"
 #include "app/masterdata/tfskola.h"
 #include "app/masterdata/tfsvatky.h"
+#include "app/exchange/tfinternet.h"
+#include "app/exchange/tfterminal.h"
 #include "app/masterdata/tftridy.h"
 #include "app/tfrok.h"
+#include "platform/messages.h"
 
 namespace jidelna {
 
 void WireCanteenWindows(TForm1& form) {
   form.SetDinerSearch(DinerSearchDialog(&form));
   form.Wire("kolnrok1", OpenModal<TFrok>);
+  form.Wire("Terminl1", OpenModal<TFterminal>);
+  form.Wire("Internet1", [](TForm1& owner, int) {
+    TFinternet window(&owner, owner.ZConnection1());
+    Messages().ShowModal(window);
+  });
   form.Wire("Skola1", OpenModal<TFskola>);
   form.Wire("Svtky1", OpenModal<TFsvatky>);
   form.Wire("Denk1", OpenModal<TFdenik>);
