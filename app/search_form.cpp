@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QFontMetrics>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -42,10 +43,12 @@ struct WaitCursor {
 // diners only swaps a vector of indices.
 class SearchValuesModel : public QAbstractListModel {
  public:
-  void Reset(std::vector<QString> texts, const std::vector<int>* shown) {
+  // `itemSize`: every row's size (the list font is fixed-pitch, so the longest text gives the width).
+  void Reset(std::vector<QString> texts, const std::vector<int>* shown, QSize itemSize) {
     beginResetModel();
     texts_ = std::move(texts);
     shown_ = shown;
+    itemSize_ = itemSize;
     endResetModel();
   }
   void Show(const std::vector<int>* shown) {
@@ -57,13 +60,16 @@ class SearchValuesModel : public QAbstractListModel {
     return parent.isValid() || !shown_ ? 0 : static_cast<int>(shown_->size());
   }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !shown_ || index.row() < 0 || index.row() >= rowCount({})) return {};
+    if (!shown_ || index.row() < 0 || index.row() >= rowCount({})) return {};
+    if (role == Qt::SizeHintRole) return itemSize_;
+    if (role != Qt::DisplayRole) return {};
     return texts_[(*shown_)[index.row()]];
   }
 
  private:
   std::vector<QString> texts_;
   const std::vector<int>* shown_ = nullptr;
+  QSize itemSize_;
 };
 
 TSearchForm2::TSearchForm2(SearchSource& dataSet, const std::vector<SearchField>& fields,
@@ -249,9 +255,15 @@ void TSearchForm2::RebuildLists() {
   }
   std::vector<QString> texts;
   texts.reserve(values_.Count());
-  for (int i = 0; i < values_.Count(); ++i) texts.push_back(ToQString(values_.Text(i)));
+  qsizetype longest = 0;
+  for (int i = 0; i < values_.Count(); ++i) {
+    texts.push_back(ToQString(values_.Text(i)));
+    longest = std::max(longest, texts.back().size());
+  }
+  const QFontMetrics metrics(lbfindvalues->font());
+  const QSize itemSize(static_cast<int>(longest + 1) * metrics.horizontalAdvance('M') + 2, itemHeight_);
   shown_ = values_.All();
-  model_->Reset(std::move(texts), &shown_);
+  model_->Reset(std::move(texts), &shown_, itemSize);
   if (PartSearch())
     SetTemplateQuietly("");
   else if (!shown_.empty())

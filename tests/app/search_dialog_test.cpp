@@ -340,6 +340,50 @@ TEST_F(DinerSearchTest, NumberFieldRefusesLetters) {
   EXPECT_EQ(id, 903);
 }
 
+TEST_F(DinerSearchTest, CalculatedFieldIsSearchedInListModeAndDoubleClickConfirms) {
+  diners.AddCalculatedField("TJM", ftString, 40);
+  diners.OnCalcFields = [](TDataSet& d) {
+    d.FieldByName("TJM").SetAsString(d.FieldByName("JMENO").AsString() + " # " + d.FieldByName("TRIDA").AsString());
+  };
+  diners.Open();
+  messages.OnModal([](QDialog& window) {
+    auto& form = *qobject_cast<TSearchForm2*>(&window);
+    // Only the named fields the table has, in their order; a calculated field cannot be looked up directly.
+    ASSERT_EQ(form.cbFields->count(), 2);
+    EXPECT_EQ(form.cbFields->itemText(0), "TJM");
+    EXPECT_TRUE(form.ListMode());
+    EXPECT_FALSE(form.ckExtendedSearch->isEnabled());
+    form.cbFields->setCurrentIndex(1);
+    EXPECT_TRUE(form.ckExtendedSearch->isEnabled());
+    form.cbFields->setCurrentIndex(0);
+    form.edtemplate->selectAll();
+    Type(form.edtemplate, "Šťastná Z");
+    const int row = form.SelectedRow();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Cp1250ToUtf8(form.ListText(row)), "Šťastná Zdeňka # 9B");
+    emit form.lbfindvalues->doubleClicked(form.lbfindvalues->model()->index(row, 0));
+  });
+  TRaDBSearch search;
+  search.SetDataSet(&diners);
+  search.SearchKind = skNormal;
+  search.Fields = {"TJM", "NEEXISTUJE", "JMENO"};
+  EXPECT_TRUE(search.Execute("TJM"));
+  EXPECT_EQ(diners.FieldByName("ID").AsInteger(), 902);
+  diners.Close();
+}
+
+TEST_F(DinerSearchTest, ComponentForgetsADataSetThatIsGone) {
+  TRaDBSearch search;
+  {
+    TDsDbfTable gone;
+    search.SetDataSet(&gone);
+    EXPECT_TRUE(search.HasDataSet());
+  }
+  EXPECT_FALSE(search.HasDataSet());
+  EXPECT_FALSE(search.Execute("JMENO"));
+  EXPECT_TRUE(messages.ModalWindows().empty());
+}
+
 class SpecialNameTest : public DinerSearchTest, public testing::WithParamInterface<Named> {};
 
 TEST_P(SpecialNameTest, IsFoundInEveryMode) {
