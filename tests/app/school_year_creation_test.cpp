@@ -332,7 +332,7 @@ TEST_F(CreationTest, ExistingDirectoryIsLeftAsItIs) {
   std::ofstream("data20092010/mine.txt") << "keep";
   NewYearOutcome outcome = Create(NewYearKind::CleanYear);
   EXPECT_EQ(outcome.result, NewYearResult::DirectoryNotCreated);
-  EXPECT_EQ(outcome.message, U("POZOR! Adresář ") + (folder_ / "data20092010" / "").string() + U(" nezaložen."));
+  EXPECT_EQ(outcome.message, U("POZOR! Adresář ") + (fs::current_path() / "data20092010" / "").string() + U(" nezaložen."));
   EXPECT_EQ(ReadBytes("data20092010/mine.txt"), "keep");
   EXPECT_EQ(std::distance(fs::directory_iterator("data20092010"), fs::directory_iterator()), 1);
 }

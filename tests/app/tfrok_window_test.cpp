@@ -233,7 +233,7 @@ TEST_F(NewYearWindowTest, ExistingDirectoryIsRefusedWithZpet) {
   MakeDataDirectory(folder_, 2010);
   EXPECT_FALSE(Found("2010-2011", 0));
   ASSERT_EQ(messages.Shown().size(), 1u);
-  EXPECT_EQ(messages.Shown()[0].text, U("POZOR! Adresář ") + (folder_ / "data20102011" / "").string() + U(" nezaložen."));
+  EXPECT_EQ(messages.Shown()[0].text, U("POZOR! Adresář ") + (fs::current_path() / "data20102011" / "").string() + U(" nezaložen."));
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
   EXPECT_EQ(messages.Shown()[0].buttons, std::vector<std::string>{U("Zpět")});
 }
