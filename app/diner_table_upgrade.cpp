@@ -93,7 +93,7 @@ DinerUpgradeOutcome UpgradeDinerTable(TDsDatabase& database, Progress& progress,
   const std::filesystem::path workPath = TablePathIn(database, kWorkName);
   progress.Begin(oldRecords);
   try {
-    if (!CopyFileReplacing(tablePath.string(), backupPath.string(), true))
+    if (CopyFileReplacing(tablePath.string(), backupPath.string(), true) != CopyStatus::Ok)
       throw UpgradeStopped(Utf8ToCp1250("záložní kopii zaci_zal.dbf nelze vytvořit"));
     {
       TDsDbfTable source;
@@ -101,7 +101,7 @@ DinerUpgradeOutcome UpgradeDinerTable(TDsDatabase& database, Progress& progress,
       if (CountVisible(source) != diners)
         throw UpgradeStopped(Utf8ToCp1250("záložní kopie zaci_zal.dbf nesouhlasí s tabulkou strávníků"));
 
-      if (!CopyFileReplacing(templatePath.string(), workPath.string(), true))
+      if (CopyFileReplacing(templatePath.string(), workPath.string(), true) != CopyStatus::Ok)
         throw UpgradeStopped(Utf8ToCp1250("šablonu zaci0.dbf nelze zkopírovat do adresáře dat"));
       TDsDbfTable target;
       OpenExclusive(target, "Dbf2pom", database, kWorkName);
@@ -126,7 +126,7 @@ DinerUpgradeOutcome UpgradeDinerTable(TDsDatabase& database, Progress& progress,
       if (outcome.copied != diners || CountVisible(check) != templateRecords + diners)
         throw UpgradeStopped(Utf8ToCp1250("do nové tabulky se nepřenesli všichni strávníci"));
     }
-    if (!CopyFileReplacing(workPath.string(), tablePath.string(), false))
+    if (CopyFileReplacing(workPath.string(), tablePath.string(), false) != CopyStatus::Ok)
       throw UpgradeStopped(Utf8ToCp1250("novou tabulku nelze uložit na místo staré"));
   } catch (const std::exception& error) {
     std::error_code ignored;

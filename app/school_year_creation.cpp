@@ -44,32 +44,14 @@ std::string ShownDirectory(const std::string& directory) {
 }
 
 void CopyFileKeepingDate(const fs::path& from, const fs::path& to, const std::string& name) {
-  FileSystem& files = CurrentFileSystem();
-  FileOpenStatus status = FileOpenStatus::Ok;
-  // A shared lock: a table that another program holds exclusively (being packed, say) is not copied
-  // half-written.
-  std::unique_ptr<File> in = files.Open(from.string(), FileAccess::Read, FileLock::Shared, status);
-  if (!in) {
-    throw CreationStopped(status == FileOpenStatus::Busy
-                              ? U("Soubor ") + name + U(" vzorového roku má otevřen jiný program.")
-                              : U("Soubor ") + name + U(" vzorového roku nelze otevřít."));
+  switch (CopyFileReplacing(from.string(), to.string(), true, FileLock::Shared)) {
+    case CopyStatus::Ok: return;
+    case CopyStatus::SourceBusy: throw CreationStopped(U("Soubor ") + name + U(" vzorového roku má otevřen jiný program."));
+    case CopyStatus::SourceUnavailable: throw CreationStopped(U("Soubor ") + name + U(" vzorového roku nelze otevřít."));
+    case CopyStatus::ReadFailed: throw CreationStopped(U("Soubor ") + name + U(" vzorového roku nelze přečíst."));
+    case CopyStatus::WriteFailed:
+      throw CreationStopped(U("Soubor ") + name + U(" nelze do nového roku zapsat (není plný disk?)."));
   }
-  std::unique_ptr<File> out = files.Open(to.string(), FileAccess::Create, FileLock::None, status);
-  if (!out) throw CreationStopped(U("Soubor ") + name + U(" nelze v novém roce vytvořit."));
-  const std::string writeFailed = U("Soubor ") + name + U(" nelze do nového roku zapsat (není plný disk?).");
-  std::vector<char> block(64 * 1024);
-  for (;;) {
-    const int64_t read = in->Read(block.data(), static_cast<int64_t>(block.size()));
-    if (read < 0) throw CreationStopped(U("Soubor ") + name + U(" vzorového roku nelze přečíst."));
-    if (read == 0) break;
-    if (out->Write(block.data(), read) != read) throw CreationStopped(writeFailed);
-  }
-  if (!out->Sync()) throw CreationStopped(writeFailed);
-  out.reset();
-  in.reset();
-  std::error_code error;
-  const auto date = fs::last_write_time(from, error);
-  if (!error) fs::last_write_time(to, date, error);
 }
 
 // The model year's files, in name order; subfolders are not copied.

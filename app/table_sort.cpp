@@ -13,20 +13,8 @@ namespace jidelna {
 
 namespace {
 
-// Copies the bytes of `from` over `to` through a temporary file and a rename.
 bool ReplaceWithCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
-  FileOpenStatus status;
-  std::unique_ptr<File> in = CurrentFileSystem().Open(from.string(), FileAccess::Read, FileLock::None, status);
-  if (!in) return false;
-  return RewriteFile(to.string(), [&](File& out) {
-    std::vector<char> block(64 * 1024);
-    for (;;) {
-      const int64_t read = in->Read(block.data(), static_cast<int64_t>(block.size()));
-      if (read < 0) return false;
-      if (read == 0) return true;
-      if (out.Write(block.data(), read) != read) return false;
-    }
-  });
+  return CopyFileReplacing(from.string(), to.string(), false) == CopyStatus::Ok;
 }
 
 void Configure(TDsDbfTable& t, const TDsDbfTable& like, const std::string& tableName) {

@@ -176,27 +176,28 @@ bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& 
 
 namespace jidelna {
 
-bool CopyFileReplacing(const std::string& from, const std::string& to, bool keepDate) {
+CopyStatus CopyFileReplacing(const std::string& from, const std::string& to, bool keepDate, FileLock sourceLock) {
   FileSystem& fs = CurrentFileSystem();
-  FileOpenStatus status;
-  std::unique_ptr<File> in = fs.Open(from, FileAccess::Read, FileLock::None, status);
-  if (!in) return false;
+  FileOpenStatus status = FileOpenStatus::Ok;
+  std::unique_ptr<File> in = fs.Open(from, FileAccess::Read, sourceLock, status);
+  if (!in) return status == FileOpenStatus::Busy ? CopyStatus::SourceBusy : CopyStatus::SourceUnavailable;
+  bool readFailed = false;
   const bool copied = RewriteFile(to, [&](File& out) {
     std::vector<char> block(64 * 1024);
     for (;;) {
       const int64_t n = in->Read(block.data(), static_cast<int64_t>(block.size()));
-      if (n < 0) return false;
+      if (n < 0) return !(readFailed = true);
       if (n == 0) return true;
       if (out.Write(block.data(), n) != n) return false;
     }
   });
-  if (!copied) return false;
+  if (!copied) return readFailed ? CopyStatus::ReadFailed : CopyStatus::WriteFailed;
   if (keepDate) {
     std::error_code error;
     const auto date = std::filesystem::last_write_time(from, error);
     if (!error) std::filesystem::last_write_time(to, date, error);
   }
-  return true;
+  return CopyStatus::Ok;
 }
 
 }  // namespace jidelna

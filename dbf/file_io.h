@@ -94,8 +94,12 @@ bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& 
 
 namespace jidelna {
 
+enum class CopyStatus { Ok, SourceUnavailable, SourceBusy, ReadFailed, WriteFailed };
+
 // Copies `from` over `to` through RewriteFile, so `to` ends up either whole or as it was. With keepDate the
-// copy takes the source's modification time. False when the source cannot be read or the copy written.
-bool CopyFileReplacing(const std::string& from, const std::string& to, bool keepDate);
+// copy takes the source's modification time. The source is read under `sourceLock`: a shared lock keeps a
+// table that another program holds exclusively (being packed, say) from being copied half-written.
+CopyStatus CopyFileReplacing(const std::string& from, const std::string& to, bool keepDate,
+                             FileLock sourceLock = FileLock::None);
 
 }  // namespace jidelna

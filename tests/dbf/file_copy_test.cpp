@@ -36,29 +36,41 @@ class FileCopyTest : public ::testing::Test {
 };
 
 TEST_F(FileCopyTest, CopiesEveryByteAndKeepsTheDateWhenAsked) {
-  ASSERT_TRUE(CopyFileReplacing(source_.string(), target_.string(), true));
+  ASSERT_EQ(CopyFileReplacing(source_.string(), target_.string(), true), CopyStatus::Ok);
   EXPECT_EQ(ReadAll(target_), ReadAll(source_));
   EXPECT_EQ(fs::last_write_time(target_), fs::last_write_time(source_));
 
   WriteAll(target_, "old contents");
-  ASSERT_TRUE(CopyFileReplacing(source_.string(), target_.string(), false));
+  ASSERT_EQ(CopyFileReplacing(source_.string(), target_.string(), false), CopyStatus::Ok);
   EXPECT_NE(fs::last_write_time(target_), fs::last_write_time(source_));
 }
 
 TEST_F(FileCopyTest, AFailureLeavesTheTargetAsItWasAndNoTemporaryFile) {
   FailingFileSystem failing(PosixFileSystem());
   ScopedFileSystem scope(failing);
+  failing.FailRead(2);
+  EXPECT_EQ(CopyFileReplacing(source_.string(), target_.string(), true), CopyStatus::ReadFailed);
+  failing.FailRead(0);
   failing.FailWrite(2);
-  EXPECT_FALSE(CopyFileReplacing(source_.string(), target_.string(), true));
+  EXPECT_EQ(CopyFileReplacing(source_.string(), target_.string(), true), CopyStatus::WriteFailed);
   failing.FailWrite(0);
   failing.FailRename(true);
-  EXPECT_FALSE(CopyFileReplacing(source_.string(), target_.string(), true));
-  EXPECT_FALSE(CopyFileReplacing((dir_ / "missing.dbf").string(), target_.string(), true));
+  EXPECT_EQ(CopyFileReplacing(source_.string(), target_.string(), true), CopyStatus::WriteFailed);
+  EXPECT_EQ(CopyFileReplacing((dir_ / "missing.dbf").string(), target_.string(), true),
+            CopyStatus::SourceUnavailable);
 
   EXPECT_EQ(ReadAll(target_), "old contents");
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
   EXPECT_EQ(files, 2);
+}
+
+TEST_F(FileCopyTest, ASharedCopyRefusesATableHeldExclusively) {
+  FileOpenStatus status = FileOpenStatus::Ok;
+  auto holder = PosixFileSystem().Open(source_.string(), FileAccess::ReadWrite, FileLock::Exclusive, status);
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(CopyFileReplacing(source_.string(), target_.string(), true, FileLock::Shared), CopyStatus::SourceBusy);
+  EXPECT_EQ(ReadAll(target_), "old contents");
 }
 
 }  // namespace
