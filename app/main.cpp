@@ -2,8 +2,11 @@
 // run, and the message loop.
 #include <QApplication>
 #include <exception>
+#include <filesystem>
+#include <memory>
 
 #include "app/tform1.h"
+#include "app/version_check_ftp.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/qt/single_instance.h"
@@ -41,7 +44,9 @@ int main(int argc, char** argv) {
   // The class and price list (TFtridy into Ftridy) is created here, after the main window.
   // The calculation form (TFdisketa into Fdisketa) is created here, after the class list; the billing
   // windows are wired to the menu here as well (WireBillingWindows), since billing builds on this library.
-  // The new-version check over FTP is handed to the window here: form.SetVersionChecker(...).
+  // The new-version check over FTP; the program's own file dates the version it compares.
+  form.SetVersionChecker(std::make_unique<jidelna::FtpVersionChecker>(
+      std::filesystem::path(QCoreApplication::applicationFilePath().toStdString())));
 
   form.show();
   int result = app.exec();
