@@ -14,6 +14,7 @@
 #include "app/exchange/tfterminal.h"
 #include "app/masterdata/tftridy.h"
 #include "app/tfrok.h"
+#include "app/tfzaloha.h"
 #include "platform/messages.h"
 
 namespace jidelna {
@@ -29,6 +30,7 @@ void WireCanteenWindows(TForm1& form) {
   form.Wire("Skola1", OpenModal<TFskola>);
   form.Wire("Svtky1", OpenModal<TFsvatky>);
   form.Wire("Denk1", OpenModal<TFdenik>);
+  form.Wire("Zlohovn1", OpenModal<TFzaloha>);
   form.Wire("dy1", [](TForm1&, int tag) {
     TFtridy& list = ClassList();
     list.Tag = tag;
