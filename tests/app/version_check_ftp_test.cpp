@@ -216,6 +216,23 @@ TEST_F(VersionCheckFtpTest, FailuresGiveELeaveEarlierFilesWholeAndNeverLogThePas
   }
 }
 
+// A server that takes the connection and never greets: the check gives up after its time-out.
+TEST_F(VersionCheckFtpTest, SilentServerGivesE) {
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 1), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  VersionCheckRequest request = Request();
+  request.port = std::to_string(ntohs(address.sin_port));
+  EXPECT_EQ(FtpVersionChecker(program_, 1).KontrolaVerze(request), kConnectionFailed);
+  ::close(silent);
+  EXPECT_FALSE(fs::exists("verze.log"));
+}
+
 TEST(VersionStamps, ProgramStampIsLocalTimeWithTwoDigitHours) {
   EXPECT_EQ(VersionStamp(LocalTime(2013, 5, 20, 14, 32, 9)), "2013-05-20 14:32:09");
   EXPECT_EQ(VersionStamp(LocalTime(2009, 1, 2, 3, 4, 5)), "2009-01-02 03:04:05");
