@@ -135,6 +135,7 @@ BackupResult ZalohujData(const std::string& folder, const std::string& dataDirec
     return result;
   }
   std::vector<fs::path> packed;
+  std::vector<std::string> names;
   for (const fs::path& source : sources) {
     ProcessMessages();
     const fs::path copy = copies / source.filename();
@@ -145,13 +146,12 @@ BackupResult ZalohujData(const std::string& folder, const std::string& dataDirec
       return result;
     }
     packed.push_back(copy);
-    result.entries.push_back(source.filename().string());
+    names.push_back(source.filename().string());
   }
 
   std::string bytes;
   if (!PackInMemory(packed, bytes)) {
     result.error = U("Archiv zálohy nelze sestavit.");
-    result.entries.clear();
     return result;
   }
   const bool written = RewriteFile(result.archive.string(), [&](File& out) {
@@ -159,10 +159,10 @@ BackupResult ZalohujData(const std::string& folder, const std::string& dataDirec
   });
   if (!written) {
     result.error = U("Zálohu nelze zapsat do souboru:\n") + Shown(result.archive);
-    result.entries.clear();
     return result;
   }
   result.ok = true;
+  result.entries = std::move(names);
   return result;
 }
 

@@ -21,7 +21,7 @@ struct BackupResult {
   bool ok = false;
   std::string error;                   // cp1250, for the user; empty when ok
   std::filesystem::path archive;       // the archive written (or meant to be)
-  std::vector<std::string> entries;    // names in the archive, in order
+  std::vector<std::string> entries;    // names in the archive, in order (when ok)
 };
 
 // Backs up every *.dbf file of `dataDirectory` (cestaDat, e.g. "data20082009\") and jidelna.ini of the
