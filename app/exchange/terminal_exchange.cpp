@@ -30,21 +30,12 @@ std::string TrimRight(std::string text) {
   return text;
 }
 
-std::string MonthMissing(int month, int id) {
-  return std::string(kMsgMonthMissing) + std::to_string(month) + kMsgMonthMissingId + std::to_string(id);
-}
-
 // Reports a hand-over that never reached the terminal program; false when the request was handed over.
 bool HandOverRefused(const HandOverResult& result, const fs::path& dir) {
-  if (result.outcome == HandOverOutcome::RequestPending) {
-    Refuse(kMsgRequestPending);
-    return true;
-  }
-  if (result.outcome == HandOverOutcome::NotWritten) {
-    Refuse(std::string(kMsgRequestNotWritten) + dir.string());
-    return true;
-  }
-  return false;
+  const std::string refusal = HandOverRefusal(result, dir);
+  if (refusal.empty()) return false;
+  Refuse(refusal);
+  return true;
 }
 
 struct Table {
@@ -116,9 +107,11 @@ TerminalExchange::TerminalExchange(TDsDatabase& database, std::string cestaTermi
     : database_(database), cestaTerminalu_(std::move(cestaTerminalu)), skolniRokOd_(skolniRokOd),
       progress_(progress) {}
 
-bool TerminalExchange::InSchoolYear(TDateTime day) const {
-  return day >= EncodeDate(skolniRokOd_, 9, 1) && day <= EncodeDate(skolniRokOd_ + 1, 8, 31);
+bool InSchoolYear(TDateTime day, int skolniRokOd) {
+  return day >= EncodeDate(skolniRokOd, 9, 1) && day <= EncodeDate(skolniRokOd + 1, 8, 31);
 }
+
+bool TerminalExchange::InSchoolYear(TDateTime day) const { return jidelna::InSchoolYear(day, skolniRokOd_); }
 
 bool TerminalExchange::Odeslani() {
   const fs::path markerFile = LocalPath(kTerminalMarkerFile);
@@ -175,7 +168,7 @@ bool TerminalExchange::Odeslani() {
         if (date.month != month) {
           month = date.month;
           if (!rows.Go(id, month)) {
-            Refuse(MonthMissing(month, id));
+            Refuse(MonthMissingText(month, id));
             return false;
           }
         }
@@ -300,7 +293,7 @@ bool TerminalExchange::Prijem(int16_t mode) {
         if (date.month != month) {
           month = date.month;
           if (!rows.Go(id, month)) {
-            Refuse(MonthMissing(month, id));
+            Refuse(MonthMissingText(month, id));
             return false;
           }
         }

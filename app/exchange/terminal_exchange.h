@@ -42,6 +42,10 @@ class TerminalExchange {
   Progress& progress_;
 };
 
+// Whether the day lies in the school year skolniRokOd/skolniRokOd+1 (September to August), whose month rows
+// serve only its own days.
+bool InSchoolYear(TDateTime day, int skolniRokOd);
+
 // The caption of the dialog's messages.
 inline constexpr const char* kTerminalCaption = "Jidelna";
 

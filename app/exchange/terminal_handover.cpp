@@ -9,6 +9,7 @@
 
 #include "app/exchange/terminal_files.h"
 #include "app/exchange/terminal_log.h"
+#include "app/exchange/terminal_messages.h"
 #include "platform/clock.h"
 #include "platform/pause.h"
 #include "platform/progress.h"
@@ -44,6 +45,12 @@ bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesy
     return false;
   }
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string HandOverRefusal(const HandOverResult& result, const std::filesystem::path& directory) {
+  if (result.outcome == HandOverOutcome::RequestPending) return kMsgRequestPending;
+  if (result.outcome == HandOverOutcome::NotWritten) return kMsgRequestNotWritten + directory.string();
+  return {};
 }
 
 HandOverResult predaniPozadavku(const HandOverRequest& request) {

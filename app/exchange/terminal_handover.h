@@ -61,6 +61,10 @@ struct HandOverResult {
 // Every pause goes through the installed Pauser, which keeps processing window messages.
 HandOverResult predaniPozadavku(const HandOverRequest& request);
 
+// The message for a request that never reached the terminal program (one still waiting in Request.cfg, or a
+// request that could not be written); empty when it was handed over.
+std::string HandOverRefusal(const HandOverResult& result, const std::filesystem::path& directory);
+
 // Moves the finished request file to its final name unless a request is already waiting there.
 // Returns false with errno EEXIST when one is.
 bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);

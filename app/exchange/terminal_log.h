@@ -22,6 +22,8 @@ inline constexpr const char* kLogReadCountError = " chyba v tavmos.sta";
 inline constexpr const char* kLogNotQ = " chyba Q";
 // The previous request was still waiting in Request.cfg, so this one was not handed over.
 inline constexpr const char* kLogRequestPending = " Request.cfg neprevzat";
+// The request could not be written into the terminal directory.
+inline constexpr const char* kLogRequestNotWritten = " pozadavek nelze zapsat";
 
 class TerminalLog {
  public:

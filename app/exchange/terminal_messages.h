@@ -1,5 +1,6 @@
 #pragma once
 // Messages of the terminal exchange (cp1250).
+#include <string>
 
 namespace jidelna {
 
@@ -14,6 +15,10 @@ inline constexpr const char* kMsgMonthMissing =
     "nena\x9A" "el m\xECs\xED" "c ";
 inline constexpr const char* kMsgMonthMissingId =
     " , id ";
+// "nenašel měsíc <month> , id <id>": a diner without a kind-1 row for a month of the window.
+inline std::string MonthMissingText(int month, int id) {
+  return kMsgMonthMissing + std::to_string(month) + kMsgMonthMissingId + std::to_string(id);
+}
 inline constexpr const char* kMsgSendOk =
     "P\xF8" "enos (odesl\xE1n\xED) bez chyby. Odesl\xE1no ";
 inline constexpr const char* kMsgSendCountError =
@@ -24,6 +29,13 @@ inline constexpr const char* kMsgReceiveNoStatus =
     "P\xF8" "enos (p\xF8\xEDjem) se nezda\xF8il. Opakujte! Nen\xED soubor z termin\xE1lu.";
 inline constexpr const char* kMsgReceiveCountError =
     "P\xF8" "enos (p\xF8\xEDjem) se nezda\xF8il. Opakujte! Chyba po\xE8tu.";
+// Failures of the single-diner read and write.
+inline constexpr const char* kMsgSingleReadNotQ =
+    "P\xF8" "enos (p\xF8\xEDjem) se nezda\xF8il. Opakujte! Chyba nen\xED Q";
+inline constexpr const char* kMsgSingleWriteNoStatus =
+    "P\xF8" "enos 1 (odesl\xE1n\xED) se nezda\xF8il. Opakujte! Nen\xED kontrola z termin\xE1lu.";
+inline constexpr const char* kMsgSingleWriteCountError =
+    "P\xF8" "enos 2 (odesl\xE1n\xED) se nezda\xF8il. Opakujte! Chyba kontroly po\xE8tu";
 inline constexpr const char* kMsgUnknownCard =
     "nena\x9A" "el str\xE1vn\xEDka, karta ";
 inline constexpr const char* kMsgReceiveOk =
