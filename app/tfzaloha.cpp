@@ -1,13 +1,8 @@
 #include "app/tfzaloha.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/backup.h"
@@ -28,31 +23,6 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 const char* const kCaption = "Záloha dat";
 
 }  // namespace
-
-DirectoryEdit::DirectoryEdit(QWidget* parent) : QWidget(parent) {
-  edit = new QLineEdit(this);
-  button = new QToolButton(this);
-  button->setText("...");
-  connect(button, &QToolButton::clicked, this, [this] { Browse(); });
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(edit);
-  layout->addWidget(button);
-}
-
-QString DirectoryEdit::text() const { return edit->text(); }
-void DirectoryEdit::setText(const QString& text) { edit->setText(text); }
-
-void DirectoryEdit::Browse() {
-  const QString start = QDir(text()).exists() && !text().isEmpty() ? text() : initialDir_;
-  QFileDialog dialog(this, U("Vyberte složku"), start);
-  dialog.setFileMode(QFileDialog::Directory);
-  dialog.setOption(QFileDialog::ShowDirsOnly);
-  if (Messages().ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().first());
-  setText(chosen);
-  initialDir_ = chosen;
-}
 
 TFzaloha::TFzaloha(QWidget* owner) : QDialog(owner) {
   setObjectName("Fzaloha");

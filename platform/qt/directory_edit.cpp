@@ -1,0 +1,38 @@
+#include "platform/qt/directory_edit.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "platform/messages.h"
+
+namespace jidelna {
+
+DirectoryEdit::DirectoryEdit(QWidget* parent) : QWidget(parent) {
+  edit = new QLineEdit(this);
+  button = new QToolButton(this);
+  button->setText("...");
+  connect(button, &QToolButton::clicked, this, [this] { Browse(); });
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(edit);
+  layout->addWidget(button);
+}
+
+QString DirectoryEdit::text() const { return edit->text(); }
+void DirectoryEdit::setText(const QString& text) { edit->setText(text); }
+
+void DirectoryEdit::Browse() {
+  const QString start = QDir(text()).exists() && !text().isEmpty() ? text() : initialDir_;
+  QFileDialog dialog(this, QString::fromUtf8("Vyberte složku"), start);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (Messages().ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().first());
+  setText(chosen);
+  initialDir_ = chosen;
+}
+
+}  // namespace jidelna
