@@ -8,6 +8,7 @@
 
 #include "app/diner_picker.h"
 #include "app/masterdata/tfdenik.h"
+#include "app/masterdata/tfnceny.h"
 #include "app/masterdata/tfskola.h"
 #include "app/masterdata/tfsvatky.h"
 #include "app/exchange/tfinternet.h"
@@ -30,6 +31,7 @@ void WireCanteenWindows(TForm1& form) {
   form.Wire("Skola1", OpenModal<TFskola>);
   form.Wire("Svtky1", OpenModal<TFsvatky>);
   form.Wire("Denk1", OpenModal<TFdenik>);
+  form.Wire("Novceny1", OpenModal<TFnceny>);
   form.Wire("Zlohovn1", OpenModal<TFzaloha>);
   form.Wire("dy1", [](TForm1&, int tag) {
     TFtridy& list = ClassList();
