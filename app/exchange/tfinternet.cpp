@@ -9,10 +9,19 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/exchange/terminal_marker.h"
 #include "app/exchange/web_error_log.h"
+#include "app/exchange/web_school_key.h"
+#include "app/exchange/web_upload.h"
 #include "app/ini_file.h"
+#include "app/settings.h"
+#include "app/tform1.h"
+#include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
+#include "platform/messages.h"
+#include "platform/pause.h"
+#include "platform/qt/bar_progress.h"
 
 namespace jidelna {
 
@@ -52,6 +61,7 @@ TFinternet::TFinternet(QWidget* owner, WebConnection& connection)
   suiButton2 = MakeButton(this, "suiButton2", "příjem");
   suiButton1 = MakeButton(this, "suiButton1", "odeslání");
   suiButton3 = MakeButton(this, "suiButton3", "Zpět");
+  connect(suiButton1, &QPushButton::clicked, this, [this] { suiButton1Click(); });
   connect(suiButton3, &QPushButton::clicked, this, [this] { suiButton3Click(); });
 
   auto* buttons = new QHBoxLayout;
@@ -88,6 +98,35 @@ void TFinternet::FormClose() {
 void TFinternet::ZSQLProcessor1Error(const WebScriptFailure& failure) {
   HandleWebScriptError(ZConnection1, errorLogFile, Now(), failure);
   if (isVisible()) close();
+}
+
+void TFinternet::suiButton1Click() {
+  if (!suiButton1->isEnabled()) return;
+  // No second upload may start inside the first while the run processes messages.
+  suiButton1->setEnabled(false);
+  IniFile ini(settingsFile);
+  const WebUploadSettings upload{ReadSchoolKeyText(ini), settings::MealCount(ini), Form1->jidlaVikend,
+                                 Form1->skolniRokOd};
+  // The traces go beside the error log: both belong in the working directory.
+  const WebUploadPlaces places{LocalPath(kTerminalMarkerFile), std::filesystem::path(errorLogFile).parent_path()};
+  BarProgress diners(*suiProgressBar1);
+  BarProgress days(*suiProgressBar2);
+  WebUpload run(Form1->DsDatabase1(), ZConnection1, ZSQLProcessor1, ZQuery2,
+                {diners, days, [this](bool shown) {
+                   Label1->setVisible(shown);
+                   ProcessMessages();
+                 }});
+  try {
+    run.Run(upload, places);
+  } catch (const WebScriptError&) {
+    // ZSQLProcessor1Error has logged it, told the user and closed the window.
+  } catch (const std::exception& error) {
+    ShowError(error.what(), kWebMessageCaption);
+  }
+  suiProgressBar1->setVisible(false);
+  suiProgressBar2->setVisible(false);
+  Label1->setVisible(false);
+  suiButton1->setEnabled(true);
 }
 
 void TFinternet::suiButton3Click() { close(); }

@@ -45,6 +45,8 @@ class TFinternet : public QDialog {
   // The script runner's error handler: logs the failed statement, closes the connection, tells the user and
   // closes the window (a hidden instance stays hidden).
   void ZSQLProcessor1Error(const WebScriptFailure& failure);
+  // "odeslání": the web upload over the main window's data directory.
+  void suiButton1Click();
   void suiButton3Click();
 
  protected:
