@@ -342,6 +342,9 @@ TEST_F(WebUploadTest, AFailingStatementLeavesTheServerAsItWas) {
   const std::string log = ReadFile(dir_ / kWebErrorLogName);
   EXPECT_NE(log.find("DL 10.10.2013 11:00:00\r\nradek "), std::string::npos);
   EXPECT_NE(log.find("123456789.00"), std::string::npos);
+  // The login's password reaches no trace.
+  for (const char* file : {kWebErrorLogName, "a.txt", "ao.txt", "au.txt", "ap.txt"})
+    EXPECT_EQ(ReadFile(dir_ / file).find(settings_.password), std::string::npos) << file;
   EXPECT_EQ(sendingShown_, 2);
   // Rolled back: the first upload's rows are all there, unchanged.
   EXPECT_EQ(Rows("SELECT ID,DATUM,OBJ FROM objed" + Own() + " ORDER BY ID,DATUM"), orders);
@@ -428,6 +431,16 @@ TEST_F(WebUploadTest, DaysOfAnotherSchoolYearAreNotOrderable) {
   EXPECT_EQ(Rows("SELECT DISTINCT JINE,OBJ FROM objed" + Own() + " AND DATUM >= '2014-09-01'"),
             (std::vector<std::string>{"Z|"}));
   EXPECT_EQ(school_->GetDay(1, Day(9, 2)).jidlo, "");
+}
+
+TEST_F(WebUploadTest, AnUnreachableServerEndsItBeforeAnythingIsWritten) {
+  school_->AddDiner(1, "A", "00000001");
+  WebDbSettings closed = settings_;
+  closed.port = 1;
+  connection_.SetSettings(closed);
+  EXPECT_THROW(Upload(), WebConnectError);
+  EXPECT_EQ(school_->GetDay(1, Day(10, 11)).jidlo, "");
+  EXPECT_FALSE(fs::exists(dir_ / "a.txt"));
 }
 
 TEST_F(WebUploadTest, ASchoolWithoutDinersSendsNoRows) {
