@@ -1,0 +1,105 @@
+#pragma once
+// Report templates: the "<name>.pts" files in the program's folder that say how a report prints.
+//
+// The format is plain cp1250 text, one entry per line (CR LF or LF), edited by hand:
+//
+//   ; a comment (also "#"); blank lines are ignored
+//   [report]                      must come first: a file that starts otherwise is not one of ours
+//   title=Seznam tříd             the report's title, {#TITLE} in the texts
+//   orientation=portrait          or landscape (A4)
+//   margins=15,15,15,15           left, top, right, bottom in millimetres
+//   fontsize=9                    points, 6 to 16; the whole report uses one fixed-pitch font
+//   details=yes                   no: only group lines and sums, no row per record
+//
+//   [title]                       printed once, at the top of the first page
+//   line=Měsíc: {#P1}/{#P2}       one printed line per "line=" entry
+//   [pageheader]                  printed at the top of every page, before the column captions
+//   line=Strana {#PAGE} z {#PAGES}
+//   [summary]                     printed once, after the last record
+//   total=Celkem                  caption of the grand-total row (sums of the columns with sum=yes)
+//   line=...
+//
+//   [column]                      one section per column, left to right; columns are one blank apart
+//   field=KC                      a field of the data source
+//   caption=Částka                heading of the column (default: the field name)
+//   width=12                      in characters; longer text is cut, a number too wide shows "#"
+//   format=money                  text | integer | money (two decimals, decimal comma) | date (dd.mm.yyyy)
+//   sum=yes                       integer and money columns: summed in group footers and the total
+//
+//   [group]                       one section per group level, outermost first
+//   field=TRIDA                   a new group starts where this field's text changes
+//   header=Třída {TRIDA}          line above the group's records (empty: none)
+//   footer=Celkem za třídu        caption of the group's sum row (empty: no row)
+//   newpage=yes                   each group after the first starts a new page
+//
+// The value of an entry is taken as written after "=" (only a trailing CR or blanks are dropped), so lines
+// keep their indentation. Keys and section names ignore case. In texts, {FIELD} is the field's value (in the
+// title and page header: the first record; in a group line: the group's record; in the summary: the last
+// record), {#P1}, {#P2}, ... the parameter lines the program passes, {#PAGE} and {#PAGES} the page numbers,
+// {#DATE} today's date, {#TITLE} the title and "{{" a brace. A line holding {#PARAMS} is printed once for
+// each parameter line, with {#PARAMS} replaced by it (none when there are no parameter lines).
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jidelna {
+
+enum class ReportOrientation { Portrait, Landscape };
+enum class ReportFormat { Text, Integer, Money, Date };
+
+struct ReportPageSetup {
+  ReportOrientation orientation = ReportOrientation::Portrait;
+  int marginLeft = 15, marginTop = 15, marginRight = 15, marginBottom = 15;  // millimetres
+  int fontSize = 9;                                                          // points
+};
+
+struct ReportColumn {
+  std::string field;
+  std::string caption;
+  int width = 10;
+  ReportFormat format = ReportFormat::Text;
+  bool sum = false;
+};
+
+struct ReportGroup {
+  std::string field;
+  std::string header;
+  std::string footer;
+  bool newPage = false;
+};
+
+struct ReportTemplate {
+  std::string title;
+  ReportPageSetup page;
+  bool details = true;
+  std::vector<std::string> titleLines;
+  std::vector<std::string> pageHeaderLines;
+  std::vector<ReportColumn> columns;
+  std::vector<ReportGroup> groups;
+  std::vector<std::string> summaryLines;
+  std::optional<std::string> total;  // caption of the grand-total row
+};
+
+// A text of a band or group split at its placeholders.
+struct TextPiece {
+  enum Kind { Literal, Field, Parameter, Params, Page, Pages, Date, Title };
+  Kind kind = Literal;
+  std::string text;  // the literal text, or the field name
+  int number = 0;    // the parameter line, from 1
+};
+// False with a Czech `problem` (cp1250) for an unclosed brace or an unknown {#...} mark.
+bool SplitTemplateText(const std::string& text, std::vector<TextPiece>& pieces, std::string& problem);
+
+struct TemplateParseResult {
+  std::optional<ReportTemplate> report;  // set when the text is a well-formed template
+  bool foreign = false;                  // the text is not in this format at all (does not start with [report])
+  std::string error;                     // Czech, cp1250: what is wrong and on which line
+};
+
+// Reads a template's text. `name` only goes into the error message.
+TemplateParseResult ParseReportTemplate(const std::string& text, const std::string& name);
+
+// The template as text in the format above, CR LF line ends; parsing it gives the same template.
+std::string FormatReportTemplate(const ReportTemplate& report);
+
+}  // namespace jidelna
