@@ -65,6 +65,7 @@ bool TSestava::Prepare(ReportDocument& document) {
     ShowError(error);
     return false;
   }
+  if (document.title.empty()) document.title = templateName_;  // the preview's caption and the PDF's title
   return true;
 }
 

@@ -97,6 +97,8 @@ struct Parser {
                                       {"column", Section::Column},         {"group", Section::Group}};
     for (const Named& s : kSections) {
       if (!SameTextAscii(sectionName, s.name)) continue;
+      if (section == Section::None && s.section != Section::Report)
+        return Fail("šablona musí začínat oddílem [report].");
       if (section != Section::None && s.section == Section::Report) return Fail("oddíl [report] je tu podruhé.");
       section = s.section;
       sectionLine = lineNo;
@@ -112,7 +114,7 @@ struct Parser {
     std::string problem;
     if (!CheckText(value, problem)) return Fail(Cp1250ToUtf8(problem));
     switch (section) {
-      case Section::None:  // the text starts with [report], checked before
+      case Section::None:  // the text starts with a section, checked before
       case Section::Report:
         if (SameTextAscii(key, "title")) return report.title = value, true;
         if (SameTextAscii(key, "orientation")) {
@@ -286,8 +288,8 @@ bool SplitTemplateText(const std::string& text, std::vector<TextPiece>& pieces, 
 
 TemplateParseResult ParseReportTemplate(const std::string& text, const std::string& name) {
   TemplateParseResult result;
-  // Another report program's templates may lie in the folder: binary, or text of another kind.
-  if (text.find('\0') != std::string::npos || !SameTextAscii(FirstMeaningfulLine(text), "[report]")) {
+  // Another report program's templates may lie in the folder: binary, or text that opens with no section.
+  if (text.find('\0') != std::string::npos || FirstMeaningfulLine(text).rfind('[', 0) != 0) {
     result.foreign = true;
     return result;
   }

@@ -4,7 +4,8 @@
 // The format is plain cp1250 text, one entry per line (CR LF or LF), edited by hand:
 //
 //   ; a comment (also "#"); blank lines are ignored
-//   [report]                      must come first: a file that starts otherwise is not one of ours
+//   [report]                      must come first (a file that does not open with a section is taken for
+//                                 another program's template and ignored)
 //   title=Seznam tříd             the report's title, {#TITLE} in the texts
 //   orientation=portrait          or landscape (A4)
 //   margins=15,15,15,15           left, top, right, bottom in millimetres
@@ -92,7 +93,7 @@ bool SplitTemplateText(const std::string& text, std::vector<TextPiece>& pieces, 
 
 struct TemplateParseResult {
   std::optional<ReportTemplate> report;  // set when the text is a well-formed template
-  bool foreign = false;                  // the text is not in this format at all (does not start with [report])
+  bool foreign = false;                  // the text is not in this format at all (does not open with a section)
   std::string error;                     // Czech, cp1250: what is wrong and on which line
 };
 

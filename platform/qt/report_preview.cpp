@@ -64,8 +64,8 @@ bool WriteReportPdf(const ReportDocument& document, const std::filesystem::path&
   });
 }
 
-TReportPreview::TReportPreview(ReportDocument document, QWidget* parent)
-    : QPrintPreviewDialog(parent), document_(std::move(document)) {
+TReportPreview::TReportPreview(ReportDocument document, const std::string& fileName, QWidget* parent)
+    : QPrintPreviewDialog(parent), document_(std::move(document)), fileName_(fileName) {
   setObjectName(QStringLiteral("TReportPreview"));
   setWindowTitle(ToQString(document_.title));
   printer()->setPageLayout(ReportPageLayout(document_.setup));
@@ -85,6 +85,7 @@ void TReportPreview::ExportPdfClick() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QStringLiteral("pdf"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.selectFile(ToQString(std::filesystem::path(fileName_).replace_extension(".pdf").filename().string()));
   if (Messages().ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const std::string file = dialog.selectedFiles().front().toStdString();
   if (!WriteReportPdf(document_, file))

@@ -4,6 +4,7 @@
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <filesystem>
+#include <string>
 
 #include "platform/report_layout.h"
 
@@ -26,7 +27,8 @@ bool WriteReportPdf(const ReportDocument& document, const std::filesystem::path&
 class TReportPreview : public QPrintPreviewDialog {
   Q_OBJECT
  public:
-  explicit TReportPreview(ReportDocument document, QWidget* parent = nullptr);
+  // `fileName` names the offered PDF file ("platby.pts" offers "platby.pdf").
+  TReportPreview(ReportDocument document, const std::string& fileName, QWidget* parent = nullptr);
 
   const ReportDocument& Document() const { return document_; }
 
@@ -38,6 +40,7 @@ class TReportPreview : public QPrintPreviewDialog {
 
  private:
   ReportDocument document_;
+  std::string fileName_;
 };
 
 }  // namespace jidelna

@@ -16,7 +16,7 @@ void TSestava::Print() {
 void TSestava::ShowPreview() {
   ReportDocument document;
   if (!Prepare(document)) return;
-  TReportPreview preview(std::move(document));
+  TReportPreview preview(std::move(document), templateName_);
   Messages().ShowModal(preview);
 }
 
@@ -24,7 +24,7 @@ bool TSestava::WritePdf(const std::filesystem::path& path) {
   ReportDocument document;
   if (!Prepare(document)) return false;
   if (WriteReportPdf(document, path)) return true;
-  ShowError(Utf8ToCp1250("Soubor ") + path.string() + Utf8ToCp1250(" nelze zapsat."));
+  ShowError(Utf8ToCp1250("Soubor " + path.string() + " nelze zapsat."));
   return false;
 }
 

@@ -104,6 +104,34 @@ width=12
             "Žák Ondřej\n");
 }
 
+TEST_F(ReportTest, WithoutDetailsOnlyTheGroupSumsPrint) {
+  WriteTemplate("vysumskup.pts", R"([report]
+details=no
+[group]
+field=TRIDA
+footer={TRIDA}
+[column]
+field=TRIDA
+caption=Třída
+width=5
+[column]
+field=KC
+width=10
+format=money
+sum=yes
+[summary]
+total=Celkem
+)");
+  report.SetTemplateName("vysumskup.pts");
+  EXPECT_EQ(Rendered(),
+            "Třída         KC\n"
+            "----------------\n"
+            "1A       1197,74\n"
+            "2B    1000000,19\n"
+            "Celkem\n"  // a caption wider than the room before the first sum gets a line of its own
+            "      1001197,93\n");
+}
+
 TEST_F(ReportTest, FullPagesContinueOnTheNextWithTheHeaders) {
   ReportTemplate layout;
   layout.page.marginTop = 140;  // leaves 18 mm: four lines of 9 points
@@ -194,6 +222,7 @@ TEST_F(ReportTest, AnInMemoryQueryIsASourceToo) {
 TEST_F(ReportTest, AMalformedTemplateIsNamedAndNothingPrints) {
   struct Case { const char* text; const char* message; };
   const Case cases[] = {
+      {"; sumárně\n[title]\nline=x\n", "řádek 2:\nšablona musí začínat oddílem [report]."},
       {"[report]\nfontsize=velké\n", "řádek 2:\nvelikost písma je číslo od 6 do 16, je tam velké"},
       {"[report]\nmargins=10,10\n", "řádek 2:\nokraje jsou čtyři čísla"},
       {"[report]\norientation=naležato\n", "řádek 2:\norientace je portrait nebo landscape"},
