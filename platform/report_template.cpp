@@ -68,7 +68,7 @@ struct Parser {
       out = false;
       return true;
     }
-    return FailWith("čekal jsem yes nebo no, je tam ", v);
+    return FailWith("hodnota má být yes nebo no, je tam ", v);
   }
 
   // Checks the column or group that ends here.
@@ -205,7 +205,7 @@ struct Parser {
       return OpenSection(TrimBlanks(trimmed.substr(1, trimmed.size() - 2)));
     }
     size_t eq = line.find('=');
-    if (eq == std::string::npos) return FailWith("čekal jsem položka=hodnota, je tam ", trimmed);
+    if (eq == std::string::npos) return FailWith("řádek má mít tvar položka=hodnota, je tam ", trimmed);
     std::string key = TrimBlanks(line.substr(0, eq));
     if (key.empty()) return FailWith("chybí název položky před =: ", trimmed);
     return Entry(key, line.substr(eq + 1));
