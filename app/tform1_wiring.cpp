@@ -8,6 +8,7 @@
 
 #include "app/diner_picker.h"
 #include "app/masterdata/tfdenik.h"
+#include "app/masterdata/tfjidelnicek.h"
 #include "app/masterdata/tfnceny.h"
 #include "app/masterdata/tfskola.h"
 #include "app/masterdata/tfsvatky.h"
@@ -32,6 +33,7 @@ void WireCanteenWindows(TForm1& form) {
   form.Wire("Svtky1", OpenModal<TFsvatky>);
   form.Wire("Denk1", OpenModal<TFdenik>);
   form.Wire("Novceny1", OpenModal<TFnceny>);
+  form.Wire("Jidelnicek1", OpenModal<TFjidelnicek>);
   form.Wire("Zlohovn1", OpenModal<TFzaloha>);
   form.Wire("dy1", [](TForm1&, int tag) {
     TFtridy& list = ClassList();

@@ -21,6 +21,9 @@ class SqlValues {
   std::string Text(std::string_view text) const { return connection_.Quote(text); }
   // The school key, quoted like any text.
   std::string Key(const SchoolKey& key) const { return Text(key.Digits()); }
+  // Digits between single quotes, for a script written to a file without a connection (the school key, a
+  // meal kind): digits need no escaping. Throws std::invalid_argument for anything but digits.
+  static std::string QuotedDigits(std::string_view digits);
   // A date as DatumSql writes it, quoted: '2013-9-5'.
   static std::string Date(TDateTime date);
   // Bare digits.
