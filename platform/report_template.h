@@ -39,6 +39,8 @@
 // record), {#P1}, {#P2}, ... the parameter lines the program passes, {#PAGE} and {#PAGES} the page numbers,
 // {#DATE} today's date, {#TITLE} the title and "{{" a brace. A line holding {#PARAMS} is printed once for
 // each parameter line, with {#PARAMS} replaced by it (none when there are no parameter lines).
+// Every page shows the page header, then (on the first page) the title, then the column captions over a rule.
+// A sum row's caption stands at its left, on a line of its own when it reaches the first summed column.
 #include <optional>
 #include <string>
 #include <vector>
