@@ -33,6 +33,9 @@ constexpr int kOverviewDays = 28;
 constexpr double kPaymentDateDays = 1000;
 // The terminal rule for a day that is never a terminal weekend: the upload marks weekends itself.
 constexpr int kWeekdayPosition = 1;
+// Rows of one INSERT statement, about 70 bytes each: the server takes a statement only up to its packet
+// size (16 MB by default), which a single statement of a large school would pass.
+constexpr int kRowsPerStatement = 1000;
 
 void Refuse(const std::string& text) { ShowError(text, kWebMessageCaption); }
 
@@ -103,9 +106,9 @@ class MonthRows {
  public:
   explicit MonthRows(Table& jidlo) : jidlo_(jidlo) {
     for (jidlo_->First(); !jidlo_->Eof(); jidlo_->Next())
-      rows_.emplace(Key{jidlo_->FieldByName("ID").AsInteger(), jidlo_->FieldByName("MESIC").AsInteger(),
-                        jidlo_.Text("JIDLO")},
-                    jidlo_->RecNo());
+      rows_.emplace(
+          Key{jidlo_->FieldByName("ID").AsInteger(), jidlo_->FieldByName("MESIC").AsInteger(), jidlo_.Text("JIDLO")},
+          jidlo_->RecNo());
   }
   bool Go(int id, int month, const std::string& kind) {
     const auto it = rows_.find(Key{id, month, kind});
@@ -125,6 +128,42 @@ struct DinerDay {
   std::string jine;   // day class
   std::string state;  // DEN<day>
   std::string code;   // JIDLO<day>
+};
+
+// An INSERT of many rows, written as blocks of rows (a diner and meal kind, or one payment) separated by commas; a
+// full statement ends and the next block starts a new one.
+class InsertRows {
+ public:
+  explicit InsertRows(std::string head) : head_(std::move(head)) {}
+
+  void BeginBlock() {
+    if (rows_ == 0) {
+      lines_.push_back(head_);
+    } else if (inStatement_ >= kRowsPerStatement) {
+      lines_.insert(lines_.end(), {";", head_});
+      inStatement_ = 0;
+    } else {
+      lines_.push_back(",");
+    }
+  }
+  void Add(std::string line) {
+    lines_.push_back(std::move(line));
+    ++rows_;
+    ++inStatement_;
+  }
+  int Rows() const { return rows_; }
+  // The statements, ended by ";"; none without rows.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines = lines_;
+    if (rows_ > 0) lines.push_back(";");
+    return lines;
+  }
+
+ private:
+  std::string head_;
+  std::vector<std::string> lines_;
+  int rows_ = 0;
+  int inStatement_ = 0;
 };
 
 void WriteTrace(const std::filesystem::path& file, const std::vector<std::string>& lines) {
@@ -207,10 +246,10 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
   const Calendar calendar(sv, settings.jidlaVikend, settings.skolniRokOd);
   MonthRows rows(j);
 
-  std::vector<std::string> objed{"INSERT into objed (ICO,ID,JIDLO,DATUM,DENTX,JINE,OBJ) VALUES "};
-  std::vector<std::string> prehled{"INSERT into prehled (ICO,ID,JIDLO,DATUM,DENTX,JINE,STAV) VALUES "};
-  auto rowLine = [&](int id, const std::string& kind, TDateTime day, const std::string& jine,
-                     const std::string& code, bool last) {
+  InsertRows objed("INSERT into objed (ICO,ID,JIDLO,DATUM,DENTX,JINE,OBJ) VALUES ");
+  InsertRows prehled("INSERT into prehled (ICO,ID,JIDLO,DATUM,DENTX,JINE,STAV) VALUES ");
+  auto rowLine = [&](int id, const std::string& kind, TDateTime day, const std::string& jine, const std::string& code,
+                     bool last) {
     return "(" + qKey + "," + SqlValues::Number(id) + "," + v.Text(kind) + "," + SqlValues::Date(day) + "," +
            v.Text(WebDayText(day)) + "," + v.Text(jine) + "," + v.Text(code) + (last ? ")" : "),");
   };
@@ -222,6 +261,7 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
     const int id = za->FieldByName("ID").AsInteger();
     for (int k = 1; k <= settings.pocetJidel; ++k) {
       const std::string kind = std::to_string(k);
+      int locatedMonth = 0;
       // Makes the day's month row current and reads the day; false when the row is missing.
       auto readDay = [&](TDateTime day, DinerDay& out) {
         out = {calendar.CommonClass(day), "", ""};
@@ -231,9 +271,12 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
           return true;
         }
         const DateParts p = DecodeDate(day);
-        if (!rows.Go(id, p.month, kind)) {
-          Refuse(kMsgMonthMissing + std::to_string(p.month) + kMsgMonthMissingId + std::to_string(id));
-          return false;
+        if (p.month != locatedMonth) {
+          if (!rows.Go(id, p.month, kind)) {
+            Refuse(kMsgMonthMissing + std::to_string(p.month) + kMsgMonthMissingId + std::to_string(id));
+            return false;
+          }
+          locatedMonth = p.month;
         }
         if (!IsBlankCode(j.Text("ZRUSEN"))) out.jine = "Z";
         out.state = j.Text(DayStateField(p.day));
@@ -241,7 +284,7 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
         return true;
       };
 
-      if (orderRows_ > 0) objed.push_back(",");
+      objed.BeginBlock();
       view_.days.Begin(kOrderDays);
       for (int i = 1; i <= kOrderDays; ++i) {
         view_.days.Step(i);
@@ -257,11 +300,10 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
             j->Post();
           }
         }
-        objed.push_back(rowLine(id, kind, day, d.jine, obj, i == kOrderDays));
-        ++orderRows_;
+        objed.Add(rowLine(id, kind, day, d.jine, obj, i == kOrderDays));
       }
 
-      if (overviewRows_ > 0) prehled.push_back(",");
+      prehled.BeginBlock();
       view_.days.Begin(kOverviewDays);
       for (int i = 1; i <= kOverviewDays; ++i) {
         view_.days.Step(i);
@@ -270,22 +312,15 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
         if (!readDay(day, d)) return WebUploadOutcome::MonthMissing;
         std::string stav;
         if (d.jine.empty()) stav = !IsBlankCode(d.state) ? "0" : IsBlankCode(d.code) ? "1" : d.code;
-        prehled.push_back(rowLine(id, kind, day, d.jine, stav, i == kOverviewDays));
-        ++overviewRows_;
+        prehled.Add(rowLine(id, kind, day, d.jine, stav, i == kOverviewDays));
       }
     }
   }
-  // A school without diners (or meal kinds) has no rows: the statements would be empty.
-  if (orderRows_ > 0) {
-    objed.push_back(";");
-  } else {
-    objed.clear();
-  }
-  if (overviewRows_ > 0) {
-    prehled.push_back(";");
-  } else {
-    prehled.clear();
-  }
+  orderRows_ = objed.Rows();
+  overviewRows_ = prehled.Rows();
+  // A school without diners (or meal kinds) has no rows and no insert statements.
+  const std::vector<std::string> orderLines = objed.Lines();
+  const std::vector<std::string> overviewLines = prehled.Lines();
 
   std::vector<std::string> servingDays;
   for (int nth = 1; nth <= 2; ++nth) {
@@ -299,7 +334,7 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
     }
   }
 
-  std::vector<std::string> uhrady;
+  InsertRows uhrady("INSERT into uhrady (ICO,ID,MESIC,ROK,CASTKA,UHRAZENO,DAT_UHRADY) values");
   const DateParts current = DecodeDate(today);
   view_.days.Begin(j->RecordCount());
   for (j->First(); !j->Eof(); j->Next()) {
@@ -309,36 +344,36 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
     if (!TryStrToInt(j.Text("ROK"), rok)) rok = 0;
     const int mesic = j->FieldByName("MESIC").AsInteger();
     if (rok * 100 + mesic >= current.year * 100 + current.month) continue;
-    uhrady.push_back(paymentRows_ == 0 ? "INSERT into uhrady (ICO,ID,MESIC,ROK,CASTKA,UHRAZENO,DAT_UHRADY) values"
-                                       : ",");
     const TDateTime paid = j->FieldByName("DAT_UHRADY").AsDateTime();
-    uhrady.push_back("(" + qKey + "," + SqlValues::Number(j->FieldByName("ID").AsInteger()) + "," +
-                     SqlValues::Number(mesic) + "," + SqlValues::Number(rok) + "," +
-                     SqlValues::Amount(j->FieldByName("CASTKA").AsMoney()) + "," +
-                     SqlValues::Amount(j->FieldByName("UHRAZENO").AsMoney()) +
-                     (now.value - paid.value > kPaymentDateDays ? ", null)" : "," + SqlValues::Date(paid) + ")"));
-    ++paymentRows_;
+    uhrady.BeginBlock();
+    uhrady.Add("(" + qKey + "," + SqlValues::Number(j->FieldByName("ID").AsInteger()) + "," + SqlValues::Number(mesic) +
+               "," + SqlValues::Number(rok) + "," + SqlValues::Amount(j->FieldByName("CASTKA").AsMoney()) + "," +
+               SqlValues::Amount(j->FieldByName("UHRAZENO").AsMoney()) +
+               (now.value - paid.value > kPaymentDateDays ? ", null)" : "," + SqlValues::Date(paid) + ")"));
   }
-  if (paymentRows_ > 0) uhrady.push_back(";");
+  paymentRows_ = uhrady.Rows();
 
   std::vector<std::string> script = head;
   Append(script, menu);
-  Append(script, uhrady);
-  Append(script, objed);
+  Append(script, uhrady.Lines());
+  Append(script, orderLines);
   Append(script, servingDays);
-  Append(script, prehled);
+  Append(script, overviewLines);
   Append(script, {"UPDATE prehled ,jidelnicek SET prehled.TEXT_A=jidelnicek.TEXT_A,prehled.TEXT_B=jidelnicek.TEXT_B,"
                   "prehled.TEXT_C=jidelnicek.TEXT_C,prehled.TEXT_D=jidelnicek.TEXT_D",
                   " WHERE prehled.ICO=jidelnicek.ICO and prehled.DATUM=jidelnicek.DATUM and "
-                  "prehled.JIDLO=jidelnicek.JIDLO;",
+                  "prehled.JIDLO=jidelnicek.JIDLO and prehled.ICO=" +
+                      qKey + ";",
                   "UPDATE objed ,jidelnicek SET objed.TEXT_A=jidelnicek.TEXT_A,objed.TEXT_B=jidelnicek.TEXT_B,"
                   "objed.TEXT_C=jidelnicek.TEXT_C,objed.TEXT_D=jidelnicek.TEXT_D",
-                  " WHERE objed.ICO=jidelnicek.ICO and objed.DATUM=jidelnicek.DATUM and objed.JIDLO=jidelnicek.JIDLO;",
+                  " WHERE objed.ICO=jidelnicek.ICO and objed.DATUM=jidelnicek.DATUM and objed.JIDLO=jidelnicek.JIDLO "
+                  "and objed.ICO=" +
+                      qKey + ";",
                   "COMMIT;", "UNLOCK TABLES;", "SET autocommit=1;"});
 
-  WriteTrace(places.traceDir / kUploadTraceOrders, objed);
+  WriteTrace(places.traceDir / kUploadTraceOrders, orderLines);
   WriteTrace(places.traceDir / kUploadTraceServingDays, servingDays);
-  WriteTrace(places.traceDir / kUploadTraceOverview, prehled);
+  WriteTrace(places.traceDir / kUploadTraceOverview, overviewLines);
   WriteTrace(places.traceDir / kUploadTraceScript, script);
 
   view_.diners.End();

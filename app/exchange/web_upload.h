@@ -62,8 +62,7 @@ inline constexpr const char* kUploadTraceOverview = "ap.txt";
 class WebUpload {
  public:
   // database: the school year's data directory; script and query run on `connection`.
-  WebUpload(TDsDatabase& database, WebConnection& connection, WebScript& script, WebQuery& query,
-            WebUploadView view);
+  WebUpload(TDsDatabase& database, WebConnection& connection, WebScript& script, WebQuery& query, WebUploadView view);
 
   WebUploadOutcome Run(const WebUploadSettings& settings, const WebUploadPlaces& places);
 

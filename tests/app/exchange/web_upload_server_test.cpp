@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/datum_sql.h"
 #include "app/exchange/web_error_log.h"
 #include "app/exchange/web_query.h"
 #include "app/exchange/web_script.h"
-#include "app/datum_sql.h"
 #include "app/exchange/web_upload.h"
 #include "app/tables.h"
 #include "dbf/dataset_dbf.h"
@@ -72,9 +72,8 @@ class WebUploadTest : public testing_web::WebServerTest {
 
   // The outcome, or nullopt when a statement failed.
   std::optional<WebUploadOutcome> Upload() {
-    WebUpload upload(school_->database, connection_, script_, query_, {diners_, days_, [this](bool shown) {
-                                                                          sendingShown_ += shown ? 1 : 0;
-                                                                        }});
+    WebUpload upload(school_->database, connection_, script_, query_,
+                     {diners_, days_, [this](bool shown) { sendingShown_ += shown ? 1 : 0; }});
     try {
       WebUploadOutcome outcome = upload.Run(settings_upload_, {dir_ / "_kdy.slo", dir_});
       counts_ = {upload.Diners(), upload.OrderRows(), upload.OverviewRows(), upload.PaymentRows()};
@@ -162,6 +161,9 @@ TEST_F(WebUploadTest, SendsTheSchoolRowByRowAndNormalisesTheOrderCodes) {
   AddMenu(Day(10, 7), "1", Cp("Svíčková"));
   AddMenu(Day(9, 3), "1", Cp("Jiná škola?"), "", false);  // only the other school has that server row
   const std::string otherSchool = OtherSchoolRowCounts();
+  const std::string otherTexts =
+      "SELECT TEXT_A FROM objed WHERE ICO='87654321' UNION ALL SELECT TEXT_A FROM prehled WHERE ICO='87654321'";
+  const std::vector<std::string> otherTextsBefore = Rows(otherTexts);
 
   ASSERT_EQ(Upload(), WebUploadOutcome::Done);
 
@@ -175,6 +177,8 @@ TEST_F(WebUploadTest, SendsTheSchoolRowByRowAndNormalisesTheOrderCodes) {
   EXPECT_NE(Scalar("SELECT ZAPSANO FROM skola" + Own()), "");
   EXPECT_EQ(OtherSchoolRowCounts(), otherSchool);
   EXPECT_EQ(Scalar("SELECT TEXT_A FROM jidelnicek WHERE ICO='87654321'"), Cp("Guláš, knedlík"));
+  // Its orders keep the texts its own upload gave them, though its menu holds others.
+  EXPECT_EQ(Rows(otherTexts), otherTextsBefore);
 
   const std::vector<std::string> expectedOrders = {
       Cp("2013-10-11|11.10.2013 pátek||1|2013-10-10|2013-10-09|"),
@@ -222,8 +226,8 @@ TEST_F(WebUploadTest, SendsTheSchoolRowByRowAndNormalisesTheOrderCodes) {
   EXPECT_EQ(ReadFile(dir_ / "ao.txt").rfind("INSERT into objed (ICO,ID,JIDLO,DATUM,DENTX,JINE,OBJ) VALUES \r\n(", 0),
             0u);
   EXPECT_EQ(ReadFile(dir_ / "ap.txt").rfind("INSERT into prehled", 0), 0u);
-  EXPECT_EQ(ReadFile(dir_ / "au.txt").find("UPDATE objed SET DATUM_UZ='2013-10-10' where DATUM='2013-10-11' and ICO = '" +
-                                           keyText_ + "';"),
+  EXPECT_EQ(ReadFile(dir_ / "au.txt")
+                .find("UPDATE objed SET DATUM_UZ='2013-10-10' where DATUM='2013-10-11' and ICO = '" + keyText_ + "';"),
             0u);
   EXPECT_EQ(diners_.Maximum(), 3);
   EXPECT_EQ(sendingShown_, 1);
@@ -231,8 +235,12 @@ TEST_F(WebUploadTest, SendsTheSchoolRowByRowAndNormalisesTheOrderCodes) {
 
 TEST_F(WebUploadTest, TextsArriveUnchanged) {
   const std::string texts[] = {
-      Cp("Guláš 'domácí'"),       Cp("C:\\polévka\\ a \\' konec"), Cp("čaj; \"sladký\";"),
-      Cp("Řízek, brambory, ŽŮÁÉ"), "''", "\\",
+      Cp("Guláš 'domácí'"),
+      Cp("C:\\polévka\\ a \\' konec"),
+      Cp("čaj; \"sladký\";"),
+      Cp("Řízek, brambory, ŽŮÁÉ"),
+      "''",
+      "\\",
   };
   school_->AddDiner(1, "A", "00000001");
   for (size_t i = 0; i < std::size(texts); ++i) AddMenu(Day(10, 11 + static_cast<int>(i)), "1", texts[i], texts[i]);
@@ -288,8 +296,8 @@ TEST_F(WebUploadTest, RefusalsChangeNothing) {
     messages_.Clear();
     settings_upload_.schoolKeyText = c.key;
     if (c.marker) std::ofstream(dir_ / "_kdy.slo") << "20131007\r\n07:00:00\r\n20131007\r\n";
-    admin_.Execute(std::string("UPDATE skola SET poslzmena=") + (c.poslzmena ? "'" + std::string(c.poslzmena) + "'" : "NULL") +
-                   Own());
+    admin_.Execute(std::string("UPDATE skola SET poslzmena=") +
+                   (c.poslzmena ? "'" + std::string(c.poslzmena) + "'" : "NULL") + Own());
 
     EXPECT_EQ(Upload(), WebUploadOutcome::Refused);
     ASSERT_EQ(messages_.Shown().size(), 1u);
@@ -441,6 +449,22 @@ TEST_F(WebUploadTest, AnUnreachableServerEndsItBeforeAnythingIsWritten) {
   EXPECT_THROW(Upload(), WebConnectError);
   EXPECT_EQ(school_->GetDay(1, Day(10, 11)).jidlo, "");
   EXPECT_FALSE(fs::exists(dir_ / "a.txt"));
+}
+
+TEST_F(WebUploadTest, ManyRowsGoInSeveralStatements) {
+  // 40 diners give 1,120 overview rows: more than one statement takes, so a second one follows.
+  for (int id = 1; id <= 40; ++id) school_->AddDiner(id, "D" + std::to_string(id), "0000" + std::to_string(1000 + id));
+
+  ASSERT_EQ(Upload(), WebUploadOutcome::Done);
+  EXPECT_EQ(counts_, (std::vector<int>{40, 560, 1120, 40}));
+  EXPECT_EQ(Count("prehled"), "1120");
+  const std::string overview = ReadFile(dir_ / "ap.txt");
+  size_t statements = 0;
+  for (size_t at = overview.find("INSERT into prehled"); at != std::string::npos;
+       at = overview.find("INSERT into prehled", at + 1))
+    ++statements;
+  EXPECT_EQ(statements, 2u);
+  EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT ID) FROM prehled" + Own()), "40");
 }
 
 TEST_F(WebUploadTest, ASchoolWithoutDinersSendsNoRows) {

@@ -1,10 +1,10 @@
 // The button "odeslání" of the Internet window: the upload over the main window's data directory, the
 // window's state afterwards, the marker found under the drive root, and a failing statement closing it.
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
