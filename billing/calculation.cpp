@@ -589,6 +589,8 @@ void Calculation::DosadVS() {
     }
   }
   const bool deposit = request_.SJrz == 1;
+  // The card print names its diner only; a class filter left by an earlier report must not empty the card.
+  const bool classFilter = !request_.FiltrTridy.empty() && request_.Rezim != rzKarta;
   std::vector<FeedRow> kept;
   kept.reserve(rows_.size());
   Walk walk(rowsProgress_, static_cast<int>(rows_.size()));
@@ -597,7 +599,7 @@ void Calculation::DosadVS() {
     walk.Step(++n);
     if (request_.FiltrId != 0 && row.Int(Feed::ID) != request_.FiltrId) continue;
     const std::string trida = row.Text(Feed::TRIDA);
-    if (!request_.FiltrTridy.empty()) {
+    if (classFilter) {
       if (!severalClasses && trida != request_.FiltrTridy) continue;
       if (severalClasses && std::find(classes.begin(), classes.end(), trida) == classes.end()) continue;
     }

@@ -1,6 +1,8 @@
 // Runs of the calculation over small school years: amounts due, filters, grouping and order of the feed.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "billing/amount_words.h"
 #include "billing_fixture.h"
 #include "platform/progress.h"
@@ -50,6 +52,7 @@ TEST_F(BillingTest, AmountDuePerDinerAndMealKind) {
       {"not registered", 1, Days({2}), "Z", 40000, 0, 0, 0, 0, 0, 40000},
       {"meal kind 2 without the regular payment", 2, Days({2, 3}), "", 40000, 0, 0, 20, 2, 18, 18000},
       {"meal kind 2 not registered", 2, "", "Z", 40000, 0, 0, 0, 0, 0, 0},
+      {"words longer than the field", 1, "", "", 0, 77777700, 10, 20, 0, 20, -77727700},
   };
   SetServingDays(10, 20);
   int id = 0;
@@ -71,7 +74,7 @@ TEST_F(BillingTest, AmountDuePerDinerAndMealKind) {
     EXPECT_EQ(r->I("ODHLASEK"), c.odhlasek);
     EXPECT_EQ(r->I("POCET"), c.pocet);
     EXPECT_EQ(r->M("KC"), Kc(c.kcHellers));
-    EXPECT_EQ(r->S("SLOVY"), CastkaSlovy(Kc(c.kcHellers)));
+    EXPECT_EQ(r->S("SLOVY"), CastkaSlovy(Kc(c.kcHellers)).substr(0, 40));
     EXPECT_EQ(StoredAmount(id, 10, c.kind), Kc(c.kcHellers));
   }
 }
@@ -406,6 +409,7 @@ TEST_F(BillingTest, CardModeListsEveryRecordOfOneDinerInSchoolYearOrder) {
   request.Rezim = rzKarta;
   request.FiltrId = 5;
   request.VypRok = 2012;
+  request.FiltrTridy = "2B";  // left by an earlier class list: the card shows its diner all the same
   const auto rows = Run(request);
   ASSERT_EQ(rows.size(), 4u);
   std::vector<std::pair<int64_t, int64_t>> order;
@@ -471,6 +475,40 @@ TEST_F(BillingTest, DinerListShowsTheDepositStillToCome) {
     ASSERT_EQ(rows.size(), c.rows);
     EXPECT_EQ(RowOf(rows, 1)->M("JR_ZALOHA"), Kc(c.deposit)) << c.mode << " " << c.month;
   }
+}
+
+TEST_F(BillingTest, SettingsOfTheRunComeFromTheSettingsFile) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder_);
+  CalculationEnvironment env = ReadCalculationEnvironment(2, true);
+  EXPECT_EQ(env.pocetJidel, 2);
+  EXPECT_TRUE(env.sporozirOn);
+  EXPECT_EQ(env.vatBasis, 0);
+  EXPECT_EQ(env.otherPricesMealKind, "1");
+  {
+    std::ofstream ini(folder_ / "jidelna.ini");
+    ini << "[TFdenik]\r\nsuiComboBoxDPH_ItemIndex=1\r\nsuiSpinEditCisloJidla_Value=3\r\n";
+  }
+  env = ReadCalculationEnvironment(1, false);
+  EXPECT_EQ(env.vatBasis, 1);
+  EXPECT_EQ(env.otherPricesMealKind, "3");
+  fs::current_path(previous);
+}
+
+TEST_F(BillingTest, ProgressFollowsEveryWalk) {
+  SetServingDays(10, 20);
+  for (int id = 1; id <= 3; ++id) {
+    AddDiner({.id = id, .ucet = "H"});
+    AddMonth({.id = id});
+  }
+  CalculationRequest request = Month(rzHotove);
+  RecordedProgress rows, days;
+  Calculation run(db_, request, {}, rows, days);
+  run.Run();
+  EXPECT_GT(rows.BegunCount(), 3);
+  EXPECT_EQ(rows.Maximum(), 3);  // the last walk writes the three rows
+  EXPECT_EQ(rows.Positions().back(), 3);
+  EXPECT_EQ(days.BegunCount(), 0);
 }
 
 TEST_F(BillingTest, UnknownModeLeavesTheFeedEmptyAndBillsNothing) {
