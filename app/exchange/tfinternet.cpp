@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "app/exchange/terminal_marker.h"
 #include "app/exchange/web_error_log.h"
@@ -102,8 +103,14 @@ void TFinternet::ZSQLProcessor1Error(const WebScriptFailure& failure) {
 
 void TFinternet::suiButton1Click() {
   if (!suiButton1->isEnabled()) return;
-  // No second upload may start inside the first while the run processes messages.
-  suiButton1->setEnabled(false);
+  // While the run processes messages, no second upload and no download may start on the same query and
+  // script runner.
+  QPushButton* exchanges[] = {suiButton1, suiButton2, suiButton4};
+  bool enabled[std::size(exchanges)];
+  for (size_t i = 0; i < std::size(exchanges); ++i) {
+    enabled[i] = exchanges[i]->isEnabled();
+    exchanges[i]->setEnabled(false);
+  }
   IniFile ini(settingsFile);
   const WebUploadSettings upload{ReadSchoolKeyText(ini), settings::MealCount(ini), Form1->jidlaVikend,
                                  Form1->skolniRokOd};
@@ -126,7 +133,7 @@ void TFinternet::suiButton1Click() {
   suiProgressBar1->setVisible(false);
   suiProgressBar2->setVisible(false);
   Label1->setVisible(false);
-  suiButton1->setEnabled(true);
+  for (size_t i = 0; i < std::size(exchanges); ++i) exchanges[i]->setEnabled(enabled[i]);
 }
 
 void TFinternet::suiButton3Click() { close(); }

@@ -26,6 +26,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Notes which exchange buttons were enabled when each message came up, that is, during the run.
+class ButtonWatch : public ScriptedMessages {
+ public:
+  explicit ButtonWatch(const TFinternet& window) : window_(window) {}
+  int Show(const Message& message) override {
+    enabledDuringRun.push_back(window_.suiButton1->isEnabled() || window_.suiButton2->isEnabled() ||
+                               window_.suiButton4->isEnabled());
+    return ScriptedMessages::Show(message);
+  }
+  using ScriptedMessages::Show;
+  std::vector<bool> enabledDuringRun;
+
+ private:
+  const TFinternet& window_;
+};
+
 class WebUploadWindowTest : public testing_web::WebServerTest {
  protected:
   void SetUp() override {
@@ -75,16 +91,17 @@ class WebUploadWindowTest : public testing_web::WebServerTest {
   fs::path dir_;
   fs::path previousRoot_;
   FixedClock clock_{EncodeDateTime(2013, 10, 10, 9, 0, 0)};
-  ScriptedMessages messages_;
   std::optional<test::TerminalSchool> school_;
   std::optional<TForm1> form_;
   WebConnection connection_;
   TFinternet window_{nullptr, connection_};
+  ButtonWatch messages_{window_};
 };
 
 TEST_F(WebUploadWindowTest, TheButtonUploadsTheMainWindowsSchool) {
   EXPECT_TRUE(ClickUpload());
   EXPECT_EQ(messages_.Texts(), (std::vector<std::string>{Utf8ToCp1250("Přenos (odeslání) bez chyby. Odesláno 1")}));
+  EXPECT_EQ(messages_.enabledDuringRun, std::vector<bool>{false});
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM objed WHERE ICO='" + keyText_ + "'"), "14");
   // The traces go to the working directory, beside the error log.
   EXPECT_TRUE(fs::exists(dir_ / "a.txt"));
