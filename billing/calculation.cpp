@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/czech_collation.h"
 #include "app/settings.h"
 #include "app/tables.h"
 #include "billing/amount_words.h"
@@ -134,7 +135,9 @@ GroupKey KeyOf(const FeedRow& row, const std::vector<Feed>& columns) {
 void StableSortRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
   std::stable_sort(rows.begin(), rows.end(), [&](const FeedRow& a, const FeedRow& b) {
     for (Feed f : columns) {
-      const int c = CompareFeedValues(a.Value(f), b.Value(f), IsTextFeedField(f));
+      // Names go in Czech alphabetical order, as in the diner picker.
+      const int c = f == Feed::JMENO ? CompareCzech(a.Text(f), b.Text(f))
+                                     : CompareFeedValues(a.Value(f), b.Value(f), IsTextFeedField(f));
       if (c != 0) return c < 0;
     }
     return false;

@@ -390,11 +390,13 @@ TEST_F(BillingTest, FinalOrderByClassNameAndMonthOrByAccount) {
   AddDiner({.id = 1, .jmeno = "Novak", .trida = "2B", .ucet = "9-1", .kodBanky = "0100"});
   AddDiner({.id = 2, .jmeno = "Adam", .trida = "2B", .ucet = "1-1", .kodBanky = "0300"});
   AddDiner({.id = 3, .jmeno = "Zeman", .trida = "1A", .ucet = "5-1", .kodBanky = "0100"});
-  for (int id : {1, 2, 3}) AddMonth({.id = id});
+  AddDiner({.id = 4, .jmeno = Utf8ToCp1250("Čermák"), .trida = "2B", .ucet = "1-1", .kodBanky = "0300"});
+  AddDiner({.id = 5, .jmeno = "Cibulka", .trida = "2B", .ucet = "1-1", .kodBanky = "0300"});
+  for (int id : {1, 2, 3, 4, 5}) AddMonth({.id = id});
   CalculationRequest request = Month(rzSeznamTridy);
-  EXPECT_EQ(Ids(Run(request)), (std::vector<int64_t>{3, 2, 1}));
+  EXPECT_EQ(Ids(Run(request)), (std::vector<int64_t>{3, 2, 5, 4, 1}));  // names in Czech order within a class
   request.Setridit = 1;
-  EXPECT_EQ(Ids(Run(request)), (std::vector<int64_t>{3, 1, 2}));
+  EXPECT_EQ(Ids(Run(request)), (std::vector<int64_t>{3, 1, 2, 4, 5}));
 }
 
 TEST_F(BillingTest, CardModeListsEveryRecordOfOneDinerInSchoolYearOrder) {
