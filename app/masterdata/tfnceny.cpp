@@ -12,7 +12,6 @@
 
 #include "app/masterdata/tftridy.h"
 #include "app/settings.h"
-#include "app/tables.h"
 #include "app/tform1.h"
 #include "dbf/datetime.h"
 #include "platform/clock.h"

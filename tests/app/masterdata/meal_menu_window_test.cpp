@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -134,9 +135,17 @@ TEST_F(MealMenuWindowTest, TextsAreTypedIntoPageOneAndKeptWhenTheWindowCloses) {
   EXPECT_EQ(w.DBGrid[0]->itemDelegate()->createEditor(w.DBGrid[0], option, grid.index(0, 0)), nullptr)
       << "the day is not typed";
   ASSERT_TRUE(grid.setData(grid.index(2, 2), ToQString(U("Knedlíky"))));
+  // A text still in the cell's editor when the window closes is kept as well.
+  DbGrid& view = *w.DBGrid[0];
+  view.setCurrentIndex(grid.index(3, 2));
+  view.edit(grid.index(3, 2));
+  auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(grid.index(3, 2)));
+  ASSERT_NE(editor, nullptr);
+  editor->setText(ToQString(U("Guláš")));
   w.suiButton3->click();
   EXPECT_FALSE(w.DbfJNicek.Active());
   EXPECT_EQ(Texts()[2], U("Knedlíky"));
+  EXPECT_EQ(Texts()[3], U("Guláš"));
 }
 
 TEST_F(MealMenuWindowTest, TheGridNeitherAddsNorDeletesRows) {
