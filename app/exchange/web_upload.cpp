@@ -273,7 +273,7 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
         const DateParts p = DecodeDate(day);
         if (p.month != locatedMonth) {
           if (!rows.Go(id, p.month, kind)) {
-            Refuse(kMsgMonthMissing + std::to_string(p.month) + kMsgMonthMissingId + std::to_string(id));
+            Refuse(MonthMissingText(p.month, id));
             return false;
           }
           locatedMonth = p.month;
