@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/masterdata/tftridy.h"
 #include "app/tform1.h"
 #include "app/version_check_ftp.h"
+#include "billing/billing_wiring.h"
+#include "billing/tfdisketa.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/qt/single_instance.h"
@@ -41,9 +44,11 @@ int main(int argc, char** argv) {
   jidelna::TForm1 form;
   jidelna::Form1 = &form;
   guard.SetWindow(&form);
-  // The class and price list (TFtridy into Ftridy) is created here, after the main window.
-  // The calculation form (TFdisketa into Fdisketa) is created here, after the class list; the billing
-  // windows are wired to the menu here as well (WireBillingWindows), since billing builds on this library.
+  // The class and price list and then the calculation form live for the whole run, owned by the main window.
+  jidelna::ClassList();
+  new jidelna::TFdisketa(&form);
+  // The billing windows are wired here, since billing builds on the application's library.
+  jidelna::WireBillingWindows(form);
   // The new-version check over FTP; the program's own file dates the version it compares.
   form.SetVersionChecker(std::make_unique<jidelna::FtpVersionChecker>(
       std::filesystem::path(QCoreApplication::applicationFilePath().toStdString())));
