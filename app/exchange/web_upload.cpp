@@ -1,5 +1,7 @@
 #include "app/exchange/web_upload.h"
 
+#include "app/czech_calendar.h"
+
 #include <map>
 #include <optional>
 #include <set>
@@ -177,8 +179,7 @@ void Append(std::vector<std::string>& to, const std::vector<std::string>& lines)
 }  // namespace
 
 std::string WebDayText(TDateTime day) {
-  static const char* const kNames[] = {"pondělí", "úterý", "středa", "čtvrtek", "pátek", "sobota", "neděle"};
-  return FormatDate(day) + " " + Utf8ToCp1250(kNames[DayOfTheWeek(day) - 1]);
+  return FormatDate(day) + " " + CzechWeekdayName(day);
 }
 
 WebUpload::WebUpload(TDsDatabase& database, WebConnection& connection, WebScript& script, WebQuery& query,

@@ -1,5 +1,7 @@
 #include "app/masterdata/meal_menu.h"
 
+#include "app/czech_calendar.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -18,11 +20,6 @@ constexpr int kScriptFirstYear = 2013;
 constexpr int kScriptDays = 366;
 
 }  // namespace
-
-std::string CzechWeekdayName(TDateTime day) {
-  static const char* const kNames[7] = {"pondělí", "úterý", "středa", "čtvrtek", "pátek", "sobota", "neděle"};
-  return Utf8ToCp1250(kNames[DayOfTheWeek(day) - 1]);
-}
 
 std::string MenuDayText(TDateTime day) {
   const DateParts d = DecodeDate(day);

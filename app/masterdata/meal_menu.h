@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "app/czech_calendar.h"
 #include "dbf/datetime.h"
 
 namespace jidelna {
@@ -16,8 +17,6 @@ class SchoolKey;
 class TDataSet;
 class TDsDbfTable;
 
-// The weekday's full Czech name in lower case (cp1250): "pondělí" .. "neděle".
-std::string CzechWeekdayName(TDateTime day);
 // The day as the menu shows it, "DD.MM.YY dddd": "12.11.12 pondělí".
 std::string MenuDayText(TDateTime day);
 
