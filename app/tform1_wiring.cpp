@@ -15,6 +15,7 @@
 #include "app/exchange/tfinternet.h"
 #include "app/exchange/tfterminal.h"
 #include "app/masterdata/tftridy.h"
+#include "app/orders/tfodhlzaka.h"
 #include "app/tfrok.h"
 #include "app/tfzaloha.h"
 #include "platform/messages.h"
@@ -35,6 +36,7 @@ void WireCanteenWindows(TForm1& form) {
   form.Wire("Novceny1", OpenModal<TFnceny>);
   form.Wire("Jidelnicek1", OpenModal<TFjidelnicek>);
   form.Wire("Zlohovn1", OpenModal<TFzaloha>);
+  form.Wire("Strvnka1", OpenModal<TFodhlzaka>);
   form.Wire("dy1", [](TForm1&, int tag) {
     TFtridy& list = ClassList();
     list.Tag = tag;

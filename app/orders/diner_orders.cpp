@@ -1,0 +1,312 @@
+#include "app/orders/diner_orders.h"
+
+#include "app/czech_collation.h"
+#include "app/exchange/terminal_log.h"
+#include "app/exchange/terminal_protocol.h"
+#include "app/exchange/terminal_single.h"
+#include "app/tables.h"
+#include "dbf/dataset_dbf.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/sql_memtable.h"
+
+namespace jidelna {
+namespace {
+
+// The pick list: the name and class joined without the fields' padding, as the main window's picker shows
+// them; the class and the name keep one blank after them, as the edits of the dialog showed them.
+constexpr const char* kPickListSql =
+    "select id,(rtrim(ifnull(jmeno,''))||' # '||rtrim(ifnull(trida,''))) as tjm,"
+    "(rtrim(ifnull(trida,''))||' ') as trida,(rtrim(ifnull(jmeno,''))||' ') as jmeno "
+    "from pom group by id order by tjm collate czech,id";
+
+struct Table {
+  Table(TDsDatabase& database, const char* name, CanteenTable table) {
+    t.SetName(name);
+    t.SetDatabase(&database);
+    t.SetTableName(TableFileName(table));
+    t.Open();
+  }
+  ~Table() {
+    if (t.Active()) t.Close();
+  }
+  TDsDbfTable* operator->() { return &t; }
+  TDsDbfTable t;
+};
+
+void Stop(const std::string& text) { ShowError(text, kOrderGridCaption); }
+
+std::string Shown(const std::string& stored) { return IsBlankCode(stored) ? " " : stored; }
+
+bool FindDiner(Table& za, int id) { return za->Locate(keys::kDiner, Variant(int64_t{id})); }
+
+bool GoToMonth(Table& j, int id, int month, int kind) {
+  return j->Locate(keys::kMonthOrder,
+                   {Variant(int64_t{id}), Variant(int64_t{month}), Variant(std::to_string(kind))});
+}
+
+bool NotRegistered(Table& j) { return !IsBlankCode(j->FieldByName("ZRUSEN").AsString()); }
+
+void StoreField(Table& j, const std::string& field, const std::string& value) {
+  j->Edit();
+  j->FieldByName(field).SetAsString(value);
+  j->Post();
+}
+
+void AppendChange(Table& zmeny, int id, TDateTime day, const std::string& before, const std::string& after) {
+  zmeny->Append();
+  zmeny->FieldByName("ID").SetAsInteger(id);
+  zmeny->FieldByName("DATUM").SetAsDateTime(day);
+  zmeny->FieldByName("JIDLO").SetAsString("1");
+  zmeny->FieldByName("OBJ_P").SetAsString(before);
+  zmeny->FieldByName("OBJ_N").SetAsString(after);
+  zmeny->FieldByName("DATCAS").SetAsString(FormatLogStamp(Now()));
+  zmeny->FieldByName("ODKUD").SetAsString("x");
+  zmeny->Post();
+}
+
+bool LoadTerminalRows(TDsDatabase& database, OrderGrid& grid, int id) {
+  Table j(database, "DbfJ", CanteenTable::Jidlo);
+  const DayColumns& columns = grid.Columns();
+  // Both months of the fourteen days must be there before anything is stored.
+  if (columns.Column(1).inSchoolYear && !GoToMonth(j, id, columns.mesicOd, 1)) {
+    Stop(kMsgNoFirstMonth);
+    return false;
+  }
+  if (columns.mesicDo != columns.mesicOd && columns.Column(14).inSchoolYear && !GoToMonth(j, id, columns.mesicDo, 1)) {
+    Stop(kMsgNoSecondMonth);
+    return false;
+  }
+  int month = 0;
+  for (int c = 1; c <= columns.Count(); ++c) {
+    const DayColumn& column = columns.Column(c);
+    if (!column.inSchoolYear) {
+      grid.SetCell(OrderGrid::kFirstMealRow, c, grid.Locked(c) ? " " : kNotRegistered);
+      grid.SetCell(OrderGrid::kCodeRow, c, " ");
+      month = 0;
+      continue;
+    }
+    const DateParts date = DecodeDate(column.day);
+    if (date.month != month) {
+      month = date.month;
+      if (!GoToMonth(j, id, month, 1)) {
+        Stop(kMsgNoMonth);
+        return false;
+      }
+    }
+    std::string state = j->FieldByName(DayStateField(date.day)).AsString();
+    std::string code = j->FieldByName(DayOrderField(date.day)).AsString();
+    if (NotRegistered(j)) {
+      state = kNotRegistered;
+      code = " ";
+    }
+    if (grid.Locked(c)) {
+      state = " ";
+      code = " ";
+    } else {
+      state = Shown(state);
+      const std::string stored = code;
+      code = NormalizedOrderCode(state, Shown(code), 1);
+      if (code != stored) StoreField(j, DayOrderField(date.day), code);
+    }
+    grid.SetCell(OrderGrid::kFirstMealRow, c, state);
+    grid.SetCell(OrderGrid::kCodeRow, c, code);
+  }
+  return true;
+}
+
+}  // namespace
+
+void BuildPickList(TDsDbfTable& pickList, TDsDatabase& database, SqlMemTable& scratch, SqlMemQuery& query) {
+  struct CloseScratch {
+    SqlMemTable& scratch;
+    SqlMemQuery& query;
+    ~CloseScratch() {
+      query.Close();
+      scratch.Close();
+    }
+  } closeScratch{scratch, query};
+
+  if (pickList.Active()) pickList.Close();
+  query.Close();
+  {
+    Table za(database, "DbfZa", CanteenTable::Zaci);
+    scratch.CopyFrom(za.t, {"ID", "TRIDA", "JMENO"});
+  }
+  RegisterCzechCollation(scratch.Database());
+  query.SQL = kPickListSql;
+  query.Open();
+
+  pickList.SetName("Dbf1");
+  pickList.SetDatabase(&database);
+  pickList.SetTableName(kPickListTable);
+  pickList.FieldDefs().Clear();
+  pickList.FieldDefs().AddNumeric("ID", 6, 0);
+  pickList.FieldDefs().Add("TJM", ftString, 36);
+  pickList.FieldDefs().Add("TRIDA", ftString, 4);
+  pickList.FieldDefs().Add("JMENO", ftString, 31);
+  pickList.CreateTable();
+  pickList.SetExclusive(true);
+  pickList.Open();
+  for (query.First(); !query.Eof(); query.Next())
+    pickList.AppendRecord({Variant(query.AsInteger("id")), Variant(query.AsString("tjm")),
+                           Variant(query.AsString("trida")), Variant(query.AsString("jmeno"))});
+  pickList.First();
+}
+
+HolidayDays ReadHolidayDays(TDsDatabase& database) {
+  Table sv(database, "DbfSv", CanteenTable::Svatky);
+  HolidayDays holidays;
+  for (sv->First(); !sv->Eof(); sv->Next())
+    holidays.emplace(sv->FieldByName("DEN").AsInteger(), sv->FieldByName("MESIC").AsInteger());
+  return holidays;
+}
+
+LoadedDiner LoadTerminalLayout(const DinerOrdersContext& context, DayColumns columns, int id) {
+  LoadedDiner loaded{OrderGrid(GridLayout::Terminal, std::move(columns)), {}, false};
+  {
+    Table za(*context.database, "DbfZa", CanteenTable::Zaci);
+    if (!FindDiner(za, id)) {
+      Stop(kMsgNoDiner);
+      return loaded;
+    }
+    loaded.karta = za->FieldByName("KARTA").AsString();
+  }
+  if (!LoadTerminalRows(*context.database, loaded.grid, id)) return loaded;
+
+  std::vector<GridDay> days;
+  for (int c = 1; c <= loaded.grid.Columns().Count() && c <= oknoTerminalu::kDays; ++c)
+    days.push_back({loaded.grid.Cell(OrderGrid::kFirstMealRow, c), loaded.grid.Cell(OrderGrid::kCodeRow, c),
+                    loaded.grid.Columns().Column(c).holiday});
+  const SingleExchange read = ReadIntoGrid(context.cestaTerminalu, context.rezimTerminalu, loaded.karta, days);
+  if (read == SingleExchange::Refused || read == SingleExchange::Failed) return loaded;
+  for (size_t i = 0; i < days.size(); ++i) {
+    loaded.grid.SetCell(OrderGrid::kFirstMealRow, static_cast<int>(i) + 1, days[i].state);
+    loaded.grid.SetCell(OrderGrid::kCodeRow, static_cast<int>(i) + 1, days[i].code);
+  }
+  loaded.writable = true;
+  return loaded;
+}
+
+LoadedDiner LoadMultiKindLayout(const DinerOrdersContext& context, DayColumns columns, int id,
+                                const std::vector<std::string>& mealNames) {
+  LoadedDiner loaded{OrderGrid(GridLayout::MultiKind, std::move(columns), mealNames), {}, false};
+  {
+    Table za(*context.database, "DbfZa", CanteenTable::Zaci);
+    if (!FindDiner(za, id)) {
+      Stop(kMsgNoDiner);
+      return loaded;
+    }
+    loaded.karta = za->FieldByName("KARTA").AsString();
+  }
+  Table j(*context.database, "DbfJ", CanteenTable::Jidlo);
+  OrderGrid& grid = loaded.grid;
+  for (int kind = 1; kind <= static_cast<int>(mealNames.size()); ++kind) {
+    if (!GoToMonth(j, id, grid.Columns().mesicOd, kind)) {
+      Stop(kMsgNoKindRow + std::to_string(kind));
+      return loaded;
+    }
+    const bool notRegistered = NotRegistered(j);
+    for (int c = 1; c <= grid.Columns().Count(); ++c) {
+      std::string cell = " ";
+      if (notRegistered) cell = kNotRegistered;
+      else if (!grid.Locked(c)) cell = Shown(j->FieldByName(DayStateField(DecodeDate(grid.Columns().Column(c).day).day)).AsString());
+      grid.SetCell(kind + 1, c, cell);
+    }
+  }
+  loaded.writable = true;
+  return loaded;
+}
+
+namespace {
+
+// zapisTerm: the stored days, then the record for the terminals (the record's fourteen characters in
+// kody1). False after a stop.
+bool WriteTerminalRows(TDsDatabase& database, const OrderGrid& grid, int id, std::string& kody1) {
+  Table j(database, "DbfJ", CanteenTable::Jidlo);
+  Table zmeny(database, "DbfZmeny", CanteenTable::Zmeny);
+  const DayColumns& columns = grid.Columns();
+  int month = 0;
+  for (int c = 1; c <= columns.Count(); ++c) {
+    const DayColumn& column = columns.Column(c);
+    std::string state = grid.Cell(OrderGrid::kFirstMealRow, c);
+    std::string code = NormalizedOrderCode(state, grid.Cell(OrderGrid::kCodeRow, c), 1);
+    char sent = code.empty() ? ' ' : code[0];
+    if (grid.Locked(c)) {
+      sent = '*';
+      state = " ";
+      code = " ";
+    }
+    // A day of another school year has no row here; the terminals get no meal for it.
+    if (!column.inSchoolYear) sent = '*';
+    if (c <= oknoTerminalu::kDays) kody1 += sent;
+    if (!column.inSchoolYear) {
+      month = 0;
+      continue;
+    }
+    const DateParts date = DecodeDate(column.day);
+    if (date.month != month) {
+      month = date.month;
+      if (!GoToMonth(j, id, month, 1)) {
+        Stop(kMsgNoMonthCard);
+        return false;
+      }
+    }
+    if (state == kNotRegistered) continue;
+    const std::string stored = j->FieldByName(DayOrderField(date.day)).AsString();
+    // The table gives a blank field as "", the grid as " ".
+    if (stored != (IsBlankCode(code) ? "" : code)) AppendChange(zmeny, id, column.day, stored, code);
+    j->Edit();
+    j->FieldByName(DayStateField(date.day)).SetAsString(state);
+    j->FieldByName(DayOrderField(date.day)).SetAsString(code);
+    j->Post();
+  }
+  return true;
+}
+
+// zapis2: the day states of every meal kind.
+bool WriteMultiKindRows(TDsDatabase& database, const OrderGrid& grid, int id) {
+  Table j(database, "DbfJ", CanteenTable::Jidlo);
+  const DayColumns& columns = grid.Columns();
+  for (int kind = 1; kind <= grid.RowCount() - OrderGrid::kFirstMealRow; ++kind) {
+    int month = 0;
+    for (int c = 1; c <= columns.Count(); ++c) {
+      const std::string& cell = grid.Cell(kind + 1, c);
+      if (cell == kNotRegistered) continue;
+      const DateParts date = DecodeDate(columns.Column(c).day);
+      if (date.month != month) {
+        month = date.month;
+        if (!GoToMonth(j, id, month, kind)) {
+          Stop(kMsgNoMonthCardKind);
+          return false;
+        }
+      }
+      StoreField(j, DayStateField(date.day), grid.Locked(c) ? " " : cell);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteGrid(const DinerOrdersContext& context, const OrderGrid& grid, int id, const std::string& kartaShown,
+               const std::string& jmenoShown) {
+  std::string skupina;
+  {
+    Table za(*context.database, "DbfZa", CanteenTable::Zaci);
+    if (!FindDiner(za, id)) {
+      Stop(kMsgNoDiner);
+      return false;
+    }
+    skupina = za->FieldByName("SKUPINA").AsString();
+  }
+  if (grid.Layout() == GridLayout::MultiKind) return WriteMultiKindRows(*context.database, grid, id);
+
+  std::string kody1;
+  if (!WriteTerminalRows(*context.database, grid, id, kody1)) return false;
+  const SingleExchange sent =
+      SendFromGrid(context.cestaTerminalu, context.rezimTerminalu, {kartaShown, skupina, jmenoShown}, kody1);
+  return sent != SingleExchange::Failed && sent != SingleExchange::Refused;
+}
+
+}  // namespace jidelna
