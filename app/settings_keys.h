@@ -104,6 +104,8 @@ inline constexpr const char* kFtpPassiveDefault = "True";
 
 // --- [WebDB]: the web site's database, prepared by the installation, read only ----------------------
 // Host, Port, Database, User, Password: see app/exchange/web_settings.h (no password default either).
+// The web password of a diner saved without one; only the installation's file holds it (default empty).
+inline constexpr SettingKey kNewDinerWebPassword{"WebDB", "NewDinerPassword"};
 
 // --- Keys of the form storage (app/form_storage.h) -------------------------------------------------
 // Every form-storage section holds FormVersion; sections whose window stores its placement also hold

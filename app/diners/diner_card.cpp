@@ -1,0 +1,356 @@
+#include "app/diners/diner_card.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "app/exchange/terminal_marker.h"
+#include "app/masterdata/new_prices.h"
+#include "app/tables.h"
+#include "platform/clock.h"
+#include "platform/codec.h"
+
+namespace jidelna {
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string Flag(bool set, const char* mark) { return set ? mark : " "; }
+
+std::string WeekdayField(int weekday) { return "NEPRIT" + std::to_string(weekday); }
+
+void Configure(TDsDbfTable& table, const char* name, TDsDatabase& database, const std::string& file, bool exclusive) {
+  table.SetName(name);
+  table.SetDatabase(&database);
+  table.SetTableName(file);
+  table.SetExclusive(exclusive);
+  table.SetCodePage(ascii_ANSI);
+}
+
+// The bookmarks of one diner's rows by (month, kind) or by kind, found in one pass; the first row of a key
+// counts, as a look-up from the top would find it.
+using MonthRows = std::map<std::pair<int, int>, TBookmark>;
+using KindRows = std::map<int, TBookmark>;
+
+MonthRows MonthRowsOf(TDsDbfTable& jidlo, int id) {
+  MonthRows rows;
+  TField& fid = jidlo.FieldByName("ID");
+  TField& mesic = jidlo.FieldByName("MESIC");
+  TField& kind = jidlo.FieldByName("JIDLO");
+  for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) {
+    if (fid.AsInteger() != id) continue;
+    int k = 0;
+    const std::string text = Trimmed(kind.AsString());
+    if (text.size() == 1 && text[0] >= '1' && text[0] <= '9') k = text[0] - '0';
+    rows.emplace(std::make_pair(mesic.AsInteger(), k), jidlo.GetBookmark());
+  }
+  return rows;
+}
+
+KindRows KindRowsOf(TDsDbfTable& neprit, int id) {
+  KindRows rows;
+  TField& fid = neprit.FieldByName("ID");
+  TField& kind = neprit.FieldByName("JIDLO");
+  for (neprit.First(); !neprit.Eof(); neprit.Next()) {
+    if (fid.AsInteger() != id) continue;
+    const std::string text = Trimmed(kind.AsString());
+    if (text.size() == 1 && text[0] >= '1' && text[0] <= '9') rows.emplace(text[0] - '0', neprit.GetBookmark());
+  }
+  return rows;
+}
+
+// Deletes every row of the diner and packs the table.
+void DeleteRowsOf(TDsDbfTable& table, int id) {
+  TField& fid = table.FieldByName("ID");
+  table.First();
+  while (!table.Eof()) {
+    if (fid.AsInteger() == id) table.Delete();
+    else table.Next();
+  }
+  table.PackTable();
+}
+
+bool LocateDiner(TDsDbfTable& zaci, int id) { return zaci.Locate(keys::kDiner, Variant(int64_t{id})); }
+
+[[noreturn]] void DinerMissing(int id) {
+  throw CardSaveRefused(Utf8ToCp1250("Strávník č. ") + std::to_string(id) +
+                  Utf8ToCp1250(" už v tabulce strávníků není. Nic nebylo zapsáno."));
+}
+
+}  // namespace
+
+DinerCard::DinerCard(TDsDatabase& database, TDsDbfTable& dbfZa, int pocetJidel, int skolniRokOd, int skolniRokDo)
+    : database_(database),
+      dbfZa_(dbfZa),
+      pocetJidel_(std::clamp(pocetJidel, 1, kMealKindPages)),
+      skolniRokOd_(skolniRokOd),
+      skolniRokDo_(skolniRokDo) {
+  Configure(Dbf2, "Dbf2", database, kDinerScratchTable, true);
+  Configure(DbfJ, "DbfJ", database, TableFileName(CanteenTable::Jidlo), true);
+  Configure(DbfNep, "DbfNep", database, TableFileName(CanteenTable::Neprit), true);
+  Configure(DbfK, "DbfK", database, TableFileName(CanteenTable::Karty), false);
+}
+
+DinerCard::~DinerCard() = default;
+
+void DinerCard::OpenRowTables() {
+  if (!DbfJ.Active()) DbfJ.Open();
+  if (!DbfNep.Active()) DbfNep.Open();
+}
+
+MealKindPages DinerCard::Load(int tag) {
+  Tag = tag;
+  MealKindPages pages{};
+  Dbf2.Close();
+  if (!dbfZa_.Active()) dbfZa_.Open();
+  if (tag != 0) {
+    if (!LocateDiner(dbfZa_, tag)) DinerMissing(tag);
+    OpenRowTables();
+    const KindRows weekdays = KindRowsOf(DbfNep, tag);
+    const MonthRows months = MonthRowsOf(DbfJ, tag);
+    for (int k = 1; k <= pocetJidel_; ++k) {
+      MealKindPage& page = pages[k - 1];
+      if (auto row = weekdays.find(k); row != weekdays.end()) {
+        DbfNep.GotoBookmark(row->second);
+        for (int d = 1; d <= kWeekdayBoxes; ++d)
+          page.neprit[d - 1] = !Trimmed(DbfNep.FieldByName(WeekdayField(d)).AsString()).empty();
+      }
+      for (int m = 1; m <= 12; ++m) {
+        auto row = months.find({m, k});
+        if (row == months.end()) continue;
+        DbfJ.GotoBookmark(row->second);
+        page.sazba[m - 1] = DbfJ.FieldByName("SAZBA").AsMoney();
+        page.zrusen[m - 1] = !Trimmed(DbfJ.FieldByName("ZRUSEN").AsString()).empty();
+      }
+    }
+    DbfJ.Close();
+  }
+  Dbf2.FieldDefs() = dbfZa_.FieldDefs();
+  Dbf2.CreateTable();
+  Dbf2.Open();
+  Dbf2.Append();
+  if (tag != 0) CopyRecordByFieldName(dbfZa_, Dbf2);
+  Dbf2.Post();
+  puvodniKarta = Dbf2.FieldByName("KARTA").AsString();
+  return pages;
+}
+
+std::string DinerCard::ScratchText(const char* field) const { return Trimmed(Dbf2.FieldByName(field).AsString()); }
+
+RequiredField DinerCard::CheckRequired() const {
+  if (ScratchText("TRIDA").empty()) return RequiredField::Trida;
+  if (ScratchText("SKUPINA").empty()) return RequiredField::Skupina;
+  return RequiredField::None;
+}
+
+void DinerCard::CheckPrices(const MealKindPages& pages) const {
+  TField& sazba = DbfJ.FieldByName("SAZBA");
+  const int width = DbfJ.NativeLength(sazba);
+  const int decimals = DbfJ.NativeDecimals(sazba);
+  for (int k = 1; k <= pocetJidel_; ++k)
+    for (int m = 1; m <= 12; ++m) {
+      const Money price = pages[k - 1].sazba[m - 1];
+      // Written with the field's decimals, as the table stores it.
+      std::string text = price.ToString('.');
+      if (decimals == 0) text = text.substr(0, text.find('.'));
+      if (static_cast<int>(text.size()) > width || (decimals == 0 && price.Hellers() % 100 != 0))
+        throw CardSaveRefused(Utf8ToCp1250("Sazba měsíce ") + std::to_string(m) + Utf8ToCp1250(" (jídlo ") +
+                        std::to_string(k) + Utf8ToCp1250(") je příliš velká: ") + price.ToString(',') +
+                        Utf8ToCp1250(". Nic nebylo zapsáno."));
+    }
+}
+
+int DinerCard::NextId() {
+  int highest = 0;
+  TField& id = dbfZa_.FieldByName("ID");
+  for (dbfZa_.First(); !dbfZa_.Eof(); dbfZa_.Next()) highest = std::max(highest, id.AsInteger());
+  return highest + 1;
+}
+
+LocalSave DinerCard::SaveLocal(const MealKindPages& pages) {
+  zaznamTerminalu.clear();
+  LocalSave saved;
+  saved.newDiner = Tag == 0;
+  Dbf2.CheckBrowseMode();
+  OpenRowTables();
+  CheckPrices(pages);
+
+  if (!saved.newDiner) {
+    // Editing whatever row the table stands on would overwrite another diner.
+    if (!LocateDiner(dbfZa_, Tag)) DinerMissing(Tag);
+    saved.id = Tag;
+    dbfZa_.Edit();
+    CopyRecordByFieldName(Dbf2, dbfZa_);
+    dbfZa_.Post();
+  } else {
+    saved.id = NextId();
+    Dbf2.Edit();
+    Dbf2.FieldByName("ID").SetAsInteger(saved.id);
+    Dbf2.Post();
+    dbfZa_.Append();
+    CopyRecordByFieldName(Dbf2, dbfZa_);
+    dbfZa_.Post();
+  }
+  WriteRows(saved.id, dbfZa_.FieldByName("TRIDA").AsString(), pages, saved.newDiner);
+  // The rows' look-ups moved nothing in the diner table: it still stands on the saved diner.
+
+  const std::string karta = Trimmed(dbfZa_.FieldByName("KARTA").AsString());
+  const std::string old = Trimmed(puvodniKarta);
+  if (saved.newDiner) {
+    saved.cardToSend = true;  // the terminals' write decides whether there is a card to send
+  } else {
+    if (!old.empty() && karta != old) {
+      RecordGivenUpCard(puvodniKarta, Now());
+      saved.cardGivenUp = true;
+    }
+    saved.cardToSend = !karta.empty() && karta != old;
+  }
+  return saved;
+}
+
+void DinerCard::WriteRows(int id, const std::string& trida, const MealKindPages& pages, bool newDiner) {
+  const MonthRows months = newDiner ? MonthRows{} : MonthRowsOf(DbfJ, id);
+  const KindRows weekdays = newDiner ? KindRows{} : KindRowsOf(DbfNep, id);
+  for (int k = 1; k <= pocetJidel_; ++k) {
+    const MealKindPage& page = pages[k - 1];
+    const std::string kind = std::to_string(k);
+    for (int m : SchoolYearMonths()) {
+      if (auto row = months.find({m, k}); row != months.end()) {
+        DbfJ.GotoBookmark(row->second);
+        DbfJ.Edit();
+      } else {
+        DbfJ.Append();
+        DbfJ.FieldByName("ID").SetAsInteger(id);
+        DbfJ.FieldByName("MESIC").SetAsInteger(m);
+        DbfJ.FieldByName("ROK").SetAsString(std::to_string(m >= 9 ? skolniRokOd_ : skolniRokDo_));
+        DbfJ.FieldByName("JIDLO").SetAsString(kind);
+      }
+      DbfJ.FieldByName("SAZBA").SetAsMoney(page.sazba[m - 1]);
+      DbfJ.FieldByName("ZRUSEN").SetAsString(Flag(page.zrusen[m - 1], "Z"));
+      DbfJ.Post();
+    }
+    if (auto row = weekdays.find(k); row != weekdays.end()) {
+      DbfNep.GotoBookmark(row->second);
+      DbfNep.Edit();
+    } else {
+      DbfNep.Append();
+      DbfNep.FieldByName("ID").SetAsInteger(id);
+      DbfNep.FieldByName("TRIDA").SetAsString(trida);
+      DbfNep.FieldByName("JIDLO").SetAsString(kind);
+    }
+    for (int d = 1; d <= kWeekdayBoxes; ++d)
+      DbfNep.FieldByName(WeekdayField(d)).SetAsString(Flag(page.neprit[d - 1], "T"));
+    DbfNep.Post();
+  }
+}
+
+void DinerCard::RecordGivenUpCard(const std::string& karta, TDateTime now) {
+  DbfK.Open();
+  DbfK.Append();
+  for (const char* field : {"ID", "JMENO", "ULICE", "MESTO", "PSC", "TRIDA", "CISLO_ZAKA"})
+    DbfK.FieldByName(field).SetValue(dbfZa_.FieldByName(field).Value());
+  DbfK.FieldByName("DATUM").SetAsDateTime(DateOf(now));
+  TField& cas = DbfK.FieldByName("CAS");
+  cas.SetAsString(FormatTimeOfDay(now).substr(0, static_cast<size_t>(cas.Size())));
+  DbfK.FieldByName("KARTA").SetAsString(karta);
+  DbfK.Post();
+  DbfK.Close();
+}
+
+void DinerCard::Delete() {
+  const bool wasOpen = dbfZa_.Active();
+  dbfZa_.Close();
+  dbfZa_.SetExclusive(true);
+  try {
+    dbfZa_.Open();
+    if (!LocateDiner(dbfZa_, Tag)) DinerMissing(Tag);
+    // The card the diner holds leaves with the diner; what the field shows unsaved does not count.
+    if (!Trimmed(puvodniKarta).empty()) RecordGivenUpCard(puvodniKarta, Now());
+    dbfZa_.Delete();
+    dbfZa_.PackTable();
+  } catch (...) {
+    // The main window's table stays shared whatever stopped the deletion, and the card usable.
+    dbfZa_.Close();
+    dbfZa_.SetExclusive(false);
+    if (wasOpen) dbfZa_.Open();
+    throw;
+  }
+  dbfZa_.Close();
+  dbfZa_.SetExclusive(false);
+
+  OpenRowTables();
+  DeleteRowsOf(DbfJ, Tag);
+  DeleteRowsOf(DbfNep, Tag);
+}
+
+void DinerCard::TakeClass(const TDataSet& ceny, MealKindPages& pages) {
+  if (Dbf2.State() == dsBrowse) Dbf2.Edit();
+  for (const char* field : {"TRIDA", "SKUPINA", "SAZBA", "DPH"})
+    Dbf2.FieldByName(field).SetValue(ceny.FieldByName(field).Value());
+  for (int c = 1; c <= kOtherPrices; ++c)
+    Dbf2.FieldByName(OtherPriceField(c)).SetValue(ceny.FieldByName(OtherPriceField(c)).Value());
+  const Prices prices = ReadClassPrices(ceny);
+  for (int k = 1; k <= pocetJidel_; ++k) pages[k - 1].sazba.fill(prices.sazba[k - 1]);
+}
+
+bool DinerCard::PupilNumberTaken(int number) {
+  const std::string trida = ScratchText("TRIDA");
+  const int ownId = Dbf2.FieldByName("ID").AsInteger();
+  const TBookmark at = dbfZa_.IsEmpty() ? 0 : dbfZa_.GetBookmark();
+  bool taken = false;
+  TField& id = dbfZa_.FieldByName("ID");
+  TField& cislo = dbfZa_.FieldByName("CISLO_ZAKA");
+  TField& tr = dbfZa_.FieldByName("TRIDA");
+  for (dbfZa_.First(); !dbfZa_.Eof() && !taken; dbfZa_.Next())
+    taken = cislo.AsInteger() == number && Trimmed(tr.AsString()) == trida && id.AsInteger() != ownId;
+  if (at != 0) dbfZa_.GotoBookmark(at);
+  return taken;
+}
+
+std::optional<int> DinerCard::FreePupilNumber() {
+  const std::string trida = ScratchText("TRIDA");
+  std::set<int> taken;
+  TField& cislo = dbfZa_.FieldByName("CISLO_ZAKA");
+  TField& tr = dbfZa_.FieldByName("TRIDA");
+  for (dbfZa_.First(); !dbfZa_.Eof(); dbfZa_.Next())
+    if (Trimmed(tr.AsString()) == trida) taken.insert(cislo.AsInteger());
+  for (int i = 1; i <= kHighestPupilNumber; ++i)
+    if (!taken.count(i)) return i;
+  return std::nullopt;
+}
+
+void DinerCard::SetPupilNumber(int number) {
+  if (Dbf2.State() == dsBrowse) Dbf2.Edit();
+  Dbf2.FieldByName("CISLO_ZAKA").SetAsInteger(number);
+}
+
+void DinerCard::Close() {
+  DbfJ.Close();
+  DbfNep.Close();
+  Dbf2.Close();
+}
+
+bool BankCodeValid(const std::string& text) { return text.empty() || text.size() == 4; }
+
+std::optional<int> TypedPupilNumber(const std::string& text) {
+  const std::string digits = Trimmed(text);
+  if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoi(digits);
+}
+
+void CopyRecordByFieldName(const TDataSet& from, TDataSet& to) {
+  for (int i = 0; i < to.FieldCount(); ++i) {
+    TField& target = to.Fields(i);
+    if (target.Calculated() || target.ReadOnly()) continue;
+    if (const TField* source = from.FindField(target.FieldName())) target.SetValue(source->Value());
+  }
+}
+
+}  // namespace jidelna

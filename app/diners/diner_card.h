@@ -1,0 +1,136 @@
+#pragma once
+// The diner card's work on the tables: a diner loaded into a one-record scratch copy (pomzaci.dbf) with the
+// month prices, registration marks and weekday cancellations of every meal kind; saved as a new diner (the
+// next ID, 12 month rows and one weekday row per meal kind) or over an existing one; a given-up chip card
+// recorded in KARTY.DBF and handed to the terminals; a diner deleted with all the rows, the tables packed.
+// The window (app/diners/tfkarta.h) only shows and reads these values.
+//
+//   DinerCard card(Form1->DsDatabase1(), Form1->DbfZa(), Form1->pocetJidel, od, do_);
+//   MealKindPages pages = card.Load(id);      // card.Dbf2 holds the diner
+//   ... the user edits card.Dbf2 and pages ...
+//   if (card.CheckRequired() == RequiredField::None) card.SaveLocal(pages);
+#include <array>
+#include <optional>
+#include <string>
+
+#include "dbf/dataset_dbf.h"
+#include "dbf/engine_types.h"
+#include "dbf/datetime.h"
+#include "dbf/money.h"
+
+namespace jidelna {
+
+inline constexpr int kMealKindPages = 5;  // meal kinds 1..5
+inline constexpr int kWeekdayBoxes = 9;   // NEPRIT1..NEPRIT9: Monday..Sunday, "LT", "ST"
+inline constexpr int kHighestPupilNumber = 99;
+inline constexpr const char* kDinerScratchTable = "pomzaci.dbf";
+
+// A save refused before anything was written (the diner is gone, a price does not fit); the user may correct
+// the card and save again.
+class CardSaveRefused : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// What one meal kind's page shows: the price and the "not registered" mark of every month, and the
+// weekdays of the permanent cancellation.
+struct MealKindPage {
+  std::array<Money, 12> sazba{};                 // [month - 1]
+  std::array<bool, 12> zrusen{};                 // [month - 1]
+  std::array<bool, kWeekdayBoxes> neprit{};      // [weekday - 1]
+
+  friend bool operator==(const MealKindPage&, const MealKindPage&) = default;
+};
+using MealKindPages = std::array<MealKindPage, kMealKindPages>;  // [kind - 1]
+
+// The field that must be filled before a save.
+enum class RequiredField { None, Trida, Skupina };
+
+// What the local save did, for the terminals and the web server that follow it.
+struct LocalSave {
+  int id = 0;
+  bool newDiner = false;
+  bool cardGivenUp = false;   // the old card went to KARTY.DBF: read its record from the terminals
+  bool cardToSend = false;    // the diner holds a new card: send it to the terminals
+};
+
+class DinerCard {
+ public:
+  // dbfZa is the main window's diner table, opened by the caller (shared) for the card's lifetime.
+  DinerCard(TDsDatabase& database, TDsDbfTable& dbfZa, int pocetJidel, int skolniRokOd, int skolniRokDo);
+  ~DinerCard();
+  DinerCard(const DinerCard&) = delete;
+  DinerCard& operator=(const DinerCard&) = delete;
+
+  TDsDbfTable Dbf2;    // pomzaci.dbf, exclusive: the one-record scratch copy of the diner
+  TDsDbfTable DbfJ;    // JIDLO.DBF, exclusive
+  TDsDbfTable DbfNep;  // NEPRIT.DBF, exclusive
+  TDsDbfTable DbfK;    // KARTY.DBF, shared, append only
+
+  int Tag = 0;                  // 0 new diner, else the diner's ID
+  std::string puvodniKarta;     // the card as loaded
+  std::string zaznamTerminalu;  // the terminals' record of the given-up card, from this save's read
+
+  TDsDbfTable& DbfZa() { return dbfZa_; }
+  int PocetJidel() const { return pocetJidel_; }
+
+  // Recreates the scratch table with the diner table's fields and one record: the diner `tag` copied into
+  // it, or empty for a new diner (tag 0). The pages of kinds 1..pocetJidel come from the diner's rows; a
+  // missing row shows 0 and no marks. Throws Exception when the diner `tag` is not in the diner table.
+  MealKindPages Load(int tag);
+
+  // The first required field that is empty in the scratch record.
+  RequiredField CheckRequired() const;
+
+  // Writes the diner row, the month rows and the weekday rows of kinds 1..pocetJidel and, when the card was
+  // given up, its KARTY.DBF row; empties zaznamTerminalu. DbfZa stands on the saved diner afterwards. A row
+  // that an existing diner lacks is created as for a new diner. Throws Exception, before anything is
+  // written, when an existing diner is no longer in the diner table or a price does not fit its field.
+  LocalSave SaveLocal(const MealKindPages& pages);
+
+  // Deletes the diner `Tag`: the diner row (DbfZa opened exclusively for it, shared again afterwards and
+  // left closed), the card history row of a diner who held a card, then all the diner's month and weekday
+  // rows; the three tables are packed. Throws Exception, before anything is deleted, when the diner is not
+  // found; DbfZa is then open and shared again.
+  void Delete();
+
+  // Class choice: the picked CENY.DBF row's TRIDA, SKUPINA, SAZBA, DPH and CENA1..CENA7 into the scratch
+  // record, and the class's portion price of each used kind into all twelve months of its page.
+  void TakeClass(const TDataSet& ceny, MealKindPages& pages);
+
+  // Whether another diner of the scratch record's class holds the pupil number.
+  bool PupilNumberTaken(int number);
+  // The lowest pupil number 1..99 that no diner of the class holds (the diner's own counts as taken).
+  std::optional<int> FreePupilNumber();
+  void SetPupilNumber(int number);
+
+  // Appends the card-history row of the current DbfZa row with the given-up card, dated now.
+  void RecordGivenUpCard(const std::string& karta, TDateTime now);
+
+  // Closes JIDLO.DBF, NEPRIT.DBF and the scratch table.
+  void Close();
+
+ private:
+  void OpenRowTables();
+  int NextId();
+  void WriteRows(int id, const std::string& trida, const MealKindPages& pages, bool newDiner);
+  void CheckPrices(const MealKindPages& pages) const;
+  std::string ScratchText(const char* field) const;
+
+  TDsDatabase& database_;
+  TDsDbfTable& dbfZa_;
+  int pocetJidel_;
+  int skolniRokOd_;
+  int skolniRokDo_;
+};
+
+// A bank code is empty or exactly four characters.
+bool BankCodeValid(const std::string& text);
+
+// The pupil number typed: nullopt for an empty or non-numeric text (nothing to check).
+std::optional<int> TypedPupilNumber(const std::string& text);
+
+// Copies every field that both records have, by name.
+void CopyRecordByFieldName(const TDataSet& from, TDataSet& to);
+
+}  // namespace jidelna

@@ -1,0 +1,24 @@
+#include "app/diners/diner_card_texts.h"
+
+#include "platform/codec.h"
+
+namespace jidelna::card_text {
+
+std::string MissingClass() { return Utf8ToCp1250("Není vyplněna třída!"); }
+std::string MissingGroup() { return Utf8ToCp1250("Není vyplněna skupina!"); }
+std::string PupilNumberExists() { return Utf8ToCp1250("Toto číslo žáka již existuje!"); }
+std::string ClassFull() { return Utf8ToCp1250("Tato třída má 99 žáků!"); }
+std::string WrongBankCode() { return Utf8ToCp1250("Chybný kod banky!"); }
+std::string PasswordChanged() { return Utf8ToCp1250("Heslo změněno."); }
+
+std::string DeleteQuestion(const std::string& jmeno) {
+  return Utf8ToCp1250("Opravdu smazat strávníka ") + jmeno + " ?\n" + Utf8ToCp1250("Budou smazány veškeré informace.") +
+         "\n" + Utf8ToCp1250("Tato akce je nevratná!");
+}
+
+std::string PasswordResetQuestion(const std::string& jmeno, const std::string& heslo) {
+  return Utf8ToCp1250("Opravdu nulovat heslo strávníka ") + "\n" + jmeno + " ?\n" +
+         Utf8ToCp1250("Heslo bude nastaveno na ") + heslo;
+}
+
+}  // namespace jidelna::card_text

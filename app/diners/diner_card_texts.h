@@ -1,0 +1,18 @@
+#pragma once
+// The diner card's messages (cp1250).
+#include <string>
+
+namespace jidelna::card_text {
+
+std::string MissingClass();         // "Není vyplněna třída!"
+std::string MissingGroup();         // "Není vyplněna skupina!"
+std::string PupilNumberExists();    // "Toto číslo žáka již existuje!"
+std::string ClassFull();            // "Tato třída má 99 žáků!"
+std::string WrongBankCode();        // "Chybný kod banky!"
+std::string PasswordChanged();      // "Heslo změněno."
+// "Opravdu smazat strávníka <name> ?" and the two warning lines.
+std::string DeleteQuestion(const std::string& jmeno);
+// "Opravdu nulovat heslo strávníka", the name + " ?", "Heslo bude nastaveno na <password>".
+std::string PasswordResetQuestion(const std::string& jmeno, const std::string& heslo);
+
+}  // namespace jidelna::card_text
