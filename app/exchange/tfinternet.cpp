@@ -8,9 +8,13 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <initializer_list>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "app/exchange/terminal_marker.h"
+#include "app/exchange/web_download.h"
 #include "app/exchange/web_error_log.h"
 #include "app/exchange/web_school_key.h"
 #include "app/exchange/web_upload.h"
@@ -35,6 +39,35 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* captionUt
   button->setObjectName(name);
   return button;
 }
+
+// The program counts as minimised while every window it shows is.
+bool ApplicationMinimized() {
+  bool any = false;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    if (!window->isMinimized()) return false;
+    any = true;
+  }
+  return any;
+}
+
+// While a download or a tick processes messages, no upload, download or tick may start on the same query
+// and script runner; the buttons get back the state they had.
+class ExchangeButtonsBlocked {
+ public:
+  explicit ExchangeButtonsBlocked(std::initializer_list<QPushButton*> buttons) {
+    for (QPushButton* b : buttons) {
+      saved_.emplace_back(b, b->isEnabled());
+      b->setEnabled(false);
+    }
+  }
+  ~ExchangeButtonsBlocked() {
+    for (auto& [b, enabled] : saved_) b->setEnabled(enabled);
+  }
+
+ private:
+  std::vector<std::pair<QPushButton*, bool>> saved_;
+};
 
 QProgressBar* MakeBar(QWidget* parent, const char* name) {
   auto* bar = new QProgressBar(parent);
@@ -64,6 +97,9 @@ TFinternet::TFinternet(QWidget* owner, WebConnection& connection)
   suiButton3 = MakeButton(this, "suiButton3", "Zpět");
   connect(suiButton1, &QPushButton::clicked, this, [this] { suiButton1Click(); });
   connect(suiButton3, &QPushButton::clicked, this, [this] { suiButton3Click(); });
+  connect(suiButton2, &QPushButton::clicked, this, [this] { suiButton2Click(); });
+  connect(suiButton4, &QPushButton::clicked, this, [this] { suiButton4Click(); });
+  Timer1.SetOnTimeout([this] { Timer1Timer(); });
 
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {suiButton4, suiButton2, suiButton1, suiButton3}) buttons->addWidget(b);
@@ -134,6 +170,61 @@ void TFinternet::suiButton1Click() {
   suiProgressBar2->setVisible(false);
   Label1->setVisible(false);
   for (size_t i = 0; i < std::size(exchanges); ++i) exchanges[i]->setEnabled(enabled[i]);
+}
+
+void TFinternet::suiButton2Click() {
+  if (!suiButton2->isEnabled()) return;
+  const ExchangeButtonsBlocked blocked{suiButton1, suiButton2, suiButton4};
+  const WebDownloadSettings download{ReadSchoolKeyText(IniFile(settingsFile)), Form1->skolniRokOd, cestaTerminalu};
+  const WebDownloadPlaces places{LocalPath(kTerminalMarkerFile), std::filesystem::path(errorLogFile).parent_path()};
+  BarProgress rows(*suiProgressBar1);
+  WebDownload run(Form1->DsDatabase1(), ZConnection1, ZSQLProcessor1, ZQuery2, rows);
+  try {
+    run.Manual(download, places);
+  } catch (const WebScriptError&) {
+    // ZSQLProcessor1Error has logged it, told the user and closed the window.
+  } catch (const std::exception& error) {
+    ShowError(error.what(), kWebMessageCaption);
+  }
+  suiProgressBar1->setVisible(false);
+}
+
+void TFinternet::suiButton4Click() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible()) window->showMinimized();
+  QApplication::setApplicationDisplayName("Automat");
+  Pause(2000);
+  Timer1Timer();
+}
+
+void TFinternet::Timer1Timer() {
+  // Ticks never overlap: the timer is on again only after a tick has finished.
+  Timer1.Stop();
+  if (!ApplicationMinimized()) {
+    QApplication::setApplicationDisplayName("Jidelna");
+    return;
+  }
+  const ExchangeButtonsBlocked blocked{suiButton1, suiButton2, suiButton4};
+  const WebDownloadSettings download{ReadSchoolKeyText(IniFile(settingsFile)), Form1->skolniRokOd, cestaTerminalu};
+  const WebDownloadPlaces places{LocalPath(kTerminalMarkerFile), std::filesystem::path(errorLogFile).parent_path()};
+  BarProgress rows(*suiProgressBar1);
+  WebDownload run(Form1->DsDatabase1(), ZConnection1, ZSQLProcessor1, ZQuery2, rows);
+  WebDownloadOutcome outcome = WebDownloadOutcome::Refused;
+  try {
+    outcome = run.Unattended(download, places);
+  } catch (const WebScriptError&) {
+    // The error handler has closed the window, which ends the exchange.
+    return;
+  } catch (const std::exception& error) {
+    ShowError(error.what(), kWebMessageCaption);
+  }
+  suiProgressBar1->setVisible(false);
+  if (outcome == WebDownloadOutcome::Refused) {
+    // The exchange stops here; the title no longer says it runs.
+    QApplication::setApplicationDisplayName("Jidelna");
+    return;
+  }
+  Timer1.Start();
 }
 
 void TFinternet::suiButton3Click() { close(); }

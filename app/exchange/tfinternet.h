@@ -47,6 +47,12 @@ class TFinternet : public QDialog {
   void ZSQLProcessor1Error(const WebScriptFailure& failure);
   // "odeslání": the web upload over the main window's data directory.
   void suiButton1Click();
+  // "příjem": the download of the web's changes into the main window's data directory.
+  void suiButton2Click();
+  // "Automat": minimises the program and runs the unattended exchange at once and then on Timer1.
+  void suiButton4Click();
+  // A tick of the unattended exchange; it ends the exchange when the program is no longer minimised.
+  void Timer1Timer();
   void suiButton3Click();
 
  protected:
