@@ -1,0 +1,102 @@
+#include "billing/month_report_window.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/masterdata/tftridy.h"
+#include "app/tables.h"
+#include "platform/clock.h"
+#include "platform/codec_qt.h"
+#include "platform/command_line.h"
+#include "platform/qt/db_action.h"
+#include "platform/qt/month_spinner.h"
+#include "platform/qt/number_edit.h"
+
+namespace jidelna {
+
+void ConfigureFeed(TDsDbfTable& feed, const char* name, TDsDatabase& database) {
+  feed.SetName(name);
+  feed.SetDatabase(&database);
+  feed.SetTableName(TableFileName(CanteenTable::Disketa));
+  feed.SetExclusive(true);
+  feed.SetCodePage(ascii_ANSI);
+}
+
+MonthReportWindow::MonthReportWindow(TFtridy& classList, int16_t skolniRokOd, int16_t skolniRokDo, QWidget* owner)
+    : QDialog(owner), classList_(classList), skolniRokOd_(skolniRokOd), skolniRokDo_(skolniRokDo) {
+  Sestava1.SetName("Sestava1");
+
+  suiSpinEdit1 = new MonthSpinner(this);
+  suiSpinEdit1->setObjectName("suiSpinEdit1");
+  suiNumberEdit2 = new NumberEdit(this);
+  suiNumberEdit2->setObjectName("suiNumberEdit2");
+  suiNumberEdit2->SetMinDigits(4);
+  suiSpinEdit1->SetYearField(suiNumberEdit2);
+  suiSpinEdit1->SetYearRule([this](int month) { return month >= 9 ? skolniRokOd_ : skolniRokDo_; });
+
+  suiEdit1 = new QLineEdit(this);
+  suiEdit1->setObjectName("suiEdit1");
+  suiButton3 = new QPushButton("?", this);
+  suiButton3->setObjectName("suiButton3");
+  suiButton3->setAutoDefault(false);
+  connect(suiButton3, &QPushButton::clicked, this, &MonthReportWindow::suiButton3Click);
+
+  suiButton1 = new QPushButton("Tisk", this);
+  suiButton1->setObjectName("suiButton1");
+  suiButton1->setAutoDefault(false);
+  suiButton2 = new QPushButton(QString::fromUtf8("Zpět"), this);
+  suiButton2->setObjectName("suiButton2");
+  suiButton2->setAutoDefault(false);
+  connect(suiButton2, &QPushButton::clicked, this, &MonthReportWindow::suiButton2Click);
+
+  auto* period = new QHBoxLayout;
+  period->addWidget(new QLabel(QString::fromUtf8("Období"), this));
+  period->addWidget(suiSpinEdit1);
+  period->addWidget(new QLabel("/", this));
+  period->addWidget(suiNumberEdit2);
+  period->addStretch();
+  classRow_ = new QHBoxLayout;
+  classRow_->addWidget(new QLabel(QString::fromUtf8("Třída"), this));
+  classRow_->addWidget(suiEdit1);
+  classRow_->addWidget(suiButton3);
+  extras_ = new QVBoxLayout;
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(suiButton1);
+  buttons->addWidget(suiButton2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(period);
+  layout->addLayout(classRow_);
+  layout->addLayout(extras_);
+  layout->addLayout(buttons);
+}
+
+void MonthReportWindow::ShowPrintAndMonth() {
+  if (CommandLine::DesignerMode()) suiButton1->setText("Tisk /ES");
+  const int month = DecodeDate(Today()).month;
+  // The year follows the month even when the spinner already shows it.
+  if (suiSpinEdit1->value() == month) suiSpinEdit1->setValue(month == 12 ? 1 : month + 1);
+  suiSpinEdit1->setValue(month);
+}
+
+void MonthReportWindow::suiButton3Click() {
+  std::string picked;
+  bool taken = false;
+  RunDataAction([&] {
+    taken = PickClass(classList_, [&](TDsDbfTable& row) { picked = row.FieldByName("TRIDA").AsString(); });
+  });
+  if (taken) suiEdit1->setText(ToQString(picked));
+}
+
+void MonthReportWindow::suiButton2Click() { done(0); }
+
+std::string MonthReportWindow::ClassBox() const { return FromQString(suiEdit1->text().trimmed()); }
+int MonthReportWindow::Month() const { return suiSpinEdit1->Month(); }
+int MonthReportWindow::Year() const { return suiNumberEdit2->Value(); }
+std::string MonthReportWindow::MonthText() const { return FromQString(suiSpinEdit1->text()); }
+std::string MonthReportWindow::YearText() const { return FromQString(suiNumberEdit2->text()); }
+
+}  // namespace jidelna

@@ -1,0 +1,60 @@
+#include "billing/tfostace.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "app/masterdata/tftridy.h"
+#include "app/settings.h"
+#include "app/tform1.h"
+#include "billing/report_windows.h"
+#include "billing/tfdisketa.h"
+#include "platform/codec_qt.h"
+#include "platform/messages.h"
+#include "platform/qt/db_action.h"
+
+namespace jidelna {
+
+TFostace::TFostace(QWidget* owner)
+    : TFostace(Form1->DsDatabase1(), ClassList(), Form1->skolniRokOd, Form1->skolniRokDo, owner) {}
+
+TFostace::TFostace(TDsDatabase& database, TFtridy& classList, int16_t skolniRokOd, int16_t skolniRokDo,
+                   QWidget* owner)
+    : MonthReportWindow(classList, skolniRokOd, skolniRokDo, owner) {
+  ConfigureFeed(Dbf2, "Dbf2", database);
+  Sestava1.SetDataSet(&Dbf2);
+  setObjectName("Fostace");
+  setWindowTitle(QString::fromUtf8("Ostatní ceny"));
+  suiButton4 = new QPushButton("S", this);
+  suiButton4->setObjectName("suiButton4");
+  suiButton4->setAutoDefault(false);
+  suiButton4->setToolTip(QString::fromUtf8("Více tříd"));
+  ClassRow()->addWidget(suiButton4);
+  connect(suiButton1, &QPushButton::clicked, this, &TFostace::suiButton1Click);
+  connect(suiButton4, &QPushButton::clicked, this, &TFostace::suiButton4Click);
+}
+
+void TFostace::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TFostace::FormShow() { ShowPrintAndMonth(); }
+
+void TFostace::suiButton4Click() {
+  std::optional<std::string> picked;
+  RunDataAction([&] { picked = PickClasses(classList_); });
+  if (picked) suiEdit1->setText(ToQString(*picked));
+}
+
+void TFostace::suiButton1Click() {
+  const std::string classBox = ClassBox();
+  RunDataAction([&] {
+    OtherPricesRequest(*Fdisketa, classBox, Month(), Year());
+    ReportChoice choice{OtherPricesTemplate(classBox), OtherPricesParameters(OpenSettings())};
+    CalculateAndPrint(Dbf2, Sestava1, [] { Messages().ShowModal(*Fdisketa); }, choice, FeedAfterPrint::KeepOpen);
+  });
+}
+
+}  // namespace jidelna
