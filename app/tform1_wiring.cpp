@@ -16,6 +16,7 @@
 #include "app/exchange/tfterminal.h"
 #include "app/masterdata/tftridy.h"
 #include "app/orders/tfodhlzaka.h"
+#include "app/orders/tftrvaleodhl.h"
 #include "app/tfrok.h"
 #include "app/tfzaloha.h"
 #include "platform/messages.h"
@@ -37,6 +38,7 @@ void WireCanteenWindows(TForm1& form) {
   form.Wire("Jidelnicek1", OpenModal<TFjidelnicek>);
   form.Wire("Zlohovn1", OpenModal<TFzaloha>);
   form.Wire("Strvnka1", OpenModal<TFodhlzaka>);
+  form.Wire("rvalodhlky1", OpenModal<TFtrvaleodhl>);
   form.Wire("dy1", [](TForm1&, int tag) {
     TFtridy& list = ClassList();
     list.Tag = tag;
