@@ -3,6 +3,10 @@
 #include "billing/billing_wiring.h"
 
 #include "app/tform1.h"
+#include "billing/tfdph.h"
+#include "billing/tfostace.h"
+#include "billing/tfpocporci.h"
+#include "billing/tfvypnepla.h"
 #include "billing/tfzapla.h"
 #include "billing/tfzaplafa.h"
 #include "billing/tfzaplaspo.h"
@@ -19,6 +23,10 @@ namespace jidelna {
 
 void WireBillingWindows(TForm1& form) {
   (void)form;
+  form.Wire("VkazDPH1", OpenModal<TFdph>);
+  form.Wire("Ostatnceny1", OpenModal<TFostace>);
+  form.Wire("Poetporc1", OpenModal<TFpocporci>);
+  form.Wire("Vpisneplati1", OpenModal<TFvypnepla>);
   form.Wire("Zpishrady1", OpenModal<TFzapla>);
   form.Wire("Uhradafaktur1", OpenModal<TFzaplaFa>);
   form.Wire("Uhradasporoiro1", OpenModal<TFzaplaSpo>);
