@@ -7,35 +7,11 @@
 #include "billing/tfostace.h"
 #include "billing/tfpocporci.h"
 #include "billing/tfvypnepla.h"
-#include "billing/tfzapla.h"
-#include "billing/tfzaplafa.h"
-#include "billing/tfzaplaspo.h"
-#include "billing/tfbanka.h"
-#include "billing/tfzbanky.h"
-#include "billing/tfseznamtridy.h"
-#include "billing/tfvyucto.h"
-#include "billing/tfdph.h"
-#include "billing/tfostace.h"
-#include "billing/tfpocporci.h"
-#include "billing/tfvypnepla.h"
 
 namespace jidelna {
 
 void WireBillingWindows(TForm1& form) {
   (void)form;
-  form.Wire("VkazDPH1", OpenModal<TFdph>);
-  form.Wire("Ostatnceny1", OpenModal<TFostace>);
-  form.Wire("Poetporc1", OpenModal<TFpocporci>);
-  form.Wire("Vpisneplati1", OpenModal<TFvypnepla>);
-  form.Wire("Zpishrady1", OpenModal<TFzapla>);
-  form.Wire("Uhradafaktur1", OpenModal<TFzaplaFa>);
-  form.Wire("Uhradasporoiro1", OpenModal<TFzaplaSpo>);
-  form.Wire("Uhradazbanky1", OpenModal<TFzbanky>);
-  FollowOnWindows().banka = [](QWidget& owner, const std::string& month, const std::string& year) {
-    ShowBankFileWindow(&owner, month, year);
-  };
-  form.Wire("Vytovn1", OpenModal<TFvyucto>);
-  form.Wire("iskseznamu1", OpenModal<TFseznamTridy>);
   form.Wire("VkazDPH1", OpenModal<TFdph>);
   form.Wire("Ostatnceny1", OpenModal<TFostace>);
   form.Wire("Poetporc1", OpenModal<TFpocporci>);
