@@ -1,5 +1,7 @@
 #include "app/exchange/web_download.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -10,6 +12,7 @@
 #include "app/exchange/terminal_exchange.h"
 #include "app/exchange/terminal_files.h"
 #include "app/exchange/terminal_log.h"
+#include "app/exchange/terminal_marker.h"
 #include "app/exchange/terminal_messages.h"
 #include "app/exchange/terminal_single.h"
 #include "app/exchange/web_connection.h"
@@ -118,8 +121,8 @@ class ChangeTables {
     zmeny_->FieldByName("OBJ_P").SetAsString(change.GetAsString("OBJ_P"));
     zmeny_->FieldByName("OBJ_N").SetAsString(objN);
     // In the form of the change log's other rows.
-    zmeny_->FieldByName("DATCAS").SetAsString(change.IsNull("DATCAS") ? ""
-                                                                       : FormatLogStamp(change.GetAsDateTime("DATCAS")));
+    const bool noTime = change.IsNull("DATCAS");
+    zmeny_->FieldByName("DATCAS").SetAsString(noTime ? "" : FormatLogStamp(change.GetAsDateTime("DATCAS")));
     zmeny_->FieldByName("ODKUD").SetAsString(change.IsNull("TYP") ? "i" : "m");
     zmeny_->Post();
 
@@ -144,13 +147,15 @@ class ChangeTables {
   std::map<MonthKey, int> months_;
 };
 
-}  // namespace
-
+// The last day whose changes go through the terminals: the end of their fourteen days while the marker
+// exists, else 33 days back.
 TDateTime UnattendedHorizon(const MarkerReading& marker, TDateTime today) {
   if (marker.status == MarkerStatus::Valid) return IncDay(marker.marker.monday, 13);
-  return IncDay(today, -kNearDaysWithoutMarker);
+  return IncDay(today, -33);
 }
 
+// Lines of izmeny.txt: a group of cancellations or new orders, and a summary line with the counts of the
+// order codes "1" to "4" in the columns A to D.
 std::string ProtocolGroupLine(const std::string& dentx, const std::string& jidlo, const std::string& skupina,
                               int64_t kolik) {
   return PadRight(dentx, 25) + PadRight(jidlo, 10) + PadRight(skupina, 10) + PadRight(std::to_string(kolik), 5);
@@ -162,6 +167,8 @@ std::string ProtocolSummaryLine(const std::string& dentx, const std::string& jid
   for (int64_t count : counts) line += PadLeft(std::to_string(count), 5);
   return line;
 }
+
+}  // namespace
 
 WebDownload::WebDownload(TDsDatabase& database, WebConnection& connection, WebScript& script, WebQuery& query,
                          Progress& rows)
@@ -234,28 +241,30 @@ void WebDownload::WriteProtocol(const std::string& qKey, const std::string& scra
   query_.Clear();
   query_.Add("select * from " + scratch + " order by datum, jidlo, skupina, obj_p, obj_n;");
   query_.Open();
-  std::optional<std::tuple<std::string, std::string, std::string>> group;
-  std::string head[3];
-  std::array<int64_t, 4> counts{};
+  // One line per day, meal kind and group whose counts are not all zero.
+  struct Group {
+    std::string datum, jidlo, skupina, dentx;
+    std::array<int64_t, 4> counts{};
+  };
+  std::optional<Group> group;
   auto flush = [&] {
-    if (group && counts != std::array<int64_t, 4>{}) lines.push_back(ProtocolSummaryLine(head[0], head[1], head[2], counts));
+    if (group && group->counts != std::array<int64_t, 4>{})
+      lines.push_back(ProtocolSummaryLine(group->dentx, group->jidlo, group->skupina, group->counts));
+  };
+  auto count = [&](const std::string& code, int64_t amount) {
+    if (code.size() == 1 && code[0] >= '1' && code[0] <= '4') group->counts[code[0] - '1'] += amount;
   };
   for (; !query_.Eof(); query_.Next()) {
-    auto key = std::make_tuple(query_.GetAsString("datum"), query_.GetAsString("JIDLO"), query_.GetAsString("skupina"));
-    if (key != group) {
+    const std::string datum = query_.GetAsString("datum");
+    const std::string jidlo = query_.GetAsString("JIDLO");
+    const std::string skupina = query_.GetAsString("skupina");
+    if (!group || group->datum != datum || group->jidlo != jidlo || group->skupina != skupina) {
       flush();
-      group = key;
-      counts = {};
-      head[0] = query_.GetAsString("dentx");
-      head[1] = query_.GetAsString("JIDLO");
-      head[2] = query_.GetAsString("skupina");
+      group = Group{datum, jidlo, skupina, query_.GetAsString("dentx")};
     }
     const int64_t kolik = query_.GetAsInteger("kolik");
-    auto add = [&](const std::string& code, int64_t amount) {
-      if (code.size() == 1 && code[0] >= '1' && code[0] <= '4') counts[code[0] - '1'] += amount;
-    };
-    add(query_.GetAsString("OBJ_N"), kolik);
-    add(query_.GetAsString("OBJ_P"), -kolik);
+    count(query_.GetAsString("OBJ_N"), kolik);
+    count(query_.GetAsString("OBJ_P"), -kolik);
   }
   flush();
   query_.Close();
@@ -298,7 +307,8 @@ WebDownloadOutcome WebDownload::Manual(const WebDownloadSettings& settings, cons
   query_.Close();
 
   std::vector<std::string> script{"START TRANSACTION;", "SET @ted=NOW();"};
-  if (!idents.empty()) script.push_back("UPDATE zmeny SET precteno=@ted WHERE ident IN (" + JoinedByComma(idents) + ");");
+  if (!idents.empty())
+    script.push_back("UPDATE zmeny SET precteno=@ted WHERE ident IN (" + JoinedByComma(idents) + ");");
   script.insert(script.end(), {"UPDATE skola SET precteno=@ted WHERE ICO=" + qKey + ";", "commit;"});
   RunScript(script);
 
@@ -347,9 +357,13 @@ WebDownloadOutcome WebDownload::Unattended(const WebDownloadSettings& settings, 
     query_.Open();
     for (; !query_.Eof(); query_.Next()) nearDiners_.push_back(static_cast<int>(query_.GetAsInteger("id")));
     query_.Close();
-    // Orders made at the terminals since the full send come in before the web's changes go over them.
-    for (int id : nearDiners_) ReadIntoMonthRows(database_, settings.cestaTerminalu, id, settings.skolniRokOd);
   }
+  // Orders made at the terminals since the full send come in before the web's changes go over them. A diner
+  // whose read failed is not sent back: his record would wipe out what the terminals took since the send.
+  std::vector<int> sendBack;
+  for (int id : nearDiners_)
+    if (ReadIntoMonthRows(database_, settings.cestaTerminalu, id, settings.skolniRokOd) != SingleExchange::Failed)
+      sendBack.push_back(id);
 
   query_.Clear();
   query_.Add("select * from zmeny WHERE ident IN (" + JoinedByComma(all) + ")");
@@ -357,7 +371,7 @@ WebDownloadOutcome WebDownload::Unattended(const WebDownloadSettings& settings, 
   ApplyChanges(settings.skolniRokOd);
   query_.Close();
 
-  for (int id : nearDiners_) SendFromMonthRows(database_, settings.cestaTerminalu, id, settings.skolniRokOd);
+  for (int id : sendBack) SendFromMonthRows(database_, settings.cestaTerminalu, id, settings.skolniRokOd);
 
   const fs::path trace = places.workDir / kUnattendedScript;
   RunScript({"BEGIN;", "SET @ted=NOW();", "UPDATE zmeny SET precteno=@ted WHERE ident IN (" + JoinedByComma(all) + ");",

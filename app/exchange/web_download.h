@@ -14,14 +14,9 @@
 // Messages go through the message service with the Internet window's caption. A failing statement goes to
 // the script runner's error handler and then throws WebScriptError; an unreachable server or a failing query
 // throws WebConnectError / WebSqlError, a table that cannot be read EDatabaseError.
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "app/exchange/terminal_marker.h"
-#include "dbf/datetime.h"
 
 namespace jidelna {
 
@@ -53,20 +48,6 @@ inline constexpr const char* kDownloadProtocolFile = "izmeny.txt";
 inline constexpr const char* kDownloadScratchScript = "a.txt";
 inline constexpr const char* kUnattendedScript = "ai.txt";
 
-// Without the marker, only changes of days at least this old count as near the terminals.
-inline constexpr int kNearDaysWithoutMarker = 33;
-
-// The last day whose changes go through the terminals: the end of the terminals' fourteen days while the
-// marker exists, else today minus 33 days.
-TDateTime UnattendedHorizon(const MarkerReading& marker, TDateTime today);
-
-// Lines of izmeny.txt: a group of cancellations or new orders, and a line of the summary (counts of the
-// order codes "1" to "4" in the columns A to D).
-std::string ProtocolGroupLine(const std::string& dentx, const std::string& jidlo, const std::string& skupina,
-                              int64_t kolik);
-std::string ProtocolSummaryLine(const std::string& dentx, const std::string& jidlo, const std::string& skupina,
-                                const std::array<int64_t, 4>& counts);
-
 class WebDownload {
  public:
   // database: the school year's data directory; script and query run on the web connection. `rows` shows
@@ -83,7 +64,8 @@ class WebDownload {
   WebDownloadOutcome Unattended(const WebDownloadSettings& settings, const WebDownloadPlaces& places);
 
   // Of the last run: the change rows read from the server (applied, or refused with a message), and the
-  // diners exchanged with the terminals (unattended).
+  // diners with changes up to the horizon (unattended), read from the terminals when their conditions hold
+  // and sent back unless the read failed.
   int ChangesRead() const { return changesRead_; }
   const std::vector<int>& NearDiners() const { return nearDiners_; }
 

@@ -92,6 +92,25 @@ TEST_F(WebUnattendedTest, GoesThroughTheTerminalsWhileTheyHoldTheDaysAndStopsWhe
   EXPECT_EQ(script->front(), "BEGIN;");
 }
 
+// A read that fails is not followed by a write, which would wipe out what the terminals took since the send;
+// the web's change still reaches the month rows.
+TEST_F(WebUnattendedTest, ADinerWhoseReadFailsIsNotSentBack) {
+  FakeTerminal fake(env.terminalDir);
+  RecordedProgress progress;
+  ASSERT_TRUE(TerminalExchange(school->database, env.terminalSetting, 2026, progress).Odeslani());
+  env.messages.Clear();
+  fs::remove(env.terminalDir / "fake_terminal.journal");
+  fake.Control({"truncate"});
+  AddChange(1, Feb(2), "1", "0");
+
+  InWindow([&] { window->suiButton4->click(); });
+
+  EXPECT_EQ(fake.Requests(), (std::vector<std::vector<std::string>>{{"P0001CARD0001"}}));
+  EXPECT_EQ(school->GetDay(1, Feb(2)).den, "i");
+  EXPECT_EQ(Unread(), "0");
+  EXPECT_TRUE(env.messages.Texts().empty());
+}
+
 TEST_F(WebUnattendedTest, WithoutTheMarkerTicksLeaveTheTerminalsAloneAndAnErrorStopsThem) {
   AddChange(1, Feb(1), "1", "0");
   AddChange(1, EncodeDate(2026, 12, 15), "0", "2");  // more than 33 days old: near, yet no terminals to ask
