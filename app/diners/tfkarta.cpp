@@ -81,6 +81,7 @@ void TFkarta::Build() {
   setObjectName("Fkarta");
   setWindowTitle(U("Karta strávníka"));
   auto* fields = new QGridLayout;
+  fields->setVerticalSpacing(1);
   int row = 0;
   auto edit = [&](const char* name, const char* field) {
     auto* e = new DbEdit(this);
@@ -229,6 +230,8 @@ void TFkarta::Build() {
   buttons->addStretch();
   buttons->addWidget(suiButton6);
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 4, 6, 4);
+  layout->setSpacing(2);
   layout->addLayout(top);
   layout->addLayout(buttons);
 }
@@ -239,6 +242,8 @@ QWidget* TFkarta::BuildPage(int kind) {
   page->setAutoFillBackground(true);
   suiTabSheet[kind - 1] = page;
   auto* grid = new QGridLayout(page);
+  grid->setContentsMargins(4, 2, 4, 2);
+  grid->setVerticalSpacing(0);
   grid->addWidget(new QLabel("Sazba", page), 0, 1);
   grid->addWidget(new QLabel(U("Zrušen"), page), 0, 2);
   grid->addWidget(new QLabel(U("Trvalé "), page), 0, 3);
@@ -270,8 +275,12 @@ QWidget* TFkarta::BuildPage(int kind) {
   UncheckAll[kind - 1]->setToolTip(U("Odznačí všechny položky Zrušen"));
   connect(CheckAll[kind - 1], &QPushButton::clicked, this, [this, kind] { SetAllZrusen(kind, true); });
   connect(UncheckAll[kind - 1], &QPushButton::clicked, this, [this, kind] { SetAllZrusen(kind, false); });
-  grid->addWidget(CheckAll[kind - 1], 13, 2);
-  grid->addWidget(UncheckAll[kind - 1], 14, 2);
+  CheckAll[kind - 1]->setFixedWidth(24);
+  UncheckAll[kind - 1]->setFixedWidth(24);
+  auto* marks = new QHBoxLayout;
+  marks->addWidget(CheckAll[kind - 1]);
+  marks->addWidget(UncheckAll[kind - 1]);
+  grid->addLayout(marks, 13, 2);
   // Pages 2..5 follow the class choice only.
   if (kind > 1) page->setEnabled(false);
   return page;

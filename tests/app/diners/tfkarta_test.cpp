@@ -1,0 +1,233 @@
+// The diner card window offscreen: a new diner through the class choice and "Zapsat", the refusals and
+// field checks, an edit of the month marks and weekday boxes, "Zpět", the card reader and the deletion.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "app/diners/tfkarta.h"
+#include "app/exchange/web_connection.h"
+#include "app/masterdata/tftridy.h"
+#include "platform/clock.h"
+#include "platform/codec_qt.h"
+#include "platform/qt/db_edits.h"
+#include "platform/qt/db_grid.h"
+#include "platform/qt/scripted_messages.h"
+#include "platform/sql_memtable.h"
+#include "tests/app/diners/diner_card_fixture.h"
+
+namespace jidelna {
+namespace {
+
+using test::U;
+using Row = test::CardTables::Row;
+
+class TFkartaTest : public testing::Test {
+ protected:
+  std::unique_ptr<TFkarta> Open(int tag, bool jidlaVikend = false) {
+    auto window = std::make_unique<TFkarta>(tables.database, tables.dbfZa, pocetJidel, jidlaVikend, 2008, 2009,
+                                            classList, connection);
+    window->Tag = tag;
+    window->show();
+    return window;
+  }
+  // The next class picker stands on the row of this class and is closed with "OK".
+  void PickNext(const std::string& trida) {
+    messages.OnModal([trida](QDialog& w) {
+      auto& list = static_cast<TFtridy&>(w);
+      DbGridModel& model = list.DBGrid1->Model();
+      model.Sync();
+      for (int row = 0; row < model.rowCount(); ++row)
+        if (model.CellText(row, 0) == trida) list.DBGrid1->setCurrentIndex(model.index(row, 0));
+      list.suiButton1->click();
+    });
+  }
+  // Types into a field as the user does.
+  static void Type(DbEdit* edit, const std::string& text) {
+    edit->setText(ToQString(text));
+    Q_EMIT edit->textEdited(edit->text());
+    edit->Link().Commit();
+  }
+  static std::string Text(const QLineEdit* edit) { return FromQString(edit->text()); }
+  int Diner(const Row& values) { return tables.NewDiner(values, pocetJidel); }
+
+  test::CardFolder folder;
+  test::CardTables tables;
+  ScriptedMessages messages;
+  FixedClock clock{EncodeDateTime(2009, 3, 17, 7, 5, 9)};
+  SqlMemTable scratch;
+  SqlMemQuery query{scratch};
+  int16_t pocetJidel = 2;
+  TFtridy classList{tables.database, scratch, query, pocetJidel};
+  WebConnection connection;  // jidelna.ini names no school: nothing goes to the web
+};
+
+TEST_F(TFkartaTest, ANewDinerIsMadeThroughTheClassChoiceAndZapsat) {
+  auto window = Open(0);
+  EXPECT_EQ(window->width(), 745);
+  EXPECT_EQ(window->height(), 430);
+  EXPECT_TRUE(window->suiButton6->isHidden());
+  EXPECT_TRUE(window->suiPageControl1->isTabVisible(1));
+  EXPECT_FALSE(window->suiPageControl1->isTabVisible(2));
+  EXPECT_FALSE(window->suiTabSheet[1]->isEnabled());
+  EXPECT_FALSE(window->Trvale[0][5]->isEnabled());  // "So" without weekend meals
+  EXPECT_TRUE(window->Trvale[0][4]->isEnabled());
+  EXPECT_EQ(FromQString(window->CenaCaption[0]->text()), "cena 1");
+  EXPECT_EQ(Text(window->Sazba[0][8]), "0,00");
+  EXPECT_EQ(window->Sazba[0][8]->objectName(), "suiNumberEdit9a1");
+  EXPECT_EQ(window->Trvale[1][3]->objectName(), "suiCheckBox4t2");
+
+  PickNext("2B");
+  window->suiButton3->click();
+  EXPECT_EQ(Text(window->EditTRIDA), "2B");
+  EXPECT_EQ(Text(window->EditSKUPINA), "B");
+  EXPECT_EQ(Text(window->Sazba[0][0]), "30,00");
+  EXPECT_EQ(Text(window->Sazba[1][11]), "14,50");
+  Type(window->EditJMENO, U("Černá Ája"));
+  window->suiButton4->click();
+  EXPECT_EQ(Text(window->EditCISLO_ZAKA), "1");
+  window->CheckAll[0]->click();
+  for (QCheckBox* box : window->Zrusen[0]) EXPECT_TRUE(box->isChecked());
+  window->UncheckAll[0]->click();
+  window->Zrusen[0][6]->setChecked(true);  // July
+  window->suiDBCheckBox1->setChecked(true);
+
+  window->suiButton1->click();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->result(), QDialog::Accepted);
+  EXPECT_TRUE(messages.Texts().empty());
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"ID", "JMENO", "TRIDA", "SKUPINA", "CISLO_ZAKA", "BLOKACE"}),
+            (std::vector<Row>{{{"ID", "1"}, {"JMENO", U("Černá Ája")}, {"TRIDA", "2B"}, {"SKUPINA", "B"},
+                               {"CISLO_ZAKA", "1"}, {"BLOKACE", "B"}}}));
+  const auto months = tables.Rows(CanteenTable::Jidlo, {"MESIC", "JIDLO", "SAZBA", "ZRUSEN"});
+  ASSERT_EQ(months.size(), 24u);
+  EXPECT_EQ(months[10], (Row{{"MESIC", "7"}, {"JIDLO", "1"}, {"SAZBA", months[10].at("SAZBA")}, {"ZRUSEN", "Z"}}));
+  EXPECT_EQ(Money::Parse(months[10].at("SAZBA")), Money::FromHellers(3000));
+  EXPECT_EQ(Money::Parse(months[12].at("SAZBA")), Money::FromHellers(1450));
+  EXPECT_EQ(tables.Rows(CanteenTable::Neprit, {"ID"}).size(), 2u);
+  EXPECT_FALSE(window->Card().Dbf2.Active());
+  EXPECT_FALSE(window->Card().DbfNep.Active());
+}
+
+TEST_F(TFkartaTest, ZapsatRefusesAMissingClassOrGroupAndWritesNothing) {
+  auto window = Open(0);
+  struct Case {
+    const char* trida;
+    const char* message;
+  } cases[] = {{"", "Není vyplněna třída!"}, {"1A", "Není vyplněna skupina!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trida);
+    messages.Clear();
+    Type(window->EditTRIDA, c.trida);
+    window->suiButton1->click();
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].text, U(c.message));
+    EXPECT_EQ(messages.Shown()[0].caption, "Pozor");
+    EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+    EXPECT_EQ(messages.Shown()[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->suiButton1->isEnabled());
+  }
+  EXPECT_TRUE(tables.Rows(CanteenTable::Zaci, {"ID"}).empty());
+  EXPECT_TRUE(tables.Rows(CanteenTable::Jidlo, {"ID"}).empty());
+}
+
+TEST_F(TFkartaTest, ThePupilNumberAndTheBankCodeAreCheckedOnLeavingTheirFields) {
+  Diner({{"JMENO", "First"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}, {"CISLO_ZAKA", "1"}});
+  auto window = Open(0);
+  Type(window->EditTRIDA, "1A");
+  window->EditCISLO_ZAKA->setText("1");
+  window->EditCISLO_ZAKAExit(window->suiButton2);  // towards "Zpět"
+  window->EditCISLO_ZAKAExit(window->suiButton4);  // towards the number choice
+  EXPECT_TRUE(messages.Texts().empty());
+  window->EditCISLO_ZAKAExit(window->EditKARTA);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{U("Toto číslo žáka již existuje!")});
+  window->EditCISLO_ZAKA->setText("2");
+  window->EditCISLO_ZAKAExit(window->EditKARTA);
+  window->EditCISLO_ZAKA->setText("");
+  window->EditCISLO_ZAKAExit(window->EditKARTA);
+  EXPECT_EQ(messages.Texts().size(), 1u);
+
+  for (const char* good : {"", "0100"}) {
+    window->EditKOD_BANKY->setText(good);
+    window->EditKOD_BANKYExit();
+  }
+  EXPECT_EQ(messages.Texts().size(), 1u);
+  window->EditKOD_BANKY->setText("080");
+  window->EditKOD_BANKYExit();
+  EXPECT_EQ(messages.Texts().back(), U("Chybný kod banky!"));
+  EXPECT_EQ(Text(window->EditKOD_BANKY), "080");  // the value stays
+}
+
+TEST_F(TFkartaTest, AnEditShowsTheRowsAndWritesBackWhatTheBoxesShow) {
+  MealKindPages pages{};
+  pages[0].sazba.fill(Money::FromHellers(2550));
+  pages[0].zrusen[1 - 1] = true;
+  pages[0].neprit[6 - 1] = true;  // Saturday, from a time with weekend meals
+  const int id = tables.NewDiner({{"JMENO", "Novak"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}}, 2, pages);
+  auto window = Open(id);
+  EXPECT_TRUE(window->suiButton6->isVisible());
+  EXPECT_EQ(Text(window->EditJMENO), "Novak");
+  EXPECT_EQ(Text(window->EditID), std::to_string(id));
+  EXPECT_EQ(Text(window->Sazba[0][0]), "25,50");
+  EXPECT_TRUE(window->Zrusen[0][0]->isChecked());
+  EXPECT_TRUE(window->Trvale[0][5]->isChecked());
+  EXPECT_FALSE(window->Trvale[0][5]->isEnabled());
+
+  window->Zrusen[0][0]->setChecked(false);
+  window->Trvale[0][0]->setChecked(true);
+  window->Sazba[0][2]->setText("27,5");
+  window->suiButton1->click();
+  EXPECT_FALSE(window->isVisible());
+  const auto march = tables.Rows(CanteenTable::Jidlo, {"MESIC", "JIDLO", "SAZBA", "ZRUSEN"}, id);
+  for (const Row& row : march) {
+    if (row.at("JIDLO") != "1") continue;
+    EXPECT_EQ(row.at("ZRUSEN"), "");
+    EXPECT_EQ(Money::Parse(row.at("SAZBA")), Money::FromHellers(row.at("MESIC") == "3" ? 2750 : 2550));
+  }
+  EXPECT_EQ(tables.Rows(CanteenTable::Neprit, {"NEPRIT1", "NEPRIT6"}, id)[0],
+            (Row{{"NEPRIT1", "T"}, {"NEPRIT6", "T"}}));
+}
+
+TEST_F(TFkartaTest, ZpetLeavesWithoutWritingAndTheCardReaderFillsTheCard) {
+  const int id = Diner({{"JMENO", "Novak"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}});
+  auto window = Open(id);
+  window->cardReader = [] { return std::string("RDR00001"); };
+  window->suiButton5->click();
+  EXPECT_EQ(Text(window->EditKARTA), "RDR00001");
+  Type(window->EditJMENO, "Changed");
+  window->Zrusen[0][3]->setChecked(true);
+  window->suiButton2->click();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"JMENO", "KARTA"}, id),
+            (std::vector<Row>{{{"JMENO", "Novak"}, {"KARTA", ""}}}));
+  for (const Row& row : tables.Rows(CanteenTable::Jidlo, {"ZRUSEN"}, id)) EXPECT_EQ(row.at("ZRUSEN"), "");
+  EXPECT_FALSE(window->Card().Dbf2.Active());
+}
+
+TEST_F(TFkartaTest, SmazatDeletesOnlyAfterOk) {
+  const int id = Diner({{"JMENO", "Leaving"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}, {"KARTA", "GONE0001"}});
+  auto window = Open(id);
+  messages.Answer(2);
+  window->suiButton6->click();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text,
+            U("Opravdu smazat strávníka Leaving ?\nBudou smazány veškeré informace.\nTato akce je nevratná!"));
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(messages.Shown()[0].buttons, (std::vector<std::string>{"OK", U("Zpět")}));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"ID"}).size(), 1u);
+
+  messages.Answer(1);
+  window->suiButton6->click();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(tables.Rows(CanteenTable::Zaci, {"ID"}).empty());
+  EXPECT_TRUE(tables.Rows(CanteenTable::Jidlo, {"ID"}).empty());
+  EXPECT_EQ(tables.Rows(CanteenTable::Karty, {"KARTA"}), (std::vector<Row>{{{"KARTA", "GONE0001"}}}));
+}
+
+}  // namespace
+}  // namespace jidelna
