@@ -7,6 +7,7 @@
 #include "app/exchange/terminal_exchange.h"
 #include "app/exchange/terminal_files.h"
 #include "app/exchange/terminal_log.h"
+#include "app/exchange/terminal_messages.h"
 #include "dbf/paths.h"
 #include "platform/progress.h"
 #include "tests/app/exchange/web_download_fixture.h"
@@ -109,6 +110,23 @@ TEST_F(WebUnattendedTest, ADinerWhoseReadFailsIsNotSentBack) {
   EXPECT_EQ(school->GetDay(1, Feb(2)).den, "i");
   EXPECT_EQ(Unread(), "0");
   EXPECT_TRUE(env.messages.Texts().empty());
+}
+
+// A marker whose days cannot be read: nothing may go to the terminals or over their days, so the exchange
+// stops with the message.
+TEST_F(WebUnattendedTest, ADamagedMarkerStopsTheExchange) {
+  test::WriteLinesTo(env.Marker(), {"20270127"});
+  AddChange(1, Feb(2), "1", "0");
+
+  InWindow([&] {
+    window->suiButton4->click();
+    EXPECT_FALSE(window->Timer1.Active());
+    EXPECT_EQ(Title(), "Jidelna");
+  });
+
+  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{kMsgMarkerDamaged});
+  EXPECT_EQ(Unread(), "1");
+  EXPECT_EQ(school->GetDay(1, Feb(2)).den, "");
 }
 
 TEST_F(WebUnattendedTest, WithoutTheMarkerTicksLeaveTheTerminalsAloneAndAnErrorStopsThem) {
