@@ -7,6 +7,7 @@
 #include "app/tform1.h"
 
 #include "app/diner_picker.h"
+#include "app/diners/tfkarta.h"
 #include "app/masterdata/tfdenik.h"
 #include "app/masterdata/tfjidelnicek.h"
 #include "app/masterdata/tfnceny.h"
@@ -27,6 +28,8 @@ void WireCanteenWindows(TForm1& form) {
   form.SetDinerSearch(DinerSearchDialog(&form));
   form.Wire("kolnrok1", OpenModal<TFrok>);
   form.Wire("Terminl1", OpenModal<TFterminal>);
+  form.Wire("Zaloen1", OpenModal<TFkarta>);
+  form.Wire("Oprava1", OpenModal<TFkarta>);
   form.Wire("Internet1", [](TForm1& owner, int) {
     TFinternet window(&owner, owner.ZConnection1());
     Messages().ShowModal(window);
