@@ -224,7 +224,8 @@ void TFinternet::Timer1Timer() {
     QApplication::setApplicationDisplayName("Jidelna");
     return;
   }
-  Timer1.Start();
+  // A window closed while the tick processed messages has ended the exchange.
+  if (isVisible()) Timer1.Start();
 }
 
 void TFinternet::suiButton3Click() { close(); }
