@@ -2,7 +2,9 @@
 // field checks, an edit of the month marks and weekday boxes, "Zpět", the card reader and the deletion.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include "app/diners/tfkarta.h"
 #include "app/exchange/web_connection.h"
 #include "app/masterdata/tftridy.h"
+#include "app/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/db_edits.h"
@@ -131,6 +134,14 @@ TEST_F(TFkartaTest, ZapsatRefusesAMissingClassOrGroupAndWritesNothing) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->suiButton1->isEnabled());
   }
+  // A price that is no amount (put there other than by typing) stops the save too.
+  Type(window->EditSKUPINA, "A");
+  window->Sazba[1][9 - 1]->setText("1,2,3");
+  messages.Clear();
+  window->suiButton1->click();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{U("Sazba měsíce 9 (jídlo 2) není částka.")});
+  EXPECT_EQ(window->suiPageControl1->currentIndex(), 1);
+  EXPECT_TRUE(window->suiButton1->isEnabled());
   EXPECT_TRUE(tables.Rows(CanteenTable::Zaci, {"ID"}).empty());
   EXPECT_TRUE(tables.Rows(CanteenTable::Jidlo, {"ID"}).empty());
 }
@@ -145,17 +156,25 @@ TEST_F(TFkartaTest, ThePupilNumberAndTheBankCodeAreCheckedOnLeavingTheirFields) 
   EXPECT_TRUE(messages.Texts().empty());
   window->EditCISLO_ZAKAExit(window->EditKARTA);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{U("Toto číslo žáka již existuje!")});
+  // The field's own focus-out runs the check, but not when another window takes the focus.
+  QFocusEvent toMessageBox(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(window->EditCISLO_ZAKA, &toMessageBox);
+  EXPECT_EQ(messages.Texts().size(), 1u);
+  QFocusEvent tabbedAway(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(window->EditCISLO_ZAKA, &tabbedAway);
+  EXPECT_EQ(messages.Texts().size(), 2u);
+  messages.Clear();
   window->EditCISLO_ZAKA->setText("2");
   window->EditCISLO_ZAKAExit(window->EditKARTA);
   window->EditCISLO_ZAKA->setText("");
   window->EditCISLO_ZAKAExit(window->EditKARTA);
-  EXPECT_EQ(messages.Texts().size(), 1u);
+  EXPECT_TRUE(messages.Texts().empty());
 
   for (const char* good : {"", "0100"}) {
     window->EditKOD_BANKY->setText(good);
     window->EditKOD_BANKYExit();
   }
-  EXPECT_EQ(messages.Texts().size(), 1u);
+  EXPECT_TRUE(messages.Texts().empty());
   window->EditKOD_BANKY->setText("080");
   window->EditKOD_BANKYExit();
   EXPECT_EQ(messages.Texts().back(), U("Chybný kod banky!"));
@@ -227,6 +246,57 @@ TEST_F(TFkartaTest, SmazatDeletesOnlyAfterOk) {
   EXPECT_TRUE(tables.Rows(CanteenTable::Zaci, {"ID"}).empty());
   EXPECT_TRUE(tables.Rows(CanteenTable::Jidlo, {"ID"}).empty());
   EXPECT_EQ(tables.Rows(CanteenTable::Karty, {"KARTA"}), (std::vector<Row>{{{"KARTA", "GONE0001"}}}));
+}
+
+}  // namespace
+}  // namespace jidelna
+
+namespace jidelna {
+namespace {
+
+// The card from the main menu of a fresh installation: "Založení" opens it for a new diner, "Oprava" for
+// the picked one, each with the diner table open around it.
+TEST(TFkartaMenuTest, ZalozeniAndOpravaOpenTheCard) {
+  test::CardFolder folder;
+  ScriptedMessages messages;
+  FixedClock clock{EncodeDateTime(2009, 3, 17, 7, 5, 9)};
+  auto form = std::make_unique<TForm1>();
+  Form1 = form.get();
+  form->show();
+  WireCanteenWindows(*form);
+  ASSERT_TRUE(messages.Texts().empty());
+
+  std::vector<int> tags;
+  messages.OnModal([&](QDialog& w) {
+    auto& card = static_cast<TFkarta&>(w);
+    tags.push_back(card.Tag);
+    EXPECT_TRUE(form->DbfZa().Active());
+    card.EditTRIDA->setText("1A");
+    Q_EMIT card.EditTRIDA->textEdited("1A");
+    card.EditSKUPINA->setText("A");
+    Q_EMIT card.EditSKUPINA->textEdited("A");
+    card.EditJMENO->setText("Menu");
+    Q_EMIT card.EditJMENO->textEdited("Menu");
+    card.suiButton1->click();
+  });
+  form->MenuItem("Zaloen1")->trigger();
+
+  form->SetDinerSearch([](SqlMemQuery& query, const std::string&) {
+    query.First();
+    return true;
+  });
+  messages.OnModal([&](QDialog& w) {
+    auto& card = static_cast<TFkarta&>(w);
+    tags.push_back(card.Tag);
+    EXPECT_EQ(FromQString(card.EditJMENO->text()), "Menu");
+    card.suiButton2->click();
+  });
+  form->MenuItem("Oprava1")->trigger();
+  EXPECT_EQ(tags, (std::vector<int>{0, 1}));
+  EXPECT_FALSE(form->DbfZa().Active());
+  EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
+  form.reset();
+  Form1 = nullptr;
 }
 
 }  // namespace
