@@ -76,7 +76,6 @@ void TFodhlzaka::Build() {
   suiSpinEdit1->setObjectName("suiSpinEdit1");
   suiSpinEdit1->SetYearField(suiNumberEdit2);
   suiSpinEdit1->SetYearRule([od = skolniRokOd_](int month) { return YearOfMonth(month, od); });
-  connect(suiSpinEdit1, &QSpinBox::valueChanged, this, [this] { suiSpinEdit1Change(); });
   Label6 = new QLabel("/", this);
   Label6->setObjectName("Label6");
   LabelMesic = new QLabel(this);
@@ -180,8 +179,8 @@ void TFodhlzaka::done(int result) {
 }
 
 void TFodhlzaka::FormShow() {
+  // The spinner shows the year of its month in the school year itself.
   suiSpinEdit1->setValue(DecodeDate(Today()).month);
-  suiSpinEdit1Change();
   const IniFile ini = OpenSettings();
   cestaTerminalu = settings::TerminalFolder(ini);
   mealNames_.clear();
@@ -211,10 +210,6 @@ void TFodhlzaka::FormClose() {
   LMDGlobalHotKey2->setEnabled(false);
   RaDBSearch1.SetDataSet(static_cast<TDataSet*>(nullptr));
   if (Dbf1.Active()) Dbf1.Close();
-}
-
-void TFodhlzaka::suiSpinEdit1Change() {
-  // The spinner shows the year of its month in the school year itself.
 }
 
 void TFodhlzaka::ShowTerminalModeControls() {

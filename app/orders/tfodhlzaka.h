@@ -40,7 +40,6 @@ class TFodhlzaka : public QDialog {
   // Handlers.
   void FormShow();
   void FormClose();
-  void suiSpinEdit1Change();
   void suiButton1Click();       // "Hledej F3"
   void suitempButton17Click();  // "Načti F5"
   void suitempButton15Click();  // "Zapsat"
