@@ -179,6 +179,11 @@ TEST_F(OrderGridWindowTest, ZpetAndANewPickDiscardTheChanges) {
   EXPECT_FALSE(w.HotKeyF5Active());
   EXPECT_TRUE(w.HotKeyF3Active());
   EXPECT_EQ(school.GetDay(2, Oct(29)).den, "");
+
+  w.Button18->click();  // "Konec"
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.Dbf1.Active());
+  EXPECT_FALSE(w.HotKeyF3Active());
 }
 
 TEST_F(OrderGridWindowTest, InTerminalModeTheGridRunsFromMondayWithCodesToChoose) {
