@@ -3,6 +3,7 @@
 #include "billing/billing_wiring.h"
 
 #include "app/tform1.h"
+#include "billing/tfzbanky.h"
 #include "billing/tfdph.h"
 #include "billing/tfostace.h"
 #include "billing/tfpocporci.h"
@@ -12,6 +13,7 @@ namespace jidelna {
 
 void WireBillingWindows(TForm1& form) {
   (void)form;
+  form.Wire("Uhradazbanky1", OpenModal<TFzbanky>);
   form.Wire("VkazDPH1", OpenModal<TFdph>);
   form.Wire("Ostatnceny1", OpenModal<TFostace>);
   form.Wire("Poetporc1", OpenModal<TFpocporci>);
