@@ -3,6 +3,9 @@
 #include "billing/billing_wiring.h"
 
 #include "app/tform1.h"
+#include "billing/tfzapla.h"
+#include "billing/tfzaplafa.h"
+#include "billing/tfzaplaspo.h"
 #include "billing/tfzbanky.h"
 #include "billing/tfdph.h"
 #include "billing/tfostace.h"
@@ -13,6 +16,9 @@ namespace jidelna {
 
 void WireBillingWindows(TForm1& form) {
   (void)form;
+  form.Wire("Zpishrady1", OpenModal<TFzapla>);
+  form.Wire("Uhradafaktur1", OpenModal<TFzaplaFa>);
+  form.Wire("Uhradasporoiro1", OpenModal<TFzaplaSpo>);
   form.Wire("Uhradazbanky1", OpenModal<TFzbanky>);
   form.Wire("VkazDPH1", OpenModal<TFdph>);
   form.Wire("Ostatnceny1", OpenModal<TFostace>);
