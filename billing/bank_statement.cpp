@@ -332,8 +332,11 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
   feed.Close();
   result.ok = true;
 
-  // Move the statement: it leaves the chosen folder only once its copy in gpc is whole.
+  // Move the statement: it leaves the chosen folder only once its copy in gpc is whole. A statement
+  // chosen in gpc itself is already where it belongs.
   const fs::path copy = gpc / statement.filename();
+  std::error_code same;
+  if (fs::equivalent(statement.parent_path(), gpc, same)) return result;
   if (CopyFileReplacing(statement.string(), copy.string(), true) != CopyStatus::Ok) {
     result.moveError = U("Soubor ") + name + U(" se nepodařilo přesunout do složky gpc; zůstal ve složce výpisů.");
   } else {

@@ -319,5 +319,20 @@ TEST_F(BankOrdersTest, WindowShowsTheCountsAndWritesTheFilesIntoTheChosenFolder)
                                                          U("Součet dávky č. 2 je 2,00 Kč"), U("Soubor vytvořen.")}));
 }
 
+TEST_F(BankOrdersTest, WindowRefusesAFeedHeldElsewhere) {
+  AddFeed({.id = 1, .kc = Kc(100)});
+  TDsDbfTable holder;  // the billing window's dataset left open
+  holder.SetDatabase(&db_);
+  holder.SetTableName("DISKETA.DBF");
+  holder.SetExclusive(true);
+  holder.Open();
+  TFbanka window(db_);
+  messages_.OnModal([&](QDialog&) { EXPECT_FALSE(window.suiButton1->isEnabled()); });
+  messages_.ShowModal(window);
+  ASSERT_EQ(messages_.Shown().size(), 1u);
+  EXPECT_EQ(messages_.Shown()[0].icon, MessageIcon::Stop);
+  EXPECT_FALSE(fs::exists("kb/KB1210.dbf"));
+}
+
 }  // namespace
 }  // namespace jidelna::billing_test

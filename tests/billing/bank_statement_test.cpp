@@ -229,6 +229,13 @@ TEST_F(BankStatementTest, MissingFoldersAreNamedAndNothingIsWritten) {
   EXPECT_EQ(result.error.rfind(Utf8ToCp1250("Ve složce programu chybí složka gpc"), 0), 0u);
   EXPECT_EQ(Paid(1).first, Kc(0));
   EXPECT_TRUE(fs::exists("vypisy/v.gpc"));
+
+  // A statement chosen in gpc itself stays there.
+  fs::create_directory("gpc");
+  fs::rename("vypisy/v.gpc", "gpc/v.gpc");
+  ASSERT_TRUE(ImportStatement(db_, folder_ / "gpc" / "v.gpc", 2012, 2013).ok);
+  EXPECT_EQ(Paid(1).first, Kc(52000));
+  EXPECT_TRUE(fs::exists("gpc/v.gpc"));
 }
 
 TEST_F(BankStatementTest, WindowListsStatementsImportsTheSelectedOneAndPreviewsTheProtocol) {
