@@ -3,6 +3,8 @@
 #include "billing/billing_wiring.h"
 
 #include "app/tform1.h"
+#include "billing/tfseznamtridy.h"
+#include "billing/tfvyucto.h"
 #include "billing/tfzapla.h"
 #include "billing/tfzaplafa.h"
 #include "billing/tfzaplaspo.h"
@@ -16,6 +18,8 @@ namespace jidelna {
 
 void WireBillingWindows(TForm1& form) {
   (void)form;
+  form.Wire("Vytovn1", OpenModal<TFvyucto>);
+  form.Wire("iskseznamu1", OpenModal<TFseznamTridy>);
   form.Wire("Zpishrady1", OpenModal<TFzapla>);
   form.Wire("Uhradafaktur1", OpenModal<TFzaplaFa>);
   form.Wire("Uhradasporoiro1", OpenModal<TFzaplaSpo>);

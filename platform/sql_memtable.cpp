@@ -140,9 +140,12 @@ SqlMemTable::SqlMemTable(std::string tableName) : table_name_(std::move(tableNam
   }
 }
 
+SqlMemTable::SqlMemTable(SqlMemTable& first, std::string tableName)
+    : table_name_(std::move(tableName)), db_(first.db_), ownsDatabase_(false) {}
+
 SqlMemTable::~SqlMemTable() {
   inserter_.reset();
-  sqlite3_close(db_);
+  if (ownsDatabase_) sqlite3_close(db_);
 }
 
 void SqlMemTable::Close() {

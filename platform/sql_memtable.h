@@ -25,6 +25,8 @@ struct SqlColumn {
 class SqlMemTable {
  public:
   explicit SqlMemTable(std::string tableName = "pom");
+  // A further table in the database of `first`, so that one query can join both; `first` must outlive it.
+  SqlMemTable(SqlMemTable& first, std::string tableName);
   ~SqlMemTable();
   SqlMemTable(const SqlMemTable&) = delete;
   SqlMemTable& operator=(const SqlMemTable&) = delete;
@@ -52,6 +54,7 @@ class SqlMemTable {
  private:
   std::string table_name_;
   sqlite3* db_ = nullptr;
+  bool ownsDatabase_ = true;
   std::vector<SqlColumn> columns_;
   struct Inserter;
   std::unique_ptr<Inserter> inserter_;

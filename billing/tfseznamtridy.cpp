@@ -1,0 +1,192 @@
+#include "billing/tfseznamtridy.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "app/masterdata/tftridy.h"
+#include "app/tables.h"
+#include "app/tform1.h"
+#include "billing/class_lists.h"
+#include "billing/tfdisketa.h"
+#include "platform/clock.h"
+#include "platform/codec.h"
+#include "platform/codec_qt.h"
+#include "platform/command_line.h"
+#include "platform/messages.h"
+#include "platform/qt/db_action.h"
+#include "platform/qt/month_spinner.h"
+#include "platform/qt/number_edit.h"
+#include "platform/qt/radio_group.h"
+
+namespace jidelna {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QPushButton* MakeButton(QWidget* owner, const char* name, const char* caption) {
+  auto* button = new QPushButton(U(caption), owner);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+
+void ConfigureExclusive(TDsDbfTable& table, const char* name, TDsDatabase& database, CanteenTable which) {
+  table.SetName(name);
+  table.SetDatabase(&database);
+  table.SetTableName(TableFileName(which));
+  table.SetExclusive(true);
+  table.SetCodePage(ascii_ANSI);
+}
+
+}  // namespace
+
+TFseznamTridy::TFseznamTridy(QWidget* owner)
+    : TFseznamTridy(Form1->DsDatabase1(), Form1->DbfZa(), *Fdisketa, ClassList(), Form1->skolniRokOd,
+                    Form1->skolniRokDo, owner) {}
+
+TFseznamTridy::TFseznamTridy(TDsDatabase& database, TDsDbfTable& dbfZa, TFdisketa& calculation,
+                             TFtridy& classList, int16_t skolniRokOd, int16_t skolniRokDo, QWidget* owner)
+    : QDialog(owner),
+      dbfZa_(dbfZa),
+      calculation_(calculation),
+      classList_(classList),
+      skolniRokOd_(skolniRokOd),
+      skolniRokDo_(skolniRokDo) {
+  ConfigureExclusive(Dbf2, "Dbf2", database, CanteenTable::Disketa);
+  ConfigureExclusive(DbfNep, "DbfNep", database, CanteenTable::Neprit);
+  Sestava1.SetName("Sestava1");
+  Build();
+}
+
+TFseznamTridy::~TFseznamTridy() = default;
+
+void TFseznamTridy::Build() {
+  setObjectName("FseznamTridy");
+  setWindowTitle(U("Seznam třídy"));
+
+  suiSpinEdit1 = new MonthSpinner(this);
+  suiSpinEdit1->setObjectName("suiSpinEdit1");
+  suiNumberEdit2 = new NumberEdit(this);
+  suiNumberEdit2->setObjectName("suiNumberEdit2");
+  suiNumberEdit2->SetMinDigits(4);
+  suiSpinEdit1->SetYearField(suiNumberEdit2);
+  suiSpinEdit1->SetYearRule([this](int month) { return month >= 9 ? skolniRokOd_ : skolniRokDo_; });
+  suiEdit1 = new QLineEdit(this);
+  suiEdit1->setObjectName("suiEdit1");
+  suiButton3 = MakeButton(this, "suiButton3", "?");
+  suiButton3->setToolTip(U("Výběr jedné třídy"));
+  suiButton4 = MakeButton(this, "suiButton4", "S");
+  suiButton4->setToolTip(U("Vícenásobný výběr"));
+  QStringList layouts;
+  for (const char* item : {"Adresa, účet, VS, sazba", "Jméno,karta,podpis", "Jméno, JRZ, Pr.platba", "Třída, JRZ",
+                           "Trvalé odhlášky"})
+    layouts << U(item);
+  suiRadioGroup1 = new RadioGroup(QString(), layouts, this);
+  suiRadioGroup1->setObjectName("suiRadioGroup1");
+  suiRadioGroup1->SetItemIndex(0);
+  suiButton1 = MakeButton(this, "suiButton1", "Tisk");
+  suiButton2 = MakeButton(this, "suiButton2", "Zpět");
+  connect(suiButton3, &QPushButton::clicked, this, &TFseznamTridy::suiButton3Click);
+  connect(suiButton4, &QPushButton::clicked, this, &TFseznamTridy::suiButton4Click);
+  connect(suiButton1, &QPushButton::clicked, this, &TFseznamTridy::suiButton1Click);
+  connect(suiButton2, &QPushButton::clicked, this, &TFseznamTridy::suiButton2Click);
+
+  auto* period = new QHBoxLayout;
+  period->addWidget(new QLabel(U("Období"), this));
+  period->addWidget(suiSpinEdit1);
+  period->addWidget(new QLabel("/", this));
+  period->addWidget(suiNumberEdit2);
+  period->addStretch();
+  auto* classes = new QHBoxLayout;
+  classes->addWidget(new QLabel(U("Třída"), this));
+  classes->addWidget(suiEdit1);
+  classes->addWidget(suiButton3);
+  classes->addWidget(suiButton4);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(suiButton1);
+  buttons->addWidget(suiButton2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(period);
+  layout->addLayout(classes);
+  layout->addWidget(suiRadioGroup1);
+  layout->addLayout(buttons);
+}
+
+void TFseznamTridy::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TFseznamTridy::FormShow() {
+  suiSpinEdit1->setValue(DecodeDate(Today()).month);
+  if (CommandLine::DesignerMode()) suiButton1->setText("Tisk /ES");
+}
+
+// A picker closed by its frame leaves the class box as it was.
+void TFseznamTridy::suiButton3Click() {
+  RunDataAction([&] {
+    PickClass(classList_, [&](TDsDbfTable& row) { suiEdit1->setText(ToQString(row.FieldByName("TRIDA").AsString())); });
+  });
+}
+
+void TFseznamTridy::suiButton4Click() {
+  std::optional<std::string> classes;
+  if (RunDataAction([&] { classes = PickClasses(classList_); }) && classes) suiEdit1->setText(ToQString(*classes));
+}
+
+void TFseznamTridy::suiButton1Click() {
+  const int item = suiRadioGroup1->ItemIndex();
+  if (item == kPermanentListItem) PrintPermanentList();
+  else if (item >= 0) PrintClassList(item);
+}
+
+void TFseznamTridy::PrintClassList(int item) {
+  Dbf2.Close();
+  SetClassListRequest(calculation_, item, FromQString(suiEdit1->text()), suiSpinEdit1->Month(),
+                      suiNumberEdit2->Value());
+  Messages().ShowModal(calculation_);
+  RunDataAction([&] {
+    Sestava1.SetDataSet(&Dbf2);
+    Sestava1.SetTemplateName(ClassListLayoutOf(item).templateName);
+    Dbf2.Open();
+    Sestava1.Print();
+  });
+  Dbf2.Close();
+}
+
+void TFseznamTridy::TrvaleOdhl() {
+  const bool dinersWereOpen = dbfZa_.Active();
+  try {
+    if (!dinersWereOpen) dbfZa_.Open();
+    DbfNep.Open();
+    BuildPermanentList(dbfZa_, DbfNep, pomZ, pomN, SQLMemQuery1);
+  } catch (...) {
+    DbfNep.Close();
+    if (!dinersWereOpen) dbfZa_.Close();
+    throw;
+  }
+  DbfNep.Close();
+  if (!dinersWereOpen) dbfZa_.Close();
+}
+
+void TFseznamTridy::PrintPermanentList() {
+  RunDataAction([&] {
+    TrvaleOdhl();
+    Sestava1.SetQuery(&SQLMemQuery1);
+    Sestava1.SetTemplateName(kPermanentListTemplate);
+    Sestava1.Print();
+  });
+  SQLMemQuery1.Close();
+  pomN.Close();
+  pomZ.Close();
+}
+
+void TFseznamTridy::suiButton2Click() { done(0); }
+
+}  // namespace jidelna
