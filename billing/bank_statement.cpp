@@ -256,7 +256,23 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
     }
   }
 
-  // Both tables are taken before anything is written, so a table held elsewhere leaves everything as it was.
+  // Everything is read and both tables are taken before anything is written, so a table that cannot be
+  // read or is held elsewhere leaves everything as it was.
+  const std::vector<std::string> yearMonths = SchoolYearMonthKeys(skolniRokOd, skolniRokDo);
+  std::map<std::string, std::optional<ReferenceTable>> references;  // by YYMM; nullopt: no table
+  for (const StatementLine& line : parsed.lines) {
+    const std::string key = line.symbol.substr(1, 4);
+    if (std::find(yearMonths.begin(), yearMonths.end(), key) == yearMonths.end() || references.count(key)) continue;
+    const std::string tableName = "KB" + key + ".dbf";
+    std::optional<ReferenceTable> table;
+    if (fs::exists(FindCaseInsensitive(kb / tableName))) table = ReadReferenceTable(kb, tableName);
+    references.emplace(key, std::move(table));
+  }
+  auto referenceOf = [&](const std::string& key) -> const ReferenceTable* {
+    auto it = references.find(key);
+    return it != references.end() && it->second ? &*it->second : nullptr;
+  };
+
   TDsDbfTable feed;
   feed.SetName("Dbf1");
   feed.SetDatabase(&database);
@@ -264,20 +280,6 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
   feed.SetExclusive(true);
   feed.Open();
   MonthRows months(database);
-
-  const std::vector<std::string> yearMonths = SchoolYearMonthKeys(skolniRokOd, skolniRokDo);
-  std::map<std::string, std::optional<ReferenceTable>> references;  // by YYMM; nullopt: no table
-  auto referenceOf = [&](const std::string& key) -> const ReferenceTable* {
-    if (std::find(yearMonths.begin(), yearMonths.end(), key) == yearMonths.end()) return nullptr;
-    auto it = references.find(key);
-    if (it == references.end()) {
-      const std::string tableName = "KB" + key + ".dbf";
-      std::optional<ReferenceTable> table;
-      if (fs::exists(FindCaseInsensitive(kb / tableName))) table = ReadReferenceTable(kb, tableName);
-      it = references.emplace(key, std::move(table)).first;
-    }
-    return it->second ? &*it->second : nullptr;
-  };
 
   for (const StatementLine& line : parsed.lines) {
     FeedRow row = TransactionRow(line);

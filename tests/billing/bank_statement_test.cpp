@@ -219,7 +219,7 @@ TEST_F(BankStatementTest, AMalformedStatementIsRefusedWholeAndNothingIsWritten) 
   }
 }
 
-TEST_F(BankStatementTest, MissingFoldersAreNamedAndNothingIsWritten) {
+TEST_F(BankStatementTest, MissingFoldersOrHeldTablesWriteNothing) {
   AddMonth({.id = 1});
   MakeReference("KB1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)}});
   WriteStatement(folder_ / "vypisy" / "v.gpc", {Line075({.vs10 = "0121010101", .hellers = 52000})});
@@ -230,8 +230,20 @@ TEST_F(BankStatementTest, MissingFoldersAreNamedAndNothingIsWritten) {
   EXPECT_EQ(Paid(1).first, Kc(0));
   EXPECT_TRUE(fs::exists("vypisy/v.gpc"));
 
-  // A statement chosen in gpc itself stays there.
+  // The month rows held by another window: the error ends the import before anything is written.
   fs::create_directory("gpc");
+  {
+    TDsDbfTable holder;
+    holder.SetDatabase(&db_);
+    holder.SetTableName("JIDLO.DBF");
+    holder.SetExclusive(true);
+    holder.Open();
+    EXPECT_THROW(Import("v.gpc"), std::exception);
+  }
+  EXPECT_EQ(Paid(1).first, Kc(0));
+  EXPECT_TRUE(fs::exists("vypisy/v.gpc"));
+
+  // A statement chosen in gpc itself stays there.
   fs::rename("vypisy/v.gpc", "gpc/v.gpc");
   ASSERT_TRUE(ImportStatement(db_, folder_ / "gpc" / "v.gpc", 2012, 2013).ok);
   EXPECT_EQ(Paid(1).first, Kc(52000));
