@@ -76,9 +76,11 @@ MonthRows ReadMonthRows(TDsDbfTable& jidlo, int month, int mealKinds) {
          &castka = jidlo.FieldByName("CASTKA");
   for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) {
     if (mesic.AsInteger() != month) continue;
+    // The kind is text ("1"), compared whole as a Locate compares it.
     const std::string k = TrimRight(kind.AsString());
     for (int wanted = 1; wanted <= mealKinds; ++wanted)
-      if (k == std::to_string(wanted)) rows.emplace(std::pair(int64_t{id.AsInteger()}, wanted), MonthRow{jidlo.RecNo(), castka.AsMoney()});
+      if (k == std::to_string(wanted))
+        rows.emplace(std::pair(int64_t{id.AsInteger()}, wanted), MonthRow{jidlo.RecNo(), castka.AsMoney()});
   }
   return rows;
 }
@@ -153,7 +155,7 @@ std::string FormatAmount(Money amount) {
 
 bool ParseTypedDate(const std::string& text, std::optional<TDateTime>& date) {
   std::string trimmed = TrimRight(text);
-  trimmed.erase(0, trimmed.find_first_not_of(' ') == std::string::npos ? trimmed.size() : trimmed.find_first_not_of(' '));
+  trimmed.erase(0, std::min(trimmed.find_first_not_of(' '), trimmed.size()));
   if (trimmed.empty()) {
     date.reset();
     return true;

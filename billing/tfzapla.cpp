@@ -1,5 +1,6 @@
 #include "billing/tfzapla.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +61,9 @@ void TFzapla::Build() {
   suiEditVS = new QLineEdit(this);
   suiEditVS->setObjectName("suiEditVS");
   suiEditVS->setMaxLength(10);
-  connect(suiEditVS, &QLineEdit::editingFinished, this, &TFzapla::suiEditVSExit);
+  suiEditVS->installEventFilter(this);
+  // Enter goes on to the next box, which leaves the symbol box.
+  connect(suiEditVS, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
   suiButton4 = new QPushButton("?", this);
   suiButton4->setObjectName("suiButton4");
   suiButton4->setAutoDefault(false);
@@ -142,6 +145,11 @@ void TFzapla::Build() {
 void TFzapla::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FormShow();
+}
+
+bool TFzapla::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == suiEditVS && event->type() == QEvent::FocusOut) suiEditVSExit();
+  return QDialog::eventFilter(watched, event);
 }
 
 void TFzapla::FormShow() { suiSpinEdit1->setValue(DecodeDate(Today()).month); }

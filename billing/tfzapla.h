@@ -64,6 +64,8 @@ class TFzapla : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
+  // Leaving the symbol box loads its diner every time, as typed or not.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Build();

@@ -1,4 +1,6 @@
 // "Zápis zaplacení": one diner's payment, the diner found by variable symbol or through the diner picker.
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -32,9 +34,11 @@ class ZaplaTest : public PaymentsTest {
       return false;
     };
   }
+  // Types the symbol and leaves the box.
   void TypeSymbol(const std::string& symbol) {
     window_->suiEditVS->setText(ToQString(symbol));
-    window_->suiEditVSExit();
+    QFocusEvent leave(QEvent::FocusOut);
+    QApplication::sendEvent(window_->suiEditVS, &leave);
   }
   void Pay(const char* amount, const char* date) {
     window_->suiNumberEditUhrazeno->setText(QString::fromUtf8(amount));
