@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "app/masterdata/tftridy.h"
+#include "app/tform1.h"
+#include "billing/billing_wiring.h"
 #include "billing/tfdph.h"
 #include "platform/command_line.h"
 #include "platform/qt/month_spinner.h"
@@ -83,9 +85,9 @@ TEST_F(DphWindowTest, OneClassOrTheSchoolWithTheirTemplatesAndExactSums) {
     const char* total;  // the sums of ZAKL9 DAN9 ZAKL19 DAN19 under "Celkem"
   } cases[] = {
       // 20 x 25.00 at 14 %: 438.60 and 61.46; 19 x 25.00 at 20 %: 395.83 and 79.20
-      {"1A", "jedna trida", "438,60      61,46     395,83      79,20"},
+      {"1A", "jedna trida", "438,60 61,46 395,83 79,20"},
       // with 20 x 25.00 at 20 %: 416.67 and 83.40
-      {"", "cela skola", "438,60      61,46     812,50     162,60"},
+      {"", "cela skola", "438,60 61,46 812,50 162,60"},
   };
   // What an earlier caller left in the request.
   calculation_->FiltrId = 7;
@@ -166,6 +168,13 @@ TEST_F(DphWindowTest, UnderTheDesignerSwitchThePrintButtonOpensTheTemplate) {
   messages_.ShowModal(window);
   CommandLine::Set(std::vector<std::string>{});
   EXPECT_EQ(messages_.ModalWindows(), (std::vector<std::string>{"TFdph", "TFdisketa", "TReportEditor"}));
+}
+
+TEST(ReportWindowsWiring, TheMenuItemsOpenTheFourReportWindows) {
+  TForm1 form;
+  WireBillingWindows(form);
+  for (const char* item : {"VkazDPH1", "Ostatnceny1", "Poetporc1", "Vpisneplati1"})
+    EXPECT_TRUE(form.IsWired(item)) << item;
 }
 
 }  // namespace

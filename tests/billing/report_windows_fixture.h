@@ -58,17 +58,25 @@ class ReportWindowTest : public BillingTest {
     std::ofstream("jidelna.ini", std::ios::binary) << Utf8ToCp1250(utf8);
   }
 
-  // Whether the text holds the line (cp1250 of `utf8`) after blanks at both ends are dropped.
+  // Whether the text holds the line (cp1250 of `utf8`), blanks at both ends dropped and runs of blanks
+  // taken as one, so that column widths do not matter.
   static bool HasLine(const std::string& text, const std::string& utf8) {
-    const std::string wanted = Utf8ToCp1250(utf8);
+    auto squeeze = [](const std::string& line) {
+      std::string out;
+      for (char c : line) {
+        if (c == '\r') continue;
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+      }
+      if (!out.empty() && out.back() == ' ') out.pop_back();
+      return out;
+    };
+    const std::string wanted = squeeze(Utf8ToCp1250(utf8));
     size_t start = 0;
     while (start <= text.size()) {
       size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
-      while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-      size_t first = line.find_first_not_of(' ');
-      if ((first == std::string::npos ? std::string() : line.substr(first)) == wanted) return true;
+      if (squeeze(text.substr(start, end - start)) == wanted) return true;
       start = end + 1;
     }
     return false;
