@@ -8,6 +8,7 @@
 #include "billing/tfzapla.h"
 #include "billing/tfzaplafa.h"
 #include "billing/tfzaplaspo.h"
+#include "billing/tfbanka.h"
 #include "billing/tfzbanky.h"
 #include "billing/tfdph.h"
 #include "billing/tfostace.h"
@@ -24,6 +25,9 @@ void WireBillingWindows(TForm1& form) {
   form.Wire("Uhradafaktur1", OpenModal<TFzaplaFa>);
   form.Wire("Uhradasporoiro1", OpenModal<TFzaplaSpo>);
   form.Wire("Uhradazbanky1", OpenModal<TFzbanky>);
+  FollowOnWindows().banka = [](QWidget& owner, const std::string& month, const std::string& year) {
+    ShowBankFileWindow(&owner, month, year);
+  };
   form.Wire("VkazDPH1", OpenModal<TFdph>);
   form.Wire("Ostatnceny1", OpenModal<TFostace>);
   form.Wire("Poetporc1", OpenModal<TFpocporci>);

@@ -8,6 +8,9 @@
 #include <iterator>
 
 #include "app/ini_file.h"
+#include "app/tform1.h"
+#include "billing/billing_wiring.h"
+#include "billing/tfvyucto.h"
 #include "billing/bank_orders.h"
 #include "billing/tfbanka.h"
 #include "billing_fixture.h"
@@ -332,6 +335,26 @@ TEST_F(BankOrdersTest, WindowRefusesAFeedHeldElsewhere) {
   ASSERT_EQ(messages_.Shown().size(), 1u);
   EXPECT_EQ(messages_.Shown()[0].icon, MessageIcon::Stop);
   EXPECT_FALSE(fs::exists("kb/KB1210.dbf"));
+}
+
+TEST_F(BankOrdersTest, BillingWindowOpensTheBankFileWindowWithItsMonthAndTheMenuTheImport) {
+  TForm1 form;
+  Form1 = &form;  // as the program entry does
+  form.DsDatabase1().SetDatabaseName(dir_.string());
+  WireBillingWindows(form);
+  EXPECT_TRUE(form.IsWired("Uhradazbanky1"));
+  ASSERT_TRUE(FollowOnWindows().banka);
+  AddFeed({.id = 1, .kc = Kc(100)});
+  messages_.OnModal([&](QDialog& w) {
+    auto* banka = dynamic_cast<TFbanka*>(&w);
+    ASSERT_NE(banka, nullptr);
+    EXPECT_EQ(banka->Mesic, "10");
+    EXPECT_EQ(banka->Rok, "2012");
+    EXPECT_EQ(banka->suiEditPocetVet->text(), "1");
+  });
+  FollowOnWindows().banka(form, "10", "2012");
+  EXPECT_EQ(messages_.ModalWindows(), (std::vector<std::string>{"TFbanka"}));
+  FollowOnWindows() = {};
 }
 
 }  // namespace
