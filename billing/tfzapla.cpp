@@ -1,6 +1,7 @@
 #include "billing/tfzapla.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,7 +149,12 @@ void TFzapla::showEvent(QShowEvent* event) {
 }
 
 bool TFzapla::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == suiEditVS && event->type() == QEvent::FocusOut) suiEditVSExit();
+  // Only a move to another control of this window leaves the box: a message box or another program
+  // taking the focus does not (the box's own refusal would otherwise come again).
+  if (watched == suiEditVS && event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) suiEditVSExit();
+  }
   return QDialog::eventFilter(watched, event);
 }
 

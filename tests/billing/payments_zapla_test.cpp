@@ -175,6 +175,17 @@ TEST_F(ZaplaTest, BadInputIsRefusedWithAMessageAndNothingIsWritten) {
   EXPECT_TRUE(Changes(before, Snapshot()).empty());
 }
 
+TEST_F(ZaplaTest, TheSymbolBoxIsLeftOnlyForAnotherControl) {
+  window_->suiEditVS->setText("12xx10105");
+  for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+    QFocusEvent away(QEvent::FocusOut, reason);  // a message box or another program took the focus
+    QApplication::sendEvent(window_->suiEditVS, &away);
+  }
+  EXPECT_TRUE(messages_.Shown().empty());
+  TypeSymbol("121010105");
+  EXPECT_EQ(window_->Tag, 1);
+}
+
 TEST_F(ZaplaTest, WithoutADinerOrItsMonthRowNothingIsWritten) {
   const auto before = Snapshot();
   Pay("100", "01.11.2012");
