@@ -146,6 +146,15 @@ void TFpocporci::suiButton1Click() {
     DateEdit2->setFocus();
     return;
   }
+  // The month-order table holds one school year and is read by month alone: a day of another year would
+  // be counted from this year's records of the same month.
+  for (QDateEdit* edit : {DateEdit1, DateEdit2}) {
+    if (const std::optional<std::string> text = PortionDateWarning(DateOfEdit(edit), skolniRokOd_, skolniRokDo_)) {
+      Warn(*text);
+      edit->setFocus();
+      return;
+    }
+  }
   const int grouping = ItemIndex() < 0 ? 0 : ItemIndex();
   RunDataAction([&] {
     PortionCountRequest(*Fdisketa, from, to, grouping);

@@ -1,5 +1,5 @@
 // "Počet porcí": the day range and grouping it asks for, the template per grouping with the two dates,
-// the refused range and the warning for a date outside the school year.
+// the refused range and a date outside the school year.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -146,7 +146,7 @@ TEST_F(PocporciWindowTest, AReversedRangeIsRefusedAndOneDayIsARange) {
   EXPECT_EQ(messages_.Shown().size(), 1u);
 }
 
-TEST_F(PocporciWindowTest, ADateOutsideTheSchoolYearOnlyWarns) {
+TEST_F(PocporciWindowTest, ADateOutsideTheSchoolYearWarnsOnLeavingAndIsRefusedByOk) {
   TFpocporci window(db_, 2012, 2013);
   messages_.OnModal([&](QDialog&) {
     struct Case {
@@ -174,15 +174,15 @@ TEST_F(PocporciWindowTest, ADateOutsideTheSchoolYearOnlyWarns) {
         }
       }
     }
-    // The run still goes ahead with such a date.
-    SetDate(window.DateEdit1, 2013, 10, 5);
+    // Counting would read this school year's records for another year's days: "OK" refuses the range.
+    SetDate(window.DateEdit1, 2012, 10, 5);
     SetDate(window.DateEdit2, 2013, 10, 5);
     messages_.Clear();
-    ExpectRun();
-    std::string text;
-    ExpectPreview(text);
     window.suiButton1->click();
-    EXPECT_EQ(runs_, 1);
+    ASSERT_EQ(messages_.Shown().size(), 1u);
+    EXPECT_EQ(messages_.Shown()[0].text, Utf8ToCp1250("Datum 05.10.2013 neodpovídá období!"));
+    EXPECT_EQ(window.focusWidget(), window.DateEdit2);
+    EXPECT_EQ(runs_, 0);
   });
   messages_.ShowModal(window);
 }
