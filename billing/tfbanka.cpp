@@ -14,6 +14,7 @@
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
+#include "platform/pause.h"
 
 namespace jidelna {
 
@@ -22,6 +23,12 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const char* const kCaption = "Soubor do banky";
+
+// The window stays responsive while the feed is rewritten.
+class PendingMessages : public Progress {
+ public:
+  void Step(int) override { ProcessMessages(); }
+};
 
 // A whole number in [low, high] from the text, or -1.
 int NumberIn(const std::string& text, int low, int high) {
@@ -89,7 +96,8 @@ void TFbanka::FormShow() {
   suiButton1->setEnabled(false);
   try {
     settings_ = ReadBankFileSettings();
-    const BankFeedCounts counts = PrepareBankFeed(database_, settings_);
+    PendingMessages pending;
+    const BankFeedCounts counts = PrepareBankFeed(database_, settings_, pending);
     suiEditPocetVet->setText(QString::number(counts.rows));
     suiEditPocetSouboru->setText(QString::number(counts.batches));
     suiButton1->setEnabled(true);
