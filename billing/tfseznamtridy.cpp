@@ -14,7 +14,6 @@
 #include "billing/class_lists.h"
 #include "billing/tfdisketa.h"
 #include "platform/clock.h"
-#include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"

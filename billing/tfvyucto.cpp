@@ -19,7 +19,6 @@
 #include "billing/tfdisketa.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
-#include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"
