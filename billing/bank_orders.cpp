@@ -352,7 +352,7 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
 
     auto save = [&](const OrderFile& file, const char* workName, const std::string& suffix) {
       const fs::path work = LocalPath(workName);
-      const fs::path to = target / ("abo" + mmdd + suffix + ".kpc");
+      const fs::path to = FindCaseInsensitive(target / ("abo" + mmdd + suffix + ".kpc"));
       if (!RewriteTextLines(work, file.lines)) {
         result.error = U("Pracovní soubor ") + workName + U(" nelze zapsat.");
         return false;

@@ -336,7 +336,7 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
 
   // Move the statement: it leaves the chosen folder only once its copy in gpc is whole. A statement
   // chosen in gpc itself is already where it belongs.
-  const fs::path copy = gpc / statement.filename();
+  const fs::path copy = FindCaseInsensitive(gpc / statement.filename());
   std::error_code same;
   if (fs::equivalent(statement.parent_path(), gpc, same)) return result;
   if (CopyFileReplacing(statement.string(), copy.string(), true) != CopyStatus::Ok) {
