@@ -76,10 +76,9 @@ MonthReportWindow::MonthReportWindow(TFtridy& classList, int16_t skolniRokOd, in
 
 void MonthReportWindow::ShowPrintAndMonth() {
   if (CommandLine::DesignerMode()) suiButton1->setText("Tisk /ES");
-  const int month = DecodeDate(Today()).month;
-  // The year follows the month even when the spinner already shows it.
-  if (suiSpinEdit1->value() == month) suiSpinEdit1->setValue(month == 12 ? 1 : month + 1);
-  suiSpinEdit1->setValue(month);
+  suiSpinEdit1->setValue(DecodeDate(Today()).month);
+  // Also when the spinner already showed that month and so did not announce a change.
+  suiNumberEdit2->SetValue(suiSpinEdit1->Year());
 }
 
 void MonthReportWindow::suiButton3Click() {

@@ -125,8 +125,11 @@ TEST_F(DphWindowTest, OneClassOrTheSchoolWithTheirTemplatesAndExactSums) {
 }
 
 TEST_F(DphWindowTest, TheYearFollowsTheMonthAndTheClassComesFromThePicker) {
+  clock_.Set(EncodeDate(2013, 1, 15));  // January: the spinner's first value, so no change is announced
   TFdph window(db_, *classList_, 2012, 2013);
   messages_.OnModal([&](QDialog&) {
+    EXPECT_EQ(window.suiSpinEdit1->Month(), 1);
+    EXPECT_EQ(window.suiNumberEdit2->text(), "2013");
     for (auto [month, year] : {std::pair{3, "2013"}, {8, "2013"}, {9, "2012"}, {12, "2012"}}) {
       window.suiSpinEdit1->setValue(month);
       EXPECT_EQ(window.suiNumberEdit2->text(), year) << month;

@@ -122,8 +122,9 @@ TEST_F(OstaceWindowTest, SeveralClassesPrintWithTheClassTemplateAndTheSevenCapti
       EXPECT_EQ(seen_.FiltrTridy, c.classBox);
       EXPECT_EQ(seen_.VypMesic, 10);
       EXPECT_EQ(seen_.VypRok, 2012);
-      EXPECT_EQ(window.Sestava1.Parameters(),
-                (std::vector<std::string>{Utf8ToCp1250("Mléko"), "Ovoce", "cena 3", "cena 4", "cena 5", "cena 6", "cena 7"}));
+      const std::vector<std::string> captions{Utf8ToCp1250("Mléko"), "Ovoce",  "cena 3", "cena 4",
+                                              "cena 5",              "cena 6", "cena 7"};
+      EXPECT_EQ(window.Sestava1.Parameters(), captions);
       EXPECT_TRUE(HasLine(text, std::string(c.title) + ": Mléko|Ovoce|cena 3|cena 7")) << text;
       EXPECT_TRUE(HasLine(text, c.sums)) << text;
     }
