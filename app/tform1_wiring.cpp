@@ -16,7 +16,10 @@
 #include "app/exchange/tfinternet.h"
 #include "app/exchange/tfterminal.h"
 #include "app/masterdata/tftridy.h"
+#include "app/orders/tfodhltridy.h"
+#include "app/orders/tfodhltrsez.h"
 #include "app/orders/tfodhlzaka.h"
+#include "app/orders/tfprehledtr.h"
 #include "app/orders/tftrvaleodhl.h"
 #include "app/tfrok.h"
 #include "app/tfzaloha.h"
@@ -42,6 +45,9 @@ void WireCanteenWindows(TForm1& form) {
   form.Wire("Zlohovn1", OpenModal<TFzaloha>);
   form.Wire("Strvnka1", OpenModal<TFodhlzaka>);
   form.Wire("rvalodhlky1", OpenModal<TFtrvaleodhl>);
+  form.Wire("dy2", OpenModal<TFodhltridy>);
+  form.Wire("Odhlaskatridyzaka1", OpenModal<TFodhlTRsez>);
+  form.Wire("Pehledtdy1", OpenModal<TFprehledTR>);
   form.Wire("dy1", [](TForm1&, int tag) {
     TFtridy& list = ClassList();
     list.Tag = tag;

@@ -1,0 +1,210 @@
+#include "app/orders/tfodhltrsez.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "app/exchange/terminal_marker.h"
+#include "app/exchange/web_school_key.h"
+#include "app/masterdata/tftridy.h"
+#include "app/orders/class_day_grid.h"
+#include "app/orders/diner_orders.h"
+#include "app/settings.h"
+#include "app/tables.h"
+#include "app/tform1.h"
+#include "dbf/paths.h"
+#include "platform/clock.h"
+#include "platform/codec.h"
+#include "platform/codec_qt.h"
+#include "platform/messages.h"
+#include "platform/qt/db_action.h"
+#include "platform/qt/month_spinner.h"
+#include "platform/qt/number_edit.h"
+
+namespace jidelna {
+
+namespace {
+
+constexpr int kNameColumnWidth = 150;
+
+// The hourglass while the tables are read or written.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+TFodhlTRsez::TFodhlTRsez(QWidget* owner)
+    : TFodhlTRsez(Form1->DsDatabase1(), ClassList(), Form1->ZConnection1(), Form1->skolniRokOd, Form1->skolniRokDo,
+                  Form1->pocetJidel, owner) {}
+
+TFodhlTRsez::TFodhlTRsez(TDsDatabase& database, TFtridy& classList, WebConnection& web, int skolniRokOd,
+                         int skolniRokDo, int pocetJidel, QWidget* owner)
+    : QDialog(owner),
+      ZQuery2(web),
+      database_(database),
+      classList_(classList),
+      skolniRokOd_(skolniRokOd),
+      skolniRokDo_(skolniRokDo),
+      pocetJidel_(pocetJidel) {
+  Build();
+}
+
+TFodhlTRsez::~TFodhlTRsez() = default;
+
+void TFodhlTRsez::Build() {
+  setObjectName("FodhlTRsez");
+  setWindowTitle(ToQString(Utf8ToCp1250("Odhlášení žáků třídy")));
+
+  suiEdit1 = new QLineEdit(this);
+  suiEdit1->setObjectName("suiEdit1");
+  suiEdit1->setMaxLength(3);
+  suiEdit1->setFixedWidth(50);
+  suiButton3 = new QPushButton("?", this);
+  suiButton3->setObjectName("suiButton3");
+  suiButton3->setAutoDefault(false);
+  suiButton3->setFixedWidth(30);
+  connect(suiButton3, &QPushButton::clicked, this, &TFodhlTRsez::suiButton3Click);
+
+  suiSpinEdit1 = new MonthSpinner(this);
+  suiSpinEdit1->setObjectName("suiSpinEdit1");
+  suiNumberEdit2 = new NumberEdit(this);
+  suiNumberEdit2->setObjectName("suiNumberEdit2");
+  suiNumberEdit2->SetMinDigits(4);
+  suiNumberEdit2->setFixedWidth(60);
+  suiSpinEdit1->SetYearField(suiNumberEdit2);
+  suiSpinEdit1->SetYearRule([this](int month) { return month >= 9 ? skolniRokOd_ : skolniRokDo_; });
+  connect(suiSpinEdit1, &QSpinBox::valueChanged, this, &TFodhlTRsez::suiSpinEdit1Change);
+
+  suiButton1 = new QPushButton(ToQString(Utf8ToCp1250("Načíst")), this);
+  suiButton2 = new QPushButton("Zapsat", this);
+  suiButton4 = new QPushButton(ToQString(Utf8ToCp1250("Zpět")), this);
+  for (auto [button, name] : {std::pair{suiButton1, "suiButton1"}, {suiButton2, "suiButton2"},
+                              {suiButton4, "suiButton4"}}) {
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+  }
+  connect(suiButton1, &QPushButton::clicked, this, &TFodhlTRsez::suiButton1Click);
+  connect(suiButton2, &QPushButton::clicked, this, &TFodhlTRsez::suiButton2Click);
+  connect(suiButton4, &QPushButton::clicked, this, &TFodhlTRsez::suiButton4Click);
+
+  JvgStringGrid1 = new StringDayGrid(this);
+  connect(JvgStringGrid1, &QTableWidget::cellDoubleClicked, this, &TFodhlTRsez::JvgStringGrid1DblClick);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(ToQString(Utf8ToCp1250("Třída")), this));
+  top->addWidget(suiEdit1);
+  top->addWidget(suiButton3);
+  top->addSpacing(20);
+  top->addWidget(new QLabel(ToQString(Utf8ToCp1250("Měsíc")), this));
+  top->addWidget(suiSpinEdit1);
+  top->addWidget(new QLabel("/", this));
+  top->addWidget(suiNumberEdit2);
+  top->addStretch();
+  top->addWidget(suiButton1);
+  top->addWidget(suiButton2);
+  top->addWidget(suiButton4);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(JvgStringGrid1, 1);
+  resize(900, 500);
+}
+
+void TFodhlTRsez::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TFodhlTRsez::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  FormResize();
+}
+
+void TFodhlTRsez::FormShow() {
+  const int month = DecodeDate(Today()).month;
+  if (suiSpinEdit1->value() != month) suiSpinEdit1->setValue(month);  // runs the month check
+  else suiSpinEdit1Change();
+}
+
+void TFodhlTRsez::FormResize() {
+  if (JvgStringGrid1->columnCount() > 0)
+    JvgStringGrid1->setColumnWidth(JvgStringGrid1->columnCount() - 1, StringDayGrid::kDefaultColumnWidth);
+}
+
+void TFodhlTRsez::suiSpinEdit1Change() {
+  suiButton1->setEnabled(false);
+  suiButton2->setEnabled(false);
+  const std::string refusal = MonthTerminalRefusal(ReadTerminalMarker(LocalPath(kTerminalMarkerFile)),
+                                                   suiSpinEdit1->Month(), suiSpinEdit1->Year());
+  if (!refusal.empty()) {
+    ShowError(refusal, kClassCaption);
+    return;
+  }
+  suiButton1->setEnabled(true);
+  suiButton2->setEnabled(true);
+}
+
+void TFodhlTRsez::suiButton3Click() {
+  RunDataAction([this] {
+    PickClass(classList_, [this](TDsDbfTable& picked) {
+      suiEdit1->setText(ToQString(picked.FieldByName("TRIDA").AsString()).trimmed());
+    });
+  });
+}
+
+void TFodhlTRsez::suiButton1Click() {
+  WaitCursor wait;
+  RunDataAction([this] {
+    const int month = suiSpinEdit1->Month();
+    const MonthDays days = BuildMonthDays(month, suiSpinEdit1->Year(), ReadHolidayDays(database_));
+    grid_ = BuildClassGrid(days, ReadClassMonth(database_, FromQString(suiEdit1->text()), month, pocetJidel_));
+  });
+  ShowGrid();
+}
+
+void TFodhlTRsez::ShowGrid() {
+  if (!grid_) return;
+  const ClassDayCells& grid = *grid_;
+  JvgStringGrid1->ShowCells(
+      grid.RowCount(), grid.ColumnCount(), ClassDayCells::kFirstDataRow, grid.FirstDayColumn(),
+      [&](int r, int c) { return grid.Cell(r, c); }, [&](int c) { return grid.ColumnColour(c); });
+  JvgStringGrid1->setColumnWidth(0, kNameColumnWidth);
+  JvgStringGrid1->setColumnWidth(2, 1);  // the diner number, hidden
+  Tag = grid.ColumnCount();
+  FormResize();
+}
+
+void TFodhlTRsez::JvgStringGrid1DblClick(int row, int column) {
+  if (!grid_ || !ToggleClassGridCell(*grid_, row, column)) return;
+  JvgStringGrid1->SetCellText(row, column, grid_->Cell(row, column));
+}
+
+void TFodhlTRsez::suiButton2Click() {
+  std::string refusal;
+  // An unreachable server ends the save before anything is written.
+  if (!RunDataAction([&] {
+        refusal = ClassGridSaveRefusal(LocalPath(kTerminalMarkerFile), ReadSchoolKeyText(OpenSettings()), ZQuery2,
+                                       Now());
+      }))
+    return;
+  if (!refusal.empty()) {
+    ShowError(refusal, kClassCaption);
+    return;
+  }
+  if (!grid_) return;
+  WaitCursor wait;
+  // The grid goes into the month it was loaded for, whatever the spinner shows now.
+  RunDataAction([this] { SaveClassGrid(database_, *grid_); });
+}
+
+void TFodhlTRsez::suiButton4Click() { done(0); }
+
+}  // namespace jidelna

@@ -1,0 +1,193 @@
+#include "app/orders/tfprehledtr.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "app/masterdata/tftridy.h"
+#include "app/orders/class_day_grid.h"
+#include "app/orders/diner_orders.h"
+#include "app/tables.h"
+#include "app/tform1.h"
+#include "platform/clock.h"
+#include "platform/codec.h"
+#include "platform/codec_qt.h"
+#include "platform/command_line.h"
+#include "platform/messages.h"
+#include "platform/qt/db_action.h"
+#include "platform/qt/month_spinner.h"
+#include "platform/qt/number_edit.h"
+
+namespace jidelna {
+
+namespace {
+
+constexpr int kNameColumnWidth = 150;
+
+}  // namespace
+
+TFprehledTR::TFprehledTR(QWidget* owner)
+    : TFprehledTR(Form1->DsDatabase1(), ClassList(), Form1->skolniRokOd, Form1->skolniRokDo, Form1->pocetJidel,
+                  owner) {}
+
+TFprehledTR::TFprehledTR(TDsDatabase& database, TFtridy& classList, int skolniRokOd, int skolniRokDo,
+                         int pocetJidel, QWidget* owner)
+    : QDialog(owner),
+      database_(database),
+      classList_(classList),
+      skolniRokOd_(skolniRokOd),
+      skolniRokDo_(skolniRokDo),
+      pocetJidel_(pocetJidel) {
+  Dbf1.SetName("Dbf1");
+  Dbf1.SetDatabase(&database);
+  Dbf1.SetTableName(TableFileName(CanteenTable::Disketa));
+  Dbf1.SetExclusive(true);
+  Dbf1.SetCodePage(ascii_ANSI);
+  Sestava1.SetName("Sestava1");
+  Build();
+}
+
+TFprehledTR::~TFprehledTR() = default;
+
+void TFprehledTR::Build() {
+  setObjectName("FprehledTR");
+  setWindowTitle(ToQString(Utf8ToCp1250("Přehled třídy")));
+
+  suiEdit1 = new QLineEdit(this);
+  suiEdit1->setObjectName("suiEdit1");
+  suiButton3 = new QPushButton("?", this);
+  suiButton5 = new QPushButton("S", this);
+  suiButton1 = new QPushButton("Zobrazit", this);
+  suiButton2 = new QPushButton("Tisk", this);
+  suiButton4 = new QPushButton(ToQString(Utf8ToCp1250("Zpět")), this);
+  for (auto [button, name] : {std::pair{suiButton3, "suiButton3"}, {suiButton5, "suiButton5"},
+                              {suiButton1, "suiButton1"}, {suiButton2, "suiButton2"}, {suiButton4, "suiButton4"}}) {
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+  }
+  suiButton3->setFixedWidth(30);
+  suiButton5->setFixedWidth(30);
+  connect(suiButton3, &QPushButton::clicked, this, &TFprehledTR::suiButton3Click);
+  connect(suiButton5, &QPushButton::clicked, this, &TFprehledTR::suiButton5Click);
+  connect(suiButton1, &QPushButton::clicked, this, &TFprehledTR::suiButton1Click);
+  connect(suiButton2, &QPushButton::clicked, this, &TFprehledTR::suiButton2Click);
+  connect(suiButton4, &QPushButton::clicked, this, &TFprehledTR::suiButton4Click);
+
+  suiSpinEdit1 = new MonthSpinner(this);
+  suiSpinEdit1->setObjectName("suiSpinEdit1");
+  suiNumberEdit2 = new NumberEdit(this);
+  suiNumberEdit2->setObjectName("suiNumberEdit2");
+  suiNumberEdit2->SetMinDigits(4);
+  suiNumberEdit2->setFixedWidth(60);
+  suiSpinEdit1->SetYearField(suiNumberEdit2);
+  suiSpinEdit1->SetYearRule([this](int month) { return month >= 9 ? skolniRokOd_ : skolniRokDo_; });
+  connect(suiSpinEdit1, &QSpinBox::valueChanged, this, &TFprehledTR::suiSpinEdit1Change);
+  suiCheckBox1 = new QCheckBox(ToQString(Utf8ToCp1250("odebrané jídlo")), this);
+  suiCheckBox1->setObjectName("suiCheckBox1");
+
+  JvgStringGrid1 = new StringDayGrid(this);
+  JvgStringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(ToQString(Utf8ToCp1250("Třída")), this));
+  top->addWidget(suiEdit1);
+  top->addWidget(suiButton3);
+  top->addWidget(suiButton5);
+  top->addSpacing(20);
+  top->addWidget(new QLabel(ToQString(Utf8ToCp1250("Měsíc")), this));
+  top->addWidget(suiSpinEdit1);
+  top->addWidget(new QLabel("/", this));
+  top->addWidget(suiNumberEdit2);
+  top->addWidget(suiCheckBox1);
+  top->addStretch();
+  top->addWidget(suiButton1);
+  top->addWidget(suiButton2);
+  top->addWidget(suiButton4);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(JvgStringGrid1, 1);
+  resize(900, 500);
+}
+
+void TFprehledTR::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TFprehledTR::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  FormResize();
+}
+
+void TFprehledTR::FormShow() {
+  if (CommandLine::DesignerMode()) suiButton2->setText("Tisk /ES");
+  suiSpinEdit1->setValue(DecodeDate(Today()).month);
+}
+
+void TFprehledTR::FormResize() {
+  if (JvgStringGrid1->columnCount() > 0)
+    JvgStringGrid1->setColumnWidth(JvgStringGrid1->columnCount() - 1, StringDayGrid::kDefaultColumnWidth);
+}
+
+// The spinner shows the year itself; the overview has no terminal check.
+void TFprehledTR::suiSpinEdit1Change() {}
+
+void TFprehledTR::suiButton3Click() {
+  RunDataAction([this] {
+    PickClass(classList_, [this](TDsDbfTable& picked) {
+      suiEdit1->setText(ToQString(picked.FieldByName("TRIDA").AsString()).trimmed());
+    });
+  });
+}
+
+void TFprehledTR::suiButton5Click() {
+  RunDataAction([this] {
+    if (std::optional<std::string> classes = PickClasses(classList_)) suiEdit1->setText(ToQString(*classes));
+  });
+}
+
+void TFprehledTR::suiButton1Click() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  RunDataAction([this] {
+    const int month = suiSpinEdit1->Month();
+    const MonthDays days = BuildMonthDays(month, suiSpinEdit1->Year(), ReadHolidayDays(database_));
+    grid_ = BuildOverviewGrid(days, ReadClassMonth(database_, FromQString(suiEdit1->text()), month, pocetJidel_),
+                              suiCheckBox1->isChecked());
+  });
+  QApplication::restoreOverrideCursor();
+  if (!grid_) return;
+  const ClassDayCells& grid = *grid_;
+  JvgStringGrid1->ShowCells(
+      grid.RowCount(), grid.ColumnCount(), ClassDayCells::kFirstDataRow, grid.FirstDayColumn(),
+      [&](int r, int c) { return grid.Cell(r, c); }, [&](int c) { return grid.ColumnColour(c); });
+  JvgStringGrid1->setColumnWidth(0, kNameColumnWidth);
+  Tag = grid.ColumnCount();
+  FormResize();
+}
+
+void TFprehledTR::suiButton2Click() {
+  const ClassOverviewCalculation& calculate = ClassOverviewCalculator();
+  if (!calculate) {
+    ShowInfo(NotAvailableText(), "Jidelna");
+    return;
+  }
+  Dbf1.Close();
+  const ClassOverviewRequest request{FromQString(suiEdit1->text()), suiSpinEdit1->Month(), suiSpinEdit1->Year(),
+                                     suiCheckBox1->isChecked()};
+  if (!RunDataAction([&] { calculate(request); })) return;
+  RunDataAction([&] {
+    Dbf1.Open();
+    SetUpOverviewReport(Sestava1, Dbf1, OverviewDayString(request.month, request.year));
+    Sestava1.Print();
+  });
+  Dbf1.Close();
+}
+
+void TFprehledTR::suiButton4Click() { done(0); }
+
+}  // namespace jidelna
