@@ -28,18 +28,6 @@ bool AllDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-// Opens a configured table for the length of a function and closes it again, also on an error.
-class OpenForRun {
- public:
-  explicit OpenForRun(TDsDbfTable& table) : table_(table) { table_.Open(); }
-  ~OpenForRun() { table_.Close(); }
-  OpenForRun(const OpenForRun&) = delete;
-  OpenForRun& operator=(const OpenForRun&) = delete;
-
- private:
-  TDsDbfTable& table_;
-};
-
 void EnsureOpen(TDsDbfTable& table) {
   if (!table.Active()) table.Open();
 }

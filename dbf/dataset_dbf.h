@@ -128,4 +128,16 @@ class TDsDbfTable : public TDataSet {
   int32_t recordLength_ = 0;
 };
 
+// Opens a table for a run and closes it however the run ends.
+class OpenForRun {
+ public:
+  explicit OpenForRun(TDsDbfTable& table) : table_(table) { table_.Open(); }
+  ~OpenForRun() { table_.Close(); }
+  OpenForRun(const OpenForRun&) = delete;
+  OpenForRun& operator=(const OpenForRun&) = delete;
+
+ private:
+  TDsDbfTable& table_;
+};
+
 }  // namespace jidelna

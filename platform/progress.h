@@ -21,6 +21,18 @@ class Progress {
 // Reports nowhere.
 Progress& NoProgress();
 
+// Begins a run on construction and ends it however the run ends.
+class ProgressRun {
+ public:
+  ProgressRun(Progress& progress, int maximum) : progress_(progress) { progress_.Begin(maximum); }
+  ~ProgressRun() { progress_.End(); }
+  ProgressRun(const ProgressRun&) = delete;
+  ProgressRun& operator=(const ProgressRun&) = delete;
+
+ private:
+  Progress& progress_;
+};
+
 // Test double: keeps what was reported.
 class RecordedProgress : public Progress {
  public:

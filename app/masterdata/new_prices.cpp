@@ -13,29 +13,6 @@ namespace jidelna {
 
 namespace {
 
-// Closes the table and ends the progress however the step ends.
-class OpenTable {
- public:
-  explicit OpenTable(TDsDbfTable& table) : table_(table) { table_.Open(); }
-  ~OpenTable() { table_.Close(); }
-  OpenTable(const OpenTable&) = delete;
-  OpenTable& operator=(const OpenTable&) = delete;
-
- private:
-  TDsDbfTable& table_;
-};
-
-class ProgressRun {
- public:
-  ProgressRun(Progress& progress, int maximum) : progress_(progress) { progress_.Begin(maximum); }
-  ~ProgressRun() { progress_.End(); }
-  ProgressRun(const ProgressRun&) = delete;
-  ProgressRun& operator=(const ProgressRun&) = delete;
-
- private:
-  Progress& progress_;
-};
-
 using FieldValues = std::vector<std::pair<std::string, Money>>;
 
 FieldValues ClassValues(const Prices& prices) {
@@ -58,7 +35,7 @@ void Write(TDataSet& table, const FieldValues& values) {
 
 // Tries the values on a new record that is never posted: the engine's own rule says what fits.
 std::string FitProblem(TDsDbfTable& table, const FieldValues& values) {
-  OpenTable open(table);
+  OpenForRun open(table);
   std::vector<TField*> fields;
   for (const auto& entry : values) fields.push_back(&table.FieldByName(entry.first));
   table.Append();
@@ -129,7 +106,7 @@ NewPricesResult ChangePrices(TDsDbfTable& ceny, TDsDbfTable& zaci, TDsDbfTable& 
   const PriceTarget& target = change.target;
 
   {
-    OpenTable open(ceny);
+    OpenForRun open(ceny);
     ProgressRun run(progress, ceny.RecordCount());
     const FieldValues values = ClassValues(change.prices);
     TField& trida = ceny.FieldByName("TRIDA");
@@ -144,8 +121,8 @@ NewPricesResult ChangePrices(TDsDbfTable& ceny, TDsDbfTable& zaci, TDsDbfTable& 
     }
   }
 
-  OpenTable openZaci(zaci);
-  OpenTable openJidlo(jidlo);
+  OpenForRun openZaci(zaci);
+  OpenForRun openJidlo(jidlo);
   // Each diner's record by ID, read once (the first record of an ID, as a look-up by key finds it), and
   // whether the class or group is the diner's.
   struct Diner {

@@ -28,29 +28,6 @@ std::string TrimRight(std::string text) {
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-// Opens the table for the run and closes it however the run ends.
-class OpenForRun {
- public:
-  explicit OpenForRun(TDsDbfTable& table) : table_(table) { table_.Open(); }
-  ~OpenForRun() { table_.Close(); }
-  OpenForRun(const OpenForRun&) = delete;
-  OpenForRun& operator=(const OpenForRun&) = delete;
-
- private:
-  TDsDbfTable& table_;
-};
-
-class ProgressRun {
- public:
-  ProgressRun(Progress& progress, int maximum) : progress_(progress) { progress_.Begin(maximum); }
-  ~ProgressRun() { progress_.End(); }
-  ProgressRun(const ProgressRun&) = delete;
-  ProgressRun& operator=(const ProgressRun&) = delete;
-
- private:
-  Progress& progress_;
-};
-
 // The month-order rows of one month by (diner, meal kind): one pass instead of a scan per NEPRIT row. As
 // a Locate would, the first row in file order wins.
 class MonthRowIndex {
