@@ -10,6 +10,7 @@ namespace jidelna {
 StringDayGrid::StringDayGrid(QWidget* parent) : QTableWidget(parent) {
   setObjectName("JvgStringGrid1");
   horizontalHeader()->hide();
+  horizontalHeader()->setMinimumSectionSize(1);  // a label column may be all but hidden
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(18);
   setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,0 +1,370 @@
+// The three class windows offscreen: "Odhláška třídy" (range over picked classes, refusals, the year
+// check on leaving a date), "Odhlášení žáků třídy" (month check, grid loaded, toggled and written) and
+// "Přehled třídy" (grid, print through the calculation and prehled.pts, the designer under /ES).
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "app/exchange/web_connection.h"
+#include "app/ini_file.h"
+#include "app/masterdata/tftridy.h"
+#include "app/orders/class_cancellations.h"
+#include "app/orders/class_day_grid.h"
+#include "app/orders/tfodhltridy.h"
+#include "app/orders/tfodhltrsez.h"
+#include "app/orders/tfprehledtr.h"
+#include "platform/codec_qt.h"
+#include "platform/command_line.h"
+#include "platform/qt/colour_box.h"
+#include "platform/qt/db_grid.h"
+#include "platform/qt/month_spinner.h"
+#include "platform/qt/number_edit.h"
+#include "tests/app/orders/class_fixture.h"
+
+namespace jidelna {
+namespace {
+
+void SetDate(QDateEdit* edit, TDateTime date) {
+  const DateParts p = DecodeDate(date);
+  edit->setDate(QDate(p.year, p.month, p.day));
+}
+
+class ClassWindowTest : public ClassTest {
+ protected:
+  void SetUp() override {
+    ClassTest::SetUp();
+    classList = std::make_unique<TFtridy>(database, scratch, query, pocetJidel);
+  }
+  void TearDown() override {
+    classList.reset();
+    CommandLine::Set(std::vector<std::string>{});
+    ClassTest::TearDown();
+  }
+  // The picker's answer: these rows selected (several classes), then "OK".
+  void PickInList(const std::vector<std::string>& classes) {
+    messages.OnModal([classes](QDialog& w) {
+      auto& list = static_cast<TFtridy&>(w);
+      DbGridModel& model = list.DBGrid1->Model();
+      model.Sync();
+      for (const std::string& trida : classes)
+        for (int row = 0; row < model.rowCount(); ++row)
+          if (model.CellText(row, 0) == trida) list.DBGrid1->SelectBookmark(model.BookmarkOf(row), true);
+      list.suiButton1->click();
+    });
+  }
+  // The picker's answer: the class's row made current, then "OK".
+  void PickOneInList(const std::string& trida) {
+    messages.OnModal([trida](QDialog& w) {
+      auto& list = static_cast<TFtridy&>(w);
+      DbGridModel& model = list.DBGrid1->Model();
+      model.Sync();
+      for (int row = 0; row < model.rowCount(); ++row)
+        if (model.CellText(row, 0) == trida) list.DBGrid1->setCurrentIndex(model.index(row, 0));
+      list.suiButton1->click();
+    });
+  }
+
+  int16_t pocetJidel = kPocetJidel;
+  std::unique_ptr<TFtridy> classList;
+};
+
+// ---- Odhláška třídy --------------------------------------------------------------------------------------
+
+class TFodhltridyTest : public ClassWindowTest {
+ protected:
+  void SetUp() override {
+    ClassWindowTest::SetUp();
+    window = std::make_unique<TFodhltridy>(database, *classList, 2026, kPocetJidel);
+    window->show();
+  }
+  void TearDown() override {
+    window.reset();
+    ClassWindowTest::TearDown();
+  }
+  std::unique_ptr<TFodhltridy> window;
+};
+
+TEST_F(TFodhltridyTest, TheMealKindsOfTheSchoolAreOfferedTicked) {
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(window->suiCheckBoxes[k]->isVisible(), k < kPocetJidel) << k;
+    EXPECT_EQ(window->suiCheckBoxes[k]->isChecked(), k < kPocetJidel) << k;
+  }
+  EXPECT_EQ(FromQString(window->suiCheckBoxes[1]->text()), U("Jídlo 2"));
+  EXPECT_EQ(window->DateEdit1->date(), QDate(2026, 10, 29));
+  EXPECT_TRUE(window->suiEdit1->isReadOnly());
+}
+
+TEST_F(TFodhltridyTest, PickedClassesAreCancelledOverTheRangeAndTheWindowCloses) {
+  PickInList({"11", "2B"});
+  window->suiButton3->click();
+  EXPECT_EQ(FromQString(window->suiEdit1->text()), "11,2B");
+  window->suiCheckBoxes[1]->setChecked(false);
+  SetDate(window->DateEdit1, Day(10, 23));
+  SetDate(window->DateEdit2, Day(11, 2));
+  window->suiButton1->click();
+
+  EXPECT_TRUE(messages.Shown().empty());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->result(), QDialog::Accepted);
+  EXPECT_EQ(States(4, 10), std::string(22, '.') + "X..XX.XX.");
+  EXPECT_EQ(States(4, 10, 2), std::string(31, '.'));
+  EXPECT_EQ(States(1, 10), std::string(31, '.'));
+}
+
+TEST_F(TFodhltridyTest, ARangeReachingIntoTheTerminalsDaysIsRefusedAndTheWindowStays) {
+  WriteMarker(Day(10, 26));
+  window->suiEdit1->setText("11");
+  SetDate(window->DateEdit1, Day(10, 23));
+  SetDate(window->DateEdit2, Day(11, 2));
+  window->suiButton1->click();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].caption, U("Odhláška třídy"));
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+  EXPECT_EQ(messages.Shown()[0].text,
+            U("Nelze! Datumy jsou v rozsahu terminálu.   Proveďte příjem z terminálu. 26.10.2026"));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(States(2, 10), std::string(31, '.'));
+
+  // The same range enclosing the fifteen days passes.
+  messages.Clear();
+  SetDate(window->DateEdit2, Day(11, 20));
+  window->suiButton1->click();
+  EXPECT_TRUE(messages.Shown().empty());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(States(2, 11), ".XXXXX..XXXXX..X.XXX" + std::string(11, '.'));
+  EXPECT_EQ(States(2, 11, 2), States(2, 11));
+}
+
+TEST_F(TFodhltridyTest, LeavingTheFirstDateChecksItsYearAndCopiesItIntoTheSecond) {
+  SetDate(window->DateEdit1, EncodeDate(2025, 11, 3));
+  window->DateEdit1Exit();
+  ASSERT_EQ(messages.Texts(), std::vector<std::string>{U("Rok neodpovídá období!")});
+  EXPECT_EQ(window->DateEdit2->date(), QDate(2025, 11, 3));
+  // A date of the school year passes quietly and is copied as well.
+  messages.Clear();
+  SetDate(window->DateEdit1, Day(3, 1));
+  window->DateEdit1Exit();
+  EXPECT_TRUE(messages.Shown().empty());
+  EXPECT_EQ(window->DateEdit2->date(), QDate(2027, 3, 1));
+  // Pressing Odhlásit with a date of another year changes nothing.
+  window->suiEdit1->setText("11");
+  SetDate(window->DateEdit2, EncodeDate(2027, 9, 1));
+  window->suiButton1->click();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{U("Rok neodpovídá období!")});
+  EXPECT_TRUE(window->isVisible());
+}
+
+// ---- Odhlášení žáků třídy --------------------------------------------------------------------------------
+
+class TFodhlTRsezTest : public ClassWindowTest {
+ protected:
+  void Open() {
+    window = std::make_unique<TFodhlTRsez>(database, *classList, web, 2026, 2027, kPocetJidel);
+    window->show();
+  }
+  void TearDown() override {
+    window.reset();
+    ClassWindowTest::TearDown();
+  }
+  void Load(const std::string& trida, int month) {
+    window->suiEdit1->setText(ToQString(trida));
+    window->suiSpinEdit1->setValue(month);
+    window->suiButton1->click();
+  }
+  static int Col(int day) { return day + 2; }
+
+  WebConnection web{WebDbSettings{"127.0.0.1", 1, "jidelna", "nobody", ""}};  // nothing listens
+  std::unique_ptr<TFodhlTRsez> window;
+};
+
+TEST_F(TFodhlTRsezTest, AMonthTheTerminalsHoldCannotBeLoadedOrWritten) {
+  WriteMarker(Day(10, 26));  // M+13 is 8 November
+  Open();
+  EXPECT_EQ(window->suiSpinEdit1->Month(), 10);
+  EXPECT_EQ(messages.Texts(),
+            std::vector<std::string>{U("Nelze! Období je v rozsahu terminálu.   Proveďte příjem z terminálu. 26.10.2026")});
+  EXPECT_FALSE(window->suiButton1->isEnabled());
+  EXPECT_FALSE(window->suiButton2->isEnabled());
+  for (auto [month, allowed, year] : {std::tuple{12, true, "2026"}, {11, false, "2026"}, {1, true, "2027"}}) {
+    window->suiSpinEdit1->setValue(month);
+    EXPECT_EQ(window->suiButton1->isEnabled(), allowed) << month;
+    EXPECT_EQ(window->suiButton2->isEnabled(), allowed) << month;
+    EXPECT_EQ(FromQString(window->suiNumberEdit2->text()), year);
+  }
+}
+
+TEST_F(TFodhlTRsezTest, TheGridIsLoadedToggledAndWrittenIntoItsOwnMonth) {
+  SetDay(2, 11, 5, "i");
+  SetDay(2, 11, 6, "T");
+  Open();
+  PickOneInList("11");
+  window->suiButton3->click();
+  EXPECT_EQ(FromQString(window->suiEdit1->text()), "11");
+  Load("11", 11);
+
+  StringDayGrid& grid = *window->JvgStringGrid1;
+  EXPECT_EQ(grid.columnCount(), 33);
+  EXPECT_EQ(window->Tag, 33);
+  EXPECT_EQ(grid.rowCount(), 8);
+  EXPECT_EQ(grid.columnWidth(0), 150);
+  EXPECT_EQ(grid.columnWidth(2), 1);
+  EXPECT_EQ(grid.CellText(2, 0), std::string(21, ' ') + "Adam Petr");
+  EXPECT_EQ(grid.CellText(2, Col(6)), "t");
+  EXPECT_EQ(grid.CellBackground(5, Col(17)), ColourBox::ToQColor(kHolidayColumnColour));
+  EXPECT_EQ(grid.CellBackground(0, Col(8)), ColourBox::ToQColor(kWeekendColumnColour));
+
+  for (int day : {6, 6, 9}) window->JvgStringGrid1DblClick(2, Col(day));
+  window->JvgStringGrid1DblClick(2, Col(8));  // a Sunday: nothing
+  EXPECT_EQ(grid.CellText(2, Col(6)), "X");
+  EXPECT_EQ(grid.CellText(2, Col(9)), "X");
+  // The spinner moved on since the load: the grid still belongs to November.
+  window->suiSpinEdit1->setValue(12);
+  window->suiButton2->click();
+  EXPECT_TRUE(messages.Shown().empty()) << messages.Texts()[0];
+  EXPECT_EQ(States(2, 11).substr(0, 10), "....iX..X.");
+  EXPECT_EQ(States(2, 12), std::string(31, '.'));
+  EXPECT_FALSE(web.Connected());  // no school key: the server is not asked
+}
+
+TEST_F(TFodhlTRsezTest, WritingIsRefusedWhileTheMarkerExistsOrTheServerCannotBeReached) {
+  Open();
+  Load("11", 11);
+  window->JvgStringGrid1DblClick(2, Col(9));
+  WriteMarker(Day(10, 26));
+  window->suiButton2->click();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{U("Nebyl proveden příjem z terminalu")});
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+  std::filesystem::remove(LocalPath(kTerminalMarkerFile));
+
+  messages.Clear();
+  IniFile ini("jidelna.ini");
+  ini.WriteString("TFskola", "suiEdit9_Text", "12345678");
+  ini.UpdateFile();
+  window->suiButton2->click();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+  EXPECT_EQ(States(2, 11), std::string(31, '.'));
+}
+
+// ---- Přehled třídy ---------------------------------------------------------------------------------------
+
+constexpr const char* kOverviewTemplateText = R"([report]
+title=Přehled třídy
+[title]
+line={#TITLE} {TRIDA}
+[pageheader]
+line=                {#P1}
+[column]
+field=JMENO
+caption=Jméno
+width=15
+[column]
+field=DNI
+caption=Dny
+width=31
+)";
+
+class TFprehledTRTest : public ClassWindowTest {
+ protected:
+  void SetUp() override {
+    ClassWindowTest::SetUp();
+    window = std::make_unique<TFprehledTR>(database, *classList, 2026, 2027, kPocetJidel);
+    window->show();
+  }
+  void TearDown() override {
+    window.reset();
+    ClassOverviewCalculator() = nullptr;
+    ClassWindowTest::TearDown();
+  }
+  // Stands in for the calculation: one feed row per diner of the request, as mode 300 writes them.
+  void InstallCalculation() {
+    ClassOverviewCalculator() = [this](const ClassOverviewRequest& request) {
+      requests.push_back(request);
+      EXPECT_FALSE(window->Dbf1.Active());  // the window let go of the feed
+      TDsDbfTable feed;
+      Configure(feed, CanteenTable::Disketa);
+      feed.SetExclusive(true);
+      feed.Open();
+      feed.EmptyTable();
+      for (auto [jmeno, dni] : {std::pair{"Adam Petr", "-XX--------------------------A"},
+                                {"Adam Petr", "------------------------------"}}) {
+        feed.Append();
+        feed.FieldByName("JMENO").SetAsString(jmeno);
+        feed.FieldByName("TRIDA").SetAsString("11");
+        feed.FieldByName("DNI").SetAsString(dni);
+        feed.Post();
+      }
+      feed.Close();
+    };
+  }
+  std::vector<ClassOverviewRequest> requests;
+  std::unique_ptr<TFprehledTR> window;
+};
+
+TEST_F(TFprehledTRTest, TheGridShowsDayStatesOrTheOrderCodesTaken) {
+  SetDay(2, 11, 2, "", "A");
+  SetDay(2, 11, 3, "X", "0");
+  window->suiEdit1->setText("11");
+  window->suiSpinEdit1->setValue(11);
+  window->suiCheckBox1->setChecked(true);
+  window->suiButton1->click();
+  StringDayGrid& grid = *window->JvgStringGrid1;
+  EXPECT_EQ(grid.columnCount(), 31);
+  EXPECT_EQ(window->Tag, 31);
+  EXPECT_EQ(grid.CellText(3, 0), "Adam Petr 2");
+  EXPECT_EQ(grid.CellText(2, 2), "A");
+  EXPECT_EQ(grid.CellText(2, 3), "X");
+  EXPECT_EQ(grid.CellText(6, 2), "-z-");
+  EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+}
+
+TEST_F(TFprehledTRTest, TheSeveralClassesPickerFillsTheListThatThePrintUses) {
+  PickInList({"1", "2B"});
+  window->suiButton5->click();
+  EXPECT_EQ(FromQString(window->suiEdit1->text()), "1,2B");
+}
+
+TEST_F(TFprehledTRTest, TiskCalculatesThenPreviewsTheFeedWithTheDayString) {
+  std::ofstream("prehled.pts", std::ios::binary) << U(kOverviewTemplateText);
+  InstallCalculation();
+  window->suiEdit1->setText("11,2B");
+  window->suiSpinEdit1->setValue(2);
+  window->suiCheckBox1->setChecked(true);
+  std::string previewed;
+  bool feedOpen = false;
+  messages.OnModal([&](QDialog&) {
+    feedOpen = window->Dbf1.Active();
+    previewed = Cp1250ToUtf8(window->Sestava1.RenderText());
+  });
+  window->suiButton2->click();
+
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].classes, "11,2B");
+  EXPECT_EQ(requests[0].month, 2);
+  EXPECT_EQ(requests[0].year, 2027);
+  EXPECT_TRUE(requests[0].orderCodes);
+  EXPECT_EQ(messages.ModalWindows(), std::vector<std::string>{"TReportPreview"});
+  EXPECT_TRUE(feedOpen);
+  EXPECT_EQ(window->Sestava1.Parameters(), std::vector<std::string>{"12345sn89012sn56789sn23456sn"});
+  EXPECT_NE(previewed.find("                12345sn89012sn56789sn23456sn\n"), std::string::npos) << previewed;
+  EXPECT_NE(previewed.find("Adam Petr       -XX--------------------------A"), std::string::npos) << previewed;
+  EXPECT_FALSE(window->Dbf1.Active());
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(TFprehledTRTest, UnderTheDesignerSwitchTheTemplateOpensAndWithoutTheCalculationNothingPrints) {
+  window->suiButton2->click();
+  EXPECT_TRUE(messages.ModalWindows().empty());
+  EXPECT_EQ(messages.Shown().size(), 1u);
+
+  InstallCalculation();
+  CommandLine::Set(std::vector<std::string>{"/es"});
+  messages.Clear();
+  window->suiButton2->click();
+  EXPECT_EQ(messages.ModalWindows(), std::vector<std::string>{"TReportEditor"});
+}
+
+}  // namespace
+}  // namespace jidelna
