@@ -1,5 +1,6 @@
 #include "billing/month_report_window.h"
 
+#include <tuple>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/masterdata/tftridy.h"
+#include "app/month_field.h"
 #include "app/tables.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
@@ -29,13 +31,7 @@ MonthReportWindow::MonthReportWindow(TFtridy& classList, int16_t skolniRokOd, in
     : QDialog(owner), classList_(classList), skolniRokOd_(skolniRokOd), skolniRokDo_(skolniRokDo) {
   Sestava1.SetName("Sestava1");
 
-  suiSpinEdit1 = new MonthSpinner(this);
-  suiSpinEdit1->setObjectName("suiSpinEdit1");
-  suiNumberEdit2 = new NumberEdit(this);
-  suiNumberEdit2->setObjectName("suiNumberEdit2");
-  suiNumberEdit2->SetMinDigits(4);
-  suiSpinEdit1->SetYearField(suiNumberEdit2);
-  suiSpinEdit1->SetYearRule([this](int month) { return month >= 9 ? skolniRokOd_ : skolniRokDo_; });
+  std::tie(suiSpinEdit1, suiNumberEdit2) = CreateMonthField(this, skolniRokOd_);
 
   suiEdit1 = new QLineEdit(this);
   suiEdit1->setObjectName("suiEdit1");

@@ -1,5 +1,6 @@
 #include "billing/tfseznamtridy.h"
 
+#include <tuple>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "app/masterdata/tftridy.h"
+#include "app/month_field.h"
 #include "app/tables.h"
 #include "app/tform1.h"
 #include "billing/class_lists.h"
@@ -69,13 +71,7 @@ void TFseznamTridy::Build() {
   setObjectName("FseznamTridy");
   setWindowTitle(U("Seznam třídy"));
 
-  suiSpinEdit1 = new MonthSpinner(this);
-  suiSpinEdit1->setObjectName("suiSpinEdit1");
-  suiNumberEdit2 = new NumberEdit(this);
-  suiNumberEdit2->setObjectName("suiNumberEdit2");
-  suiNumberEdit2->SetMinDigits(4);
-  suiSpinEdit1->SetYearField(suiNumberEdit2);
-  suiSpinEdit1->SetYearRule([this](int month) { return month >= 9 ? skolniRokOd_ : skolniRokDo_; });
+  std::tie(suiSpinEdit1, suiNumberEdit2) = CreateMonthField(this, skolniRokOd_);
   suiEdit1 = new QLineEdit(this);
   suiEdit1->setObjectName("suiEdit1");
   suiButton3 = MakeButton(this, "suiButton3", "?");

@@ -1,5 +1,6 @@
 #include "billing/tfvyucto.h"
 
+#include <tuple>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "app/masterdata/tftridy.h"
+#include "app/month_field.h"
 #include "app/tables.h"
 #include "app/tform1.h"
 #include "billing/billing_window.h"
@@ -107,13 +109,7 @@ void TFvyucto::Build() {
   setObjectName("Fvyucto");
   setWindowTitle(U("Vyúčtování"));
 
-  suiSpinEdit1 = new MonthSpinner(this);
-  suiSpinEdit1->setObjectName("suiSpinEdit1");
-  suiNumberEdit2 = new NumberEdit(this);
-  suiNumberEdit2->setObjectName("suiNumberEdit2");
-  suiNumberEdit2->SetMinDigits(4);
-  suiSpinEdit1->SetYearField(suiNumberEdit2);
-  suiSpinEdit1->SetYearRule([this](int month) { return month >= 9 ? skolniRokOd_ : skolniRokDo_; });
+  std::tie(suiSpinEdit1, suiNumberEdit2) = CreateMonthField(this, skolniRokOd_);
 
   suiRadioGroup1 = MakeGroup(this, "suiRadioGroup1", " Vyúčtování ",
                              {"Sumárně", "Sporožiro", "Složenky", "Hotově", "Banky", "Faktury"});

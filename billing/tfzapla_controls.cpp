@@ -1,11 +1,13 @@
 #include "billing/tfzapla_controls.h"
 
+#include <tuple>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "billing/payments.h"
+#include "app/month_field.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/qt/month_spinner.h"
@@ -66,12 +68,8 @@ bool TypedDate(QLineEdit& field, std::optional<TDateTime>& date) {
 }
 
 MonthControls AddMonthRow(QWidget* parent, QGridLayout& grid, int row, int16_t skolniRokOd, int16_t skolniRokDo) {
-  MonthControls c{new MonthSpinner(parent), new NumberEdit(parent)};
-  c.month->setObjectName("suiSpinEdit1");
-  c.year->setObjectName("suiNumberEdit2");
-  c.year->SetMinDigits(4);
-  c.month->SetYearField(c.year);
-  c.month->SetYearRule([skolniRokOd, skolniRokDo](int m) { return m >= 9 ? skolniRokOd : skolniRokDo; });
+  MonthControls c{};
+  std::tie(c.month, c.year) = CreateMonthField(parent, skolniRokOd);
   auto* line = new QHBoxLayout;
   line->addWidget(c.month);
   line->addWidget(new QLabel("/", parent));

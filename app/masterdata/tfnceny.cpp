@@ -1,5 +1,6 @@
 #include "app/masterdata/tfnceny.h"
 
+#include <tuple>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include "app/settings.h"
 #include "app/tform1.h"
 #include "dbf/datetime.h"
+#include "app/month_field.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
@@ -120,13 +122,7 @@ void TFnceny::Build() {
   grid->addWidget(suiNumberEditPP, row, 2);
   ++row;
 
-  suiSpinEdit1 = new MonthSpinner(this);
-  suiSpinEdit1->setObjectName("suiSpinEdit1");
-  suiNumberEdit22 = new NumberEdit(this);
-  suiNumberEdit22->setObjectName("suiNumberEdit22");
-  suiNumberEdit22->SetMinDigits(4);
-  suiSpinEdit1->SetYearField(suiNumberEdit22);
-  suiSpinEdit1->SetYearRule([this](int month) { return month >= 9 ? skolniRokOd_ : skolniRokDo_; });
+  std::tie(suiSpinEdit1, suiNumberEdit22) = CreateMonthField(this, skolniRokOd_, "suiNumberEdit22");
   auto* period = new QHBoxLayout;
   period->addWidget(suiSpinEdit1);
   period->addWidget(new QLabel("/", this));

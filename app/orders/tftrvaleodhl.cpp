@@ -1,5 +1,6 @@
 #include "app/orders/tftrvaleodhl.h"
 
+#include <tuple>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -8,6 +9,7 @@
 
 #include "app/exchange/terminal_marker.h"
 #include "app/orders/permanent_cancellations.h"
+#include "app/month_field.h"
 #include "app/tables.h"
 #include "app/tform1.h"
 #include "dbf/paths.h"
@@ -63,13 +65,7 @@ void TFtrvaleodhl::Build() {
   setObjectName("Ftrvaleodhl");
   setWindowTitle(U("Trvalé odhlášky"));
 
-  suiSpinEdit1 = new MonthSpinner(this);
-  suiSpinEdit1->setObjectName("suiSpinEdit1");
-  suiNumberEdit2 = new NumberEdit(this);
-  suiNumberEdit2->setObjectName("suiNumberEdit2");
-  suiNumberEdit2->SetMinDigits(4);
-  suiSpinEdit1->SetYearField(suiNumberEdit2);
-  suiSpinEdit1->SetYearRule([this](int month) { return month >= 9 ? skolniRokOd_ : skolniRokDo_; });
+  std::tie(suiSpinEdit1, suiNumberEdit2) = CreateMonthField(this, skolniRokOd_);
 
   suiButton1 = new QPushButton(U("Zapsat"), this);
   suiButton1->setObjectName("suiButton1");

@@ -1,0 +1,20 @@
+#include "app/month_field.h"
+
+#include "app/tables.h"
+#include "platform/qt/month_spinner.h"
+#include "platform/qt/number_edit.h"
+
+namespace jidelna {
+
+std::pair<MonthSpinner*, NumberEdit*> CreateMonthField(QWidget* parent, int skolniRokOd, const char* yearName) {
+  auto* month = new MonthSpinner(parent);
+  month->setObjectName("suiSpinEdit1");
+  auto* year = new NumberEdit(parent);
+  year->setObjectName(yearName);
+  year->SetMinDigits(4);
+  month->SetYearField(year);
+  month->SetYearRule([skolniRokOd](int m) { return YearOfMonth(m, skolniRokOd); });
+  return {month, year};
+}
+
+}  // namespace jidelna
