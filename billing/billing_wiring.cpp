@@ -2,7 +2,9 @@
 //   form.Wire("Vytovn1", OpenModal<TFvyucto>);
 #include "billing/billing_wiring.h"
 
+#include "app/orders/class_cancellations.h"
 #include "app/tform1.h"
+#include "billing/tfdisketa.h"
 #include "billing/tfseznamtridy.h"
 #include "billing/tfvyucto.h"
 #include "billing/tfzapla.h"
@@ -20,6 +22,17 @@ namespace jidelna {
 void WireBillingWindows(TForm1& form) {
   (void)form;
   form.Wire("Vytovn1", OpenModal<TFvyucto>);
+  // The class overview (app/orders/tfprehledtr.h) prints over the calculation of mode 300.
+  ClassOverviewCalculator() = [](const ClassOverviewRequest& r) {
+    Fdisketa->FiltrId = 0;
+    Fdisketa->FiltrTridy = r.classes;
+    Fdisketa->VypMesic = static_cast<int16_t>(r.month);
+    Fdisketa->VypRok = static_cast<int16_t>(r.year);
+    Fdisketa->Rezim = rzPrehledTridy;
+    Fdisketa->Setridit = 0;
+    Fdisketa->Rozdelit = r.orderCodes ? 2 : 0;
+    Messages().ShowModal(*Fdisketa);
+  };
   form.Wire("iskseznamu1", OpenModal<TFseznamTridy>);
   form.Wire("Zpishrady1", OpenModal<TFzapla>);
   form.Wire("Uhradafaktur1", OpenModal<TFzaplaFa>);
