@@ -11,6 +11,7 @@
 #include "billing/tfzaplafa.h"
 #include "billing/tfzaplaspo.h"
 #include "billing/tfbanka.h"
+#include "billing/tfsporo.h"
 #include "billing/tfzbanky.h"
 #include "billing/tfdph.h"
 #include "billing/tfostace.h"
@@ -40,6 +41,9 @@ void WireBillingWindows(TForm1& form) {
   form.Wire("Uhradazbanky1", OpenModal<TFzbanky>);
   FollowOnWindows().banka = [](QWidget& owner, const std::string& month, const std::string& year) {
     ShowBankFileWindow(&owner, month, year);
+  };
+  FollowOnWindows().sporo = [](QWidget& owner, const std::string&, const std::string&) {
+    ShowSavingsBankFileWindow(&owner);
   };
   form.Wire("VkazDPH1", OpenModal<TFdph>);
   form.Wire("Ostatnceny1", OpenModal<TFostace>);

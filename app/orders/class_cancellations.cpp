@@ -130,7 +130,8 @@ std::string RangeTerminalRefusal(const MarkerReading& marker, TDateTime od, TDat
   const TDateTime monday = DateOf(marker.marker.monday);
   // Fifteen days, both ends included; only the two ends of the range are tested.
   if (!InWindow(od, monday, 14) && !InWindow(doDne, monday, 14)) return "";
-  return Utf8ToCp1250("Nelze! Datumy jsou v rozsahu terminálu.   Proveďte příjem z terminálu. ") + FormatDate(monday);
+  return Utf8ToCp1250("Nelze! Datumy jsou v rozsahu terminálu.   Proveďte příjem z terminálu. ") +
+         FormatDate(monday);
 }
 
 std::string MonthTerminalRefusal(const MarkerReading& marker, int month, int year) {
@@ -148,14 +149,15 @@ std::string MonthTerminalRefusal(const MarkerReading& marker, int month, int yea
     return parts.month == month && parts.year == year;
   };
   if (!inMonth(monday) && !inMonth(IncDay(monday, 13))) return "";
-  return Utf8ToCp1250("Nelze! Období je v rozsahu terminálu.   Proveďte příjem z terminálu. ") + FormatDate(monday);
+  return Utf8ToCp1250("Nelze! Období je v rozsahu terminálu.   Proveďte příjem z terminálu. ") +
+         FormatDate(monday);
 }
 
 std::optional<ClassRefusal> CheckClassCancellation(const ClassCancellation& request, const MarkerReading& marker) {
   // A date of another school year would land in the month rows of this one.
-  if (!DateInSchoolYear(request.od, request.skolniRokOd)) return ClassRefusal{Utf8ToCp1250("Rok neodpovídá období!"), 1};
-  if (!DateInSchoolYear(request.doDne, request.skolniRokOd))
-    return ClassRefusal{Utf8ToCp1250("Rok neodpovídá období!"), 2};
+  const std::string yearMismatch = Utf8ToCp1250("Rok neodpovídá období!");
+  if (!DateInSchoolYear(request.od, request.skolniRokOd)) return ClassRefusal{yearMismatch, 1};
+  if (!DateInSchoolYear(request.doDne, request.skolniRokOd)) return ClassRefusal{yearMismatch, 2};
   if (DateOf(request.doDne) < DateOf(request.od)) return ClassRefusal{Utf8ToCp1250("Interval datumů není správný!"), 2};
   if (SplitClasses(request.classes).empty()) return ClassRefusal{Utf8ToCp1250("Není vybrána žádná třída."), 0};
   if (request.kinds.empty()) return ClassRefusal{Utf8ToCp1250("Není zaškrtnuto žádné jídlo."), 0};

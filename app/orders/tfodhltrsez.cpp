@@ -1,6 +1,7 @@
 #include "app/orders/tfodhltrsez.h"
 
 #include <QApplication>
+#include <tuple>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "app/exchange/terminal_marker.h"
 #include "app/exchange/web_school_key.h"
 #include "app/masterdata/tftridy.h"
+#include "app/month_field.h"
 #include "app/orders/class_day_grid.h"
 #include "app/orders/diner_orders.h"
 #include "app/settings.h"
@@ -43,17 +45,16 @@ class WaitCursor {
 }  // namespace
 
 TFodhlTRsez::TFodhlTRsez(QWidget* owner)
-    : TFodhlTRsez(Form1->DsDatabase1(), ClassList(), Form1->ZConnection1(), Form1->skolniRokOd, Form1->skolniRokDo,
+    : TFodhlTRsez(Form1->DsDatabase1(), ClassList(), Form1->ZConnection1(), Form1->skolniRokOd,
                   Form1->pocetJidel, owner) {}
 
 TFodhlTRsez::TFodhlTRsez(TDsDatabase& database, TFtridy& classList, WebConnection& web, int skolniRokOd,
-                         int skolniRokDo, int pocetJidel, QWidget* owner)
+                         int pocetJidel, QWidget* owner)
     : QDialog(owner),
       ZQuery2(web),
       database_(database),
       classList_(classList),
       skolniRokOd_(skolniRokOd),
-      skolniRokDo_(skolniRokDo),
       pocetJidel_(pocetJidel) {
   Build();
 }
@@ -74,14 +75,8 @@ void TFodhlTRsez::Build() {
   suiButton3->setFixedWidth(30);
   connect(suiButton3, &QPushButton::clicked, this, &TFodhlTRsez::suiButton3Click);
 
-  suiSpinEdit1 = new MonthSpinner(this);
-  suiSpinEdit1->setObjectName("suiSpinEdit1");
-  suiNumberEdit2 = new NumberEdit(this);
-  suiNumberEdit2->setObjectName("suiNumberEdit2");
-  suiNumberEdit2->SetMinDigits(4);
+  std::tie(suiSpinEdit1, suiNumberEdit2) = CreateMonthField(this, skolniRokOd_);
   suiNumberEdit2->setFixedWidth(60);
-  suiSpinEdit1->SetYearField(suiNumberEdit2);
-  suiSpinEdit1->SetYearRule([this](int month) { return month >= 9 ? skolniRokOd_ : skolniRokDo_; });
   connect(suiSpinEdit1, &QSpinBox::valueChanged, this, &TFodhlTRsez::suiSpinEdit1Change);
 
   suiButton1 = new QPushButton(ToQString(Utf8ToCp1250("Načíst")), this);

@@ -28,8 +28,8 @@ class TFodhlTRsez : public QDialog {
  public:
   // On the main window's connection, web connection, school year and meal kinds, with the class list.
   explicit TFodhlTRsez(QWidget* owner = nullptr);
-  TFodhlTRsez(TDsDatabase& database, TFtridy& classList, WebConnection& web, int skolniRokOd, int skolniRokDo,
-              int pocetJidel, QWidget* owner = nullptr);
+  TFodhlTRsez(TDsDatabase& database, TFtridy& classList, WebConnection& web, int skolniRokOd, int pocetJidel,
+              QWidget* owner = nullptr);
   ~TFodhlTRsez() override;
 
   int Tag = 0;  // the grid's column count
@@ -67,7 +67,6 @@ class TFodhlTRsez : public QDialog {
   TDsDatabase& database_;
   TFtridy& classList_;
   int skolniRokOd_;
-  int skolniRokDo_;
   int pocetJidel_;
   std::optional<ClassDayCells> grid_;
 };

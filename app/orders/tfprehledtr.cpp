@@ -1,6 +1,7 @@
 #include "app/orders/tfprehledtr.h"
 
 #include <QApplication>
+#include <tuple>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/masterdata/tftridy.h"
+#include "app/month_field.h"
 #include "app/orders/class_day_grid.h"
 #include "app/orders/diner_orders.h"
 #include "app/tables.h"
@@ -32,16 +34,15 @@ constexpr int kNameColumnWidth = 150;
 }  // namespace
 
 TFprehledTR::TFprehledTR(QWidget* owner)
-    : TFprehledTR(Form1->DsDatabase1(), ClassList(), Form1->skolniRokOd, Form1->skolniRokDo, Form1->pocetJidel,
+    : TFprehledTR(Form1->DsDatabase1(), ClassList(), Form1->skolniRokOd, Form1->pocetJidel,
                   owner) {}
 
-TFprehledTR::TFprehledTR(TDsDatabase& database, TFtridy& classList, int skolniRokOd, int skolniRokDo,
-                         int pocetJidel, QWidget* owner)
+TFprehledTR::TFprehledTR(TDsDatabase& database, TFtridy& classList, int skolniRokOd, int pocetJidel,
+                         QWidget* owner)
     : QDialog(owner),
       database_(database),
       classList_(classList),
       skolniRokOd_(skolniRokOd),
-      skolniRokDo_(skolniRokDo),
       pocetJidel_(pocetJidel) {
   Dbf1.SetName("Dbf1");
   Dbf1.SetDatabase(&database);
@@ -78,14 +79,8 @@ void TFprehledTR::Build() {
   connect(suiButton2, &QPushButton::clicked, this, &TFprehledTR::suiButton2Click);
   connect(suiButton4, &QPushButton::clicked, this, &TFprehledTR::suiButton4Click);
 
-  suiSpinEdit1 = new MonthSpinner(this);
-  suiSpinEdit1->setObjectName("suiSpinEdit1");
-  suiNumberEdit2 = new NumberEdit(this);
-  suiNumberEdit2->setObjectName("suiNumberEdit2");
-  suiNumberEdit2->SetMinDigits(4);
+  std::tie(suiSpinEdit1, suiNumberEdit2) = CreateMonthField(this, skolniRokOd_);
   suiNumberEdit2->setFixedWidth(60);
-  suiSpinEdit1->SetYearField(suiNumberEdit2);
-  suiSpinEdit1->SetYearRule([this](int month) { return month >= 9 ? skolniRokOd_ : skolniRokDo_; });
   connect(suiSpinEdit1, &QSpinBox::valueChanged, this, &TFprehledTR::suiSpinEdit1Change);
   suiCheckBox1 = new QCheckBox(ToQString(Utf8ToCp1250("odebrané jídlo")), this);
   suiCheckBox1->setObjectName("suiCheckBox1");

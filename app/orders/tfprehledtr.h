@@ -27,7 +27,7 @@ class TFprehledTR : public QDialog {
  public:
   // On the main window's connection, school year and meal kinds, with the class list.
   explicit TFprehledTR(QWidget* owner = nullptr);
-  TFprehledTR(TDsDatabase& database, TFtridy& classList, int skolniRokOd, int skolniRokDo, int pocetJidel,
+  TFprehledTR(TDsDatabase& database, TFtridy& classList, int skolniRokOd, int pocetJidel,
               QWidget* owner = nullptr);
   ~TFprehledTR() override;
 
@@ -67,7 +67,6 @@ class TFprehledTR : public QDialog {
   TDsDatabase& database_;
   TFtridy& classList_;
   int skolniRokOd_;
-  int skolniRokDo_;
   int pocetJidel_;
   std::optional<ClassDayCells> grid_;
 };

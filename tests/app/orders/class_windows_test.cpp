@@ -161,7 +161,7 @@ TEST_F(TFodhltridyTest, LeavingTheFirstDateChecksItsYearAndCopiesItIntoTheSecond
 class TFodhlTRsezTest : public ClassWindowTest {
  protected:
   void Open() {
-    window = std::make_unique<TFodhlTRsez>(database, *classList, web, 2026, 2027, kPocetJidel);
+    window = std::make_unique<TFodhlTRsez>(database, *classList, web, 2026, kPocetJidel);
     window->show();
   }
   void TearDown() override {
@@ -183,8 +183,8 @@ TEST_F(TFodhlTRsezTest, AMonthTheTerminalsHoldCannotBeLoadedOrWritten) {
   WriteMarker(Day(10, 26));  // M+13 is 8 November
   Open();
   EXPECT_EQ(window->suiSpinEdit1->Month(), 10);
-  EXPECT_EQ(messages.Texts(),
-            std::vector<std::string>{U("Nelze! Období je v rozsahu terminálu.   Proveďte příjem z terminálu. 26.10.2026")});
+  const std::string refusal = U("Nelze! Období je v rozsahu terminálu.   Proveďte příjem z terminálu. 26.10.2026");
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{refusal});
   EXPECT_FALSE(window->suiButton1->isEnabled());
   EXPECT_FALSE(window->suiButton2->isEnabled());
   for (auto [month, allowed, year] : {std::tuple{12, true, "2026"}, {11, false, "2026"}, {1, true, "2027"}}) {
@@ -270,7 +270,7 @@ class TFprehledTRTest : public ClassWindowTest {
  protected:
   void SetUp() override {
     ClassWindowTest::SetUp();
-    window = std::make_unique<TFprehledTR>(database, *classList, 2026, 2027, kPocetJidel);
+    window = std::make_unique<TFprehledTR>(database, *classList, 2026, kPocetJidel);
     window->show();
   }
   void TearDown() override {
