@@ -1,6 +1,7 @@
 // The three class windows offscreen: "Odhláška třídy" (range over picked classes, refusals, the year
 // check on leaving a date), "Odhlášení žáků třídy" (month check, grid loaded, toggled and written) and
 // "Přehled třídy" (grid, print through the calculation and prehled.pts, the designer under /ES).
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "app/orders/tfodhltridy.h"
 #include "app/orders/tfodhltrsez.h"
 #include "app/orders/tfprehledtr.h"
+#include "app/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/qt/colour_box.h"
@@ -364,6 +366,24 @@ TEST_F(TFprehledTRTest, UnderTheDesignerSwitchTheTemplateOpensAndWithoutTheCalcu
   messages.Clear();
   window->suiButton2->click();
   EXPECT_EQ(messages.ModalWindows(), std::vector<std::string>{"TReportEditor"});
+}
+
+}  // namespace
+}  // namespace jidelna
+
+namespace jidelna {
+namespace {
+
+TEST_F(ClassWindowTest, TheMenuItemsOpenTheThreeWindows) {
+  TForm1 form;
+  Form1 = &form;
+  for (auto [item, window] : {std::pair{"dy2", "TFodhltridy"}, {"Odhlaskatridyzaka1", "TFodhlTRsez"},
+                              {"Pehledtdy1", "TFprehledTR"}}) {
+    messages.Clear();
+    form.MenuItem(item)->trigger();
+    EXPECT_EQ(messages.ModalWindows(), std::vector<std::string>{window}) << item;
+  }
+  Form1 = nullptr;
 }
 
 }  // namespace
