@@ -13,6 +13,8 @@
 #include "billing/tfbanka.h"
 #include "billing/tfsporo.h"
 #include "billing/tfzbanky.h"
+#include "billing/tfslozen.h"
+#include "billing/tftisksl.h"
 #include "billing/tfdph.h"
 #include "billing/tfostace.h"
 #include "billing/tfpocporci.h"
@@ -44,6 +46,10 @@ void WireBillingWindows(TForm1& form) {
   };
   FollowOnWindows().sporo = [](QWidget& owner, const std::string&, const std::string&) {
     ShowSavingsBankFileWindow(&owner);
+  };
+  form.Wire("Uhradaslozenky1", OpenModal<TFslozen>);
+  FollowOnWindows().tisksl = [](QWidget& owner, const std::string& month, const std::string& year) {
+    ShowSlipsWindow(&owner, month, year);
   };
   form.Wire("VkazDPH1", OpenModal<TFdph>);
   form.Wire("Ostatnceny1", OpenModal<TFostace>);
