@@ -61,8 +61,11 @@ TEST_F(SavingsBankFileTest, SmallSchoolIsWrittenByteForByte) {
       "KZ:" "0000001" "000000000006000" "0000002" "000000000062350",
   };
   for (const std::string& line : lines) {
-    if (line.starts_with("BZ:")) EXPECT_EQ(line.size(), 63u);
-    if (line.starts_with("KZ:")) EXPECT_EQ(line.size(), 47u);
+    if (line.starts_with("BZ:")) {
+      EXPECT_EQ(line.size(), 63u);
+    } else if (line.starts_with("KZ:")) {
+      EXPECT_EQ(line.size(), 47u);
+    }
   }
   EXPECT_EQ(Bytes(file_), Lines(lines));
   EXPECT_EQ(Bytes("spori.txt"), Lines(lines));  // the work file stays
@@ -140,7 +143,9 @@ TEST_F(SavingsBankFileTest, FailedWriteLeavesTheOldFileWholeAndTheNumberUnchange
     const SavingsBankResult result = Make();
     EXPECT_EQ(result.ok, c.made) << Cp1250ToUtf8(result.error);
     EXPECT_EQ(result.settingsError.empty(), !c.made);
-    if (!c.made) EXPECT_EQ(Bytes(file_), "old file\r\n");
+    if (!c.made) {
+      EXPECT_EQ(Bytes(file_), "old file\r\n");
+    }
     EXPECT_EQ(FilesIn("out"), std::vector<std::string>{"20001453.99a"});  // no temporary file left
     EXPECT_EQ(StoredFileNumber(), "5");
   }
