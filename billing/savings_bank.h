@@ -75,8 +75,8 @@ struct SavingsBankResult {
   SavingsBankTotals totals;
 };
 // Writes the prepared feed as order file number `fileNumber` into `targetFolder` (the folder box's text,
-// cp1250) and keeps the number in [TFskola] suiNumberEdit2_Text. On any error the folder, the settings and
-// a file already there stay as they were.
+// cp1250) and keeps the number in [TFskola] suiNumberEdit2_Text. On an error the chosen folder (a file of
+// that name included) and the number stay as they were.
 SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSettings& settings, int fileNumber,
                                       const std::string& targetFolder, TDateTime today);
 
