@@ -70,18 +70,17 @@ constexpr int64_t kMaxHellers = 99999999999LL;
 
 // A row of a slip reference table, as the import needs it.
 struct SlipRow {
-  std::string vs;
   Money kc;
   FeedValue id, mesic;
   std::string jmeno, trida, rok;
 };
-using SlipTable = std::vector<SlipRow>;
+// The slips of a table by symbol, each symbol's in table order.
+using SlipTable = std::map<std::string, std::vector<SlipRow>>;
 
 FeedValue NumberOf(const TField& f) {
   if (f.IsNull()) return {};
   return static_cast<int64_t>(f.AsMoney().Crowns());
 }
-
 
 SlipTable ReadSlipTable(const fs::path& sloFolder, const std::string& name) {
   TDsDatabase connection;  // the reference tables have a folder of their own
@@ -100,14 +99,13 @@ SlipTable ReadSlipTable(const fs::path& sloFolder, const std::string& name) {
   SlipTable rows;
   for (table.First(); !table.Eof(); table.Next()) {
     SlipRow row;
-    row.vs = Trim(vs.AsString());
     row.kc = kc.AsMoney();
     row.id = NumberOf(id);
     row.mesic = NumberOf(mesic);
     row.jmeno = Trim(jmeno.AsString());
     row.trida = Trim(trida.AsString());
     row.rok = Trim(rok.AsString());
-    rows.push_back(std::move(row));
+    rows[Trim(vs.AsString())].push_back(std::move(row));
   }
   table.Close();
   return rows;
@@ -181,10 +179,9 @@ void Match(FeedRow& row, const PostalPayment& payment, const SlipTable* slips) {
   }
   const SlipRow* first = nullptr;
   Money sum;
-  for (const SlipRow& slip : *slips) {
-    if (slip.vs != payment.symbol) continue;
-    if (!first) first = &slip;
-    sum += Abs(slip.kc);
+  if (auto it = slips->find(payment.symbol); it != slips->end()) {
+    first = &it->second.front();
+    for (const SlipRow& slip : it->second) sum += Abs(slip.kc);
   }
   if (Abs(payment.amount) != sum) {
     if (first) {

@@ -6,9 +6,12 @@
 
 #include "app/ini_file.h"
 #include "app/settings.h"
+#include "app/tform1.h"
+#include "billing/billing_wiring.h"
 #include "billing/amount_words.h"
 #include "billing/postal_slips.h"
 #include "billing/tftisksl.h"
+#include "billing/tfvyucto.h"
 #include "billing_window_fixture.h"
 
 namespace jidelna::billing_test {
@@ -186,6 +189,27 @@ TEST_F(PostalSlipsTest, WithoutTheSloFolderNothingChangesAndNothingPrints) {
   EXPECT_EQ(messages_.Texts()[0].rfind(U("Ve složce programu chybí složka slo"), 0), 0u) << messages_.Texts()[0];
   EXPECT_EQ(ReadFeed().size(), feedRows);
   EXPECT_FALSE(fs::exists("slo"));
+}
+
+TEST_F(PostalSlipsTest, BillingWindowOpensTheSlipsWithItsMonthAndTheMenuThePaymentImport) {
+  TForm1 form;
+  Form1 = &form;  // as the program entry does
+  form.DsDatabase1().SetDatabaseName(dir_.string());
+  WireBillingWindows(form);
+  EXPECT_TRUE(form.IsWired("Uhradaslozenky1"));
+  ASSERT_TRUE(FollowOnWindows().tisksl);
+  messages_.OnModal([](QDialog& w) {
+    auto* slips = dynamic_cast<TFtisksl*>(&w);
+    ASSERT_NE(slips, nullptr);
+    EXPECT_EQ(slips->Mesic, "10");
+    EXPECT_EQ(slips->Rok, "2012");
+    EXPECT_EQ(slips->DBGrid1->Model().rowCount(), 3);
+  });
+  FollowOnWindows().tisksl(form, "10", "2012");
+  EXPECT_EQ(messages_.ModalWindows(), (std::vector<std::string>{"TFtisksl"}));
+  EXPECT_TRUE(fs::exists("slo/SLO1210.dbf"));
+  FollowOnWindows() = {};
+  Form1 = nullptr;
 }
 
 TEST(PostalSlipNames, TemplatesAndReferenceTables) {
