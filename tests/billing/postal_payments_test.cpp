@@ -341,6 +341,15 @@ TEST_F(PostalPaymentsTest, WindowListsByTheSchoolsStemImportsTheSelectedFileAndP
   EXPECT_TRUE(window.suiButton1->isEnabled());
   EXPECT_EQ(Paid(1).first, Kc(52000));
   EXPECT_TRUE(fs::exists("pslo/sl02.txt"));
+
+  // Under "/ES" the protocol's template opens in the editor on the way out.
+  CommandLine::Set({"/ES"});
+  TFslozen designer(db_, 2012, 2013);
+  designer.FormShow();
+  EXPECT_EQ(designer.suiButton3->text(), "Tisk /ES");
+  messages_.Clear();
+  designer.suiButton3->click();
+  EXPECT_EQ(messages_.ModalWindows(), (std::vector<std::string>{"TReportEditor"}));
 }
 
 }  // namespace
