@@ -7,7 +7,9 @@
 #include "app/tform1.h"
 
 #include "app/diner_picker.h"
+#include "app/diners/tfctecka.h"
 #include "app/diners/tfkarta.h"
+#include "app/diners/tfkartatisk.h"
 #include "app/masterdata/tfdenik.h"
 #include "app/masterdata/tfjidelnicek.h"
 #include "app/masterdata/tfnceny.h"
@@ -33,6 +35,12 @@ void WireCanteenWindows(TForm1& form) {
   form.Wire("Terminl1", OpenModal<TFterminal>);
   form.Wire("Zaloen1", OpenModal<TFkarta>);
   form.Wire("Oprava1", OpenModal<TFkarta>);
+  form.Wire("Tisk2", OpenModal<TFkartaTisk>);
+  form.Wire("Hledatip1", [](TForm1& owner, int) {
+    TFctecka reader(&owner);
+    reader.kodKarty = "karta";
+    Messages().ShowModal(reader);
+  });
   form.Wire("Internet1", [](TForm1& owner, int) {
     TFinternet window(&owner, owner.ZConnection1());
     Messages().ShowModal(window);

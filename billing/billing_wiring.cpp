@@ -2,6 +2,7 @@
 //   form.Wire("Vytovn1", OpenModal<TFvyucto>);
 #include "billing/billing_wiring.h"
 
+#include "app/diners/card_print.h"
 #include "app/orders/class_cancellations.h"
 #include "app/tform1.h"
 #include "billing/tfdisketa.h"
@@ -55,6 +56,16 @@ void WireBillingWindows(TForm1& form) {
   form.Wire("Ostatnceny1", OpenModal<TFostace>);
   form.Wire("Poetporc1", OpenModal<TFpocporci>);
   form.Wire("Vpisneplati1", OpenModal<TFvypnepla>);
+  CardCalculator() = [](const CardPrintRequest& card) {
+    Fdisketa->FiltrId = card.FiltrId;
+    Fdisketa->FiltrTridy = card.FiltrTridy;
+    Fdisketa->FiltrTypPlatby = card.FiltrTypPlatby;
+    Fdisketa->VypMesic = card.VypMesic;
+    Fdisketa->VypRok = card.VypRok;
+    Fdisketa->Rezim = card.Rezim;
+    Fdisketa->Setridit = card.Setridit;
+    Messages().ShowModal(*Fdisketa);
+  };
 }
 
 }  // namespace jidelna

@@ -15,6 +15,7 @@
 
 #include "app/diners/diner_card_save.h"
 #include "app/diners/diner_card_texts.h"
+#include "app/diners/tfctecka.h"
 #include "app/exchange/tfinternet.h"
 #include "app/masterdata/tftridy.h"
 #include "app/settings.h"
@@ -67,10 +68,7 @@ TFkarta::TFkarta(TDsDatabase& database, TDsDbfTable& dbfZa, int pocetJidel, bool
       jidlaVikend_(jidlaVikend),
       classList_(classList),
       connection_(connection) {
-  cardReader = [] {
-    ShowInfo(NotAvailableText());
-    return std::string();
-  };
+  cardReader = [this, &database] { return ReadFreeCardCode(database, this); };
   Build();
   FormCreate();
 }
