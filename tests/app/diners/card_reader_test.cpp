@@ -149,6 +149,8 @@ class TFcteckaTest : public CardReaderTest {
 TEST_F(TFcteckaTest, TheDinerCardGetsAFreeCardAndIsToldWhoHoldsATakenOne) {
   TFctecka reader(tables.database);
   reader.show();
+  Activate(reader);
+  EXPECT_EQ(QApplication::focusWidget(), reader.suiEdit1);  // ready for the reader
   Swipe(reader, "AB;ýáíéščřž");
   EXPECT_EQ(FromQString(reader.suiEdit1->text()), U("AB;ýáíéščřž"));
   EXPECT_EQ(reader.kodKarty, "78903456");
