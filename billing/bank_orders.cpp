@@ -6,7 +6,7 @@
 #include "app/exchange/terminal_files.h"
 #include "app/settings.h"
 #include "app/tables.h"
-#include "billing/feed_row.h"
+#include "billing/feed_per_diner.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/file_io.h"
@@ -39,73 +39,13 @@ std::string Ddmmyy(TDateTime date) {
   return TwoDigits(d.day) + TwoDigits(d.month) + TwoDigits(d.year % 100);
 }
 
-void OpenFeed(TDsDbfTable& feed, TDsDatabase& database) {
-  feed.SetName("Dbf1");
-  feed.SetDatabase(&database);
-  feed.SetTableName(TableFileName(CanteenTable::Disketa));
-  feed.SetExclusive(true);
-  feed.Open();
-  feed.DisableControls();
-}
-
-// Every field of the current record: blank stays empty, numbers with decimals are amounts.
-FeedRow ReadFeedRow(const TDsDbfTable& table, const std::vector<TField*>& fields) {
-  FeedRow row;
-  for (int i = 0; i < kFeedFieldCount; ++i) {
-    const TField* field = fields[i];
-    if (!field || field->IsNull()) continue;
-    const Feed f = static_cast<Feed>(i);
-    const char type = table.NativeType(*field);
-    if (type == 'D') {
-      row.Set(f, field->AsDateTime());
-    } else if (type == 'N' || type == 'F') {
-      if (table.NativeDecimals(*field) > 0) row.Set(f, field->AsMoney());
-      else row.Set(f, static_cast<int64_t>(field->AsMoney().Crowns()));
-    } else {
-      row.Set(f, TrimRight(field->AsString()));
-    }
-  }
-  return row;
-}
-
 // The rows of the feed with an amount (the filter kc<>0).
 std::vector<FeedRow> ReadPayingRows(TDsDatabase& database) {
-  TDsDbfTable feed;
-  OpenFeed(feed, database);
-  const std::vector<TField*> fields = FeedFieldsOf(feed);
-  std::vector<FeedRow> rows;
-  for (feed.First(); !feed.Eof(); feed.Next()) {
-    FeedRow row = ReadFeedRow(feed, fields);
-    if (!row.Amount(Feed::KC).IsZero()) rows.push_back(std::move(row));
-  }
-  feed.Close();
+  std::vector<FeedRow> rows = ReadFeedRows(database);
+  std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
   return rows;
 }
 
-void ReplaceFeed(TDsDatabase& database, const std::vector<FeedRow>& rows, Progress& progress) {
-  TDsDbfTable feed;
-  OpenFeed(feed, database);
-  feed.EmptyTable();
-  feed.PackTable();
-  const std::vector<TField*> fields = FeedFieldsOf(feed);
-  progress.Begin(static_cast<int>(rows.size()));
-  int n = 0;
-  for (const FeedRow& row : rows) {
-    AppendFeedRow(feed, fields, row);
-    progress.Step(++n);
-  }
-  progress.End();
-  feed.Close();
-}
-
-// Orders rows by the given columns the way the in-memory SQL sorts them.
-bool LessBy(const FeedRow& a, const FeedRow& b, std::initializer_list<Feed> columns) {
-  for (Feed f : columns) {
-    const int c = CompareFeedValues(a.Value(f), b.Value(f), IsTextFeedField(f));
-    if (c != 0) return c < 0;
-  }
-  return false;
-}
 bool SameBy(const FeedRow& a, const FeedRow& b, std::initializer_list<Feed> columns) {
   for (Feed f : columns)
     if (CompareFeedValues(a.Value(f), b.Value(f), IsTextFeedField(f)) != 0) return false;
@@ -118,30 +58,10 @@ FeedValue OwnId(const FeedRow& row) { return row.Has(Feed::OBJ3) ? row.Value(Fee
 
 // One row per diner and account with the diner's total over the meal kinds.
 std::vector<FeedRow> SumPerDiner(std::vector<FeedRow> rows) {
-  static const std::initializer_list<Feed> kKey = {Feed::KOD_BANKY, Feed::UCET, Feed::SPEC_SYMB, Feed::ID,
-                                                   Feed::VS,        Feed::JMENO, Feed::TRIDA,   Feed::MESIC,
-                                                   Feed::ROK};
   for (FeedRow& row : rows) row.SetValue(Feed::OBJ3, OwnId(row));
-  auto less = [](const FeedRow& a, const FeedRow& b) {
-    if (LessBy(a, b, kKey)) return true;
-    if (LessBy(b, a, kKey)) return false;
-    return CompareFeedValues(a.Value(Feed::OBJ3), b.Value(Feed::OBJ3), false) < 0;
-  };
-  std::stable_sort(rows.begin(), rows.end(), less);
-  std::vector<FeedRow> out;
-  for (const FeedRow& row : rows) {
-    if (!out.empty() && SameBy(out.back(), row, kKey) &&
-        CompareFeedValues(out.back().Value(Feed::OBJ3), row.Value(Feed::OBJ3), false) == 0) {
-      out.back().Set(Feed::KC, out.back().Amount(Feed::KC) + row.Amount(Feed::KC));
-      continue;
-    }
-    FeedRow summed;
-    for (Feed f : kKey) summed.SetValue(f, row.Value(f));
-    summed.SetValue(Feed::OBJ3, row.Value(Feed::OBJ3));
-    summed.Set(Feed::KC, row.Amount(Feed::KC));
-    out.push_back(std::move(summed));
-  }
-  return out;
+  std::vector<Feed> key = kFeedDinerKey;
+  key.push_back(Feed::OBJ3);
+  return SumFeedRows(rows, key);
 }
 
 // Rows of one account (bank code, account, specific symbol) take the symbol and ID of its first row.
@@ -169,22 +89,8 @@ int NumberBatches(std::vector<FeedRow>& rows, int maxRows) {
 }
 
 // The rows of one account within one batch summed into one order (the first diner's symbol and ID).
-std::vector<FeedRow> SumPerAccount(std::vector<FeedRow> rows) {
-  static const std::initializer_list<Feed> kKey = {Feed::KOD_BANKY, Feed::UCET, Feed::SPEC_SYMB,
-                                                   Feed::VS,        Feed::ID,   Feed::OBJ1};
-  std::stable_sort(rows.begin(), rows.end(), [](const FeedRow& a, const FeedRow& b) { return LessBy(a, b, kKey); });
-  std::vector<FeedRow> out;
-  for (const FeedRow& row : rows) {
-    if (!out.empty() && SameBy(out.back(), row, kKey)) {
-      out.back().Set(Feed::KC, out.back().Amount(Feed::KC) + row.Amount(Feed::KC));
-      continue;
-    }
-    FeedRow summed;
-    for (Feed f : kKey) summed.SetValue(f, row.Value(f));
-    summed.Set(Feed::KC, row.Amount(Feed::KC));
-    out.push_back(std::move(summed));
-  }
-  return out;
+std::vector<FeedRow> SumPerAccount(const std::vector<FeedRow>& rows) {
+  return SumFeedRows(rows, {Feed::KOD_BANKY, Feed::UCET, Feed::SPEC_SYMB, Feed::VS, Feed::ID, Feed::OBJ1});
 }
 
 struct DueDayValue {
@@ -285,7 +191,7 @@ BankFeedCounts PrepareBankFeed(TDsDatabase& database, const BankFileSettings& se
   counts.rows = static_cast<int>(rows.size());
   // A batch of fewer than one row would leave batch 1 empty and give every row a file of its own.
   counts.batches = NumberBatches(rows, std::max(1, settings.maxRows));
-  ReplaceFeed(database, rows, progress);
+  ReplaceFeedRows(database, rows, progress);
   return counts;
 }
 
@@ -331,7 +237,7 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
   }
   // Summed orders are written to the files only: the feed keeps one row per diner, so that making the file
   // again does not give a whole account's payment to its first diner.
-  if (settings.sumAccounts) rows = SumPerAccount(std::move(rows));
+  if (settings.sumAccounts) rows = SumPerAccount(rows);
 
   int batches = 1;
   for (const FeedRow& row : rows) batches = std::max<int>(batches, static_cast<int>(row.Int(Feed::OBJ1)));
