@@ -4,14 +4,11 @@
 #include <map>
 #include <optional>
 #include <system_error>
-#include <tuple>
 
 #include "app/exchange/terminal_files.h"
-#include "app/tables.h"
 #include "billing/bank_orders.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
-#include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"
 
@@ -68,22 +65,9 @@ struct ReferenceRow {
 
 using ReferenceTable = std::vector<ReferenceRow>;
 
-FeedValue NumberOf(const TField& f) {
-  if (f.IsNull()) return {};
-  return static_cast<int64_t>(f.AsMoney().Crowns());
-}
-
 ReferenceTable ReadReferenceTable(const fs::path& kbFolder, const std::string& name) {
-  TDsDatabase connection;  // the reference tables have a folder of their own
-  connection.SetName("DsDatabase2");
-  connection.SetDatabaseName(kbFolder.string());
-  TDsDbfTable table;
-  table.SetName("Dbf2kb");
-  table.SetDatabase(&connection);
-  table.SetTableName(name);
-  table.SetExclusive(true);
-  table.Open();
-  table.DisableControls();
+  ReferenceTableFile file(kbFolder, name, "Dbf2kb");
+  TDsDbfTable& table = file.Table();
   TField &vs = table.FieldByName("VS"), &kc = table.FieldByName("KC"), &id = table.FieldByName("ID"),
          &mesic = table.FieldByName("MESIC"), &obj3 = table.FieldByName("OBJ3"), &jmeno = table.FieldByName("JMENO"),
          &trida = table.FieldByName("TRIDA"), &rok = table.FieldByName("ROK");
@@ -92,63 +76,16 @@ ReferenceTable ReadReferenceTable(const fs::path& kbFolder, const std::string& n
     ReferenceRow row;
     row.vs = Trim(vs.AsString());
     row.kc = kc.AsMoney();
-    row.id = NumberOf(id);
-    row.mesic = NumberOf(mesic);
-    row.ownId = obj3.IsNull() ? row.id : NumberOf(obj3);
+    row.id = WholeNumberOf(id);
+    row.mesic = WholeNumberOf(mesic);
+    row.ownId = obj3.IsNull() ? row.id : WholeNumberOf(obj3);
     row.jmeno = Trim(jmeno.AsString());
     row.trida = Trim(trida.AsString());
     row.rok = Trim(rok.AsString());
     rows.push_back(std::move(row));
   }
-  table.Close();
   return rows;
 }
-
-// The meal-kind-1 month rows of JIDLO.DBF by diner, month and year.
-using MonthKey = std::tuple<int64_t, int64_t, std::string>;
-
-class MonthRows {
- public:
-  explicit MonthRows(TDsDatabase& database) {
-    table_.SetName("DbfJ");
-    table_.SetDatabase(&database);
-    table_.SetTableName(TableFileName(CanteenTable::Jidlo));
-    table_.SetExclusive(true);
-    table_.Open();
-    table_.DisableControls();
-    TField &id = table_.FieldByName("ID"), &mesic = table_.FieldByName("MESIC"), &rok = table_.FieldByName("ROK"),
-           &jidlo = table_.FieldByName("JIDLO");
-    for (table_.First(); !table_.Eof(); table_.Next()) {
-      if (Trim(jidlo.AsString()) != "1") continue;
-      rows_.emplace(MonthKey{id.AsMoney().Crowns(), mesic.AsMoney().Crowns(), Trim(rok.AsString())},
-                    table_.GetBookmark());  // the first such row counts, as a locate finds it
-    }
-  }
-  ~MonthRows() { table_.Close(); }
-
-  // Moves to the row; false when the diner has none for that month.
-  bool Find(int64_t id, int64_t mesic, const std::string& rok) {
-    auto it = rows_.find(MonthKey{id, mesic, rok});
-    if (it == rows_.end()) return false;
-    table_.GotoBookmark(it->second);
-    return true;
-  }
-  Money Paid() const { return table_.FieldByName("UHRAZENO").AsMoney(); }
-  TDateTime PaidOn() const {
-    const TField& f = table_.FieldByName("DAT_UHRADY");
-    return f.IsNull() ? TDateTime() : f.AsDateTime();
-  }
-  void Record(Money amount, TDateTime date) {
-    table_.Edit();
-    table_.FieldByName("UHRAZENO").SetAsMoney(amount);
-    table_.FieldByName("DAT_UHRADY").SetAsDateTime(date);
-    table_.Post();
-  }
-
- private:
-  TDsDbfTable table_;
-  std::map<MonthKey, TBookmark> rows_;
-};
 
 int64_t IntOf(const FeedValue& v) {
   if (auto* i = std::get_if<int64_t>(&v)) return *i;
@@ -173,16 +110,6 @@ void CopyDiner(FeedRow& row, const ReferenceRow& ref) {
   row.Set(Feed::TRIDA, ref.trida);
   row.SetValue(Feed::MESIC, ref.mesic);
   row.Set(Feed::ROK, ref.rok);
-}
-
-bool FolderExists(const fs::path& folder) {
-  std::error_code error;
-  return fs::is_directory(folder, error);
-}
-
-void WriteProtocol(TDsDbfTable& feed, const std::vector<FeedRow>& rows) {
-  const std::vector<TField*> fields = FeedFieldsOf(feed);
-  for (const FeedRow& row : rows) AppendFeedRow(feed, fields, row);
 }
 
 }  // namespace
@@ -225,13 +152,6 @@ ParsedStatement ParseStatement(const std::vector<std::string>& lines) {
   return result;
 }
 
-std::vector<std::string> SchoolYearMonthKeys(int skolniRokOd, int skolniRokDo) {
-  std::vector<std::string> keys;
-  for (int month : SchoolYearMonths())
-    keys.push_back(TwoDigits((month >= 9 ? skolniRokOd : skolniRokDo) % 100) + TwoDigits(month));
-  return keys;
-}
-
 StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement, int skolniRokOd,
                                 int skolniRokDo) {
   StatementImport result;
@@ -248,37 +168,22 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
   }
   const fs::path kb = LocalPath(kReferenceFolder);
   const fs::path gpc = LocalPath(kProcessedStatementsFolder);
-  for (const auto& [folder, use] : {std::pair{kb, "kontrolní tabulky banky"}, std::pair{gpc, "zpracované výpisy"}}) {
-    if (!FolderExists(folder)) {
-      result.error = U("Ve složce programu chybí složka ") + folder.filename().string() + U(" pro ") + U(use) +
-                     U(".\nZaložte ji a soubor zpracujte znovu.");
-      return result;
-    }
-  }
+  result.error = MissingImportFolder({{kb, "kontrolní tabulky banky"}, {gpc, "zpracované výpisy"}});
+  if (!result.error.empty()) return result;
 
   // Everything is read and both tables are taken before anything is written, so a table that cannot be
   // read or is held elsewhere leaves everything as it was.
   const std::vector<std::string> yearMonths = SchoolYearMonthKeys(skolniRokOd, skolniRokDo);
-  std::map<std::string, std::optional<ReferenceTable>> references;  // by YYMM; nullopt: no table
-  for (const StatementLine& line : parsed.lines) {
-    const std::string key = line.symbol.substr(1, 4);
-    if (std::find(yearMonths.begin(), yearMonths.end(), key) == yearMonths.end() || references.count(key)) continue;
-    const std::string tableName = "KB" + key + ".dbf";
-    std::optional<ReferenceTable> table;
-    if (fs::exists(FindCaseInsensitive(kb / tableName))) table = ReadReferenceTable(kb, tableName);
-    references.emplace(key, std::move(table));
-  }
+  std::vector<std::string> monthKeys;
+  for (const StatementLine& line : parsed.lines) monthKeys.push_back(line.symbol.substr(1, 4));
+  const std::map<std::string, std::optional<ReferenceTable>> references =  // by YYMM; nullopt: no table
+      ReadMonthTables<ReferenceTable>(monthKeys, yearMonths, kb, "KB", ReadReferenceTable);
   auto referenceOf = [&](const std::string& key) -> const ReferenceTable* {
     auto it = references.find(key);
     return it != references.end() && it->second ? &*it->second : nullptr;
   };
 
-  TDsDbfTable feed;
-  feed.SetName("Dbf1");
-  feed.SetDatabase(&database);
-  feed.SetTableName(TableFileName(CanteenTable::Disketa));
-  feed.SetExclusive(true);
-  feed.Open();
+  ProtocolFeed feed(database);
   MonthRows months(database);
 
   for (const StatementLine& line : parsed.lines) {
@@ -313,7 +218,8 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
         if (!months.Find(IntOf(first.ownId), IntOf(first.mesic), first.rok)) {
           row.Set(Feed::SLOVY, kStatusNoMonthRow);
         } else if (!months.Paid().IsZero()) {
-          row.Set(Feed::SLOVY, ShortDate(months.PaidOn()) + " uhr. " + NumberText(months.Paid()));
+          const TDateTime paidOn = months.PaidOn().value_or(TDateTime());
+          row.Set(Feed::SLOVY, ShortDate(paidOn) + " uhr. " + NumberText(months.Paid()));
         } else {
           months.Record(line.amount, line.date);
           row.Set(Feed::SLOVY, kStatusOk);
@@ -328,24 +234,11 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
     result.transactions.push_back(std::move(row));
   }
 
-  feed.EmptyTable();
-  feed.PackTable();
-  WriteProtocol(feed, result.transactions);
-  feed.Close();
+  feed.Replace(result.transactions);
   result.ok = true;
 
-  // Move the statement: it leaves the chosen folder only once its copy in gpc is whole. A statement
-  // chosen in gpc itself is already where it belongs.
-  const fs::path copy = FindCaseInsensitive(gpc / statement.filename());
-  std::error_code same;
-  if (fs::equivalent(statement.parent_path(), gpc, same)) return result;
-  if (CopyFileReplacing(statement.string(), copy.string(), true) != CopyStatus::Ok) {
-    result.moveError = U("Soubor ") + name + U(" se nepodařilo přesunout do složky gpc; zůstal ve složce výpisů.");
-  } else {
-    std::error_code error;
-    if (!fs::remove(statement, error))
-      result.moveError = U("Soubor ") + name + U(" je zkopírován do složky gpc, ale ze složky výpisů ho nelze smazat.");
-  }
+  result.moveError =
+      MoveProcessedFile(statement, FindCaseInsensitive(gpc / statement.filename()), name, "gpc", "výpisů");
   return result;
 }
 

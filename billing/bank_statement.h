@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "billing/feed_row.h"
+#include "billing/payment_import.h"
 #include "dbf/datetime.h"
 #include "dbf/money.h"
 
@@ -22,12 +23,9 @@ class TDsDatabase;
 // Folder of the processed statements, in the program's folder; the program never creates it.
 inline constexpr const char* kProcessedStatementsFolder = "gpc";
 
-// Statuses of a transaction, kept in SLOVY of its protocol row.
-inline constexpr const char* kStatusOk = "ok";
+// Status of a transaction of a month without its reference table, kept in SLOVY of its protocol row (with
+// the statuses of payment_import.h).
 inline constexpr const char* kStatusNoReferenceTable = "neni soubor KB";
-inline constexpr const char* kStatusAmountDiffers = "rozdil Kc v souctu";
-inline constexpr const char* kStatusNoSymbol = "nenasel VS";
-inline constexpr const char* kStatusNoMonthRow = "nenasel mesic";
 
 // One transaction record "075" of a statement.
 struct StatementLine {
@@ -53,9 +51,6 @@ struct ParsedStatement {
 // amount that is not a whole number of hellers (up to 2147483647) or with a date that does not exist
 // makes the whole statement invalid.
 ParsedStatement ParseStatement(const std::vector<std::string>& lines);
-
-// The YYMM keys of the school year skolniRokOd/skolniRokDo, September first.
-std::vector<std::string> SchoolYearMonthKeys(int skolniRokOd, int skolniRokDo);
 
 struct StatementImport {
   bool ok = false;

@@ -4,16 +4,12 @@
 #include <map>
 #include <optional>
 #include <system_error>
-#include <tuple>
 
 #include "app/exchange/terminal_files.h"
 #include "app/exchange/web_error_log.h"
-#include "app/tables.h"
-#include "billing/bank_statement.h"
 #include "billing/postal_slips.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
-#include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"
 
@@ -77,22 +73,9 @@ struct SlipRow {
 // The slips of a table by symbol, each symbol's in table order.
 using SlipTable = std::map<std::string, std::vector<SlipRow>>;
 
-FeedValue NumberOf(const TField& f) {
-  if (f.IsNull()) return {};
-  return static_cast<int64_t>(f.AsMoney().Crowns());
-}
-
 SlipTable ReadSlipTable(const fs::path& sloFolder, const std::string& name) {
-  TDsDatabase connection;  // the reference tables have a folder of their own
-  connection.SetName("DsDatabase2");
-  connection.SetDatabaseName(sloFolder.string());
-  TDsDbfTable table;
-  table.SetName("Dbf2slo");
-  table.SetDatabase(&connection);
-  table.SetTableName(name);
-  table.SetExclusive(true);
-  table.Open();
-  table.DisableControls();
+  ReferenceTableFile file(sloFolder, name, "Dbf2slo");
+  TDsDbfTable& table = file.Table();
   TField &vs = table.FieldByName("VS"), &kc = table.FieldByName("KC"), &id = table.FieldByName("ID"),
          &mesic = table.FieldByName("MESIC"), &jmeno = table.FieldByName("JMENO"),
          &trida = table.FieldByName("TRIDA"), &rok = table.FieldByName("ROK");
@@ -100,62 +83,15 @@ SlipTable ReadSlipTable(const fs::path& sloFolder, const std::string& name) {
   for (table.First(); !table.Eof(); table.Next()) {
     SlipRow row;
     row.kc = kc.AsMoney();
-    row.id = NumberOf(id);
-    row.mesic = NumberOf(mesic);
+    row.id = WholeNumberOf(id);
+    row.mesic = WholeNumberOf(mesic);
     row.jmeno = Trim(jmeno.AsString());
     row.trida = Trim(trida.AsString());
     row.rok = Trim(rok.AsString());
     rows[Trim(vs.AsString())].push_back(std::move(row));
   }
-  table.Close();
   return rows;
 }
-
-// The meal-kind-1 month rows of JIDLO.DBF, found by diner, month and year without a scan per payment.
-class MonthRows {
- public:
-  explicit MonthRows(TDsDatabase& database) {
-    table_.SetName("DbfJ");
-    table_.SetDatabase(&database);
-    table_.SetTableName(TableFileName(CanteenTable::Jidlo));
-    table_.SetExclusive(true);
-    table_.Open();
-    table_.DisableControls();
-    TField &id = table_.FieldByName("ID"), &mesic = table_.FieldByName("MESIC"), &rok = table_.FieldByName("ROK"),
-           &jidlo = table_.FieldByName("JIDLO");
-    for (table_.First(); !table_.Eof(); table_.Next()) {
-      if (Trim(jidlo.AsString()) != "1") continue;
-      // The first such row counts, as a locate finds it.
-      rows_.emplace(Key{id.AsMoney().Crowns(), mesic.AsMoney().Crowns(), Trim(rok.AsString())}, table_.GetBookmark());
-    }
-  }
-  ~MonthRows() { table_.Close(); }
-
-  // Moves to the row; false when the diner has none for that month.
-  bool Find(int64_t id, int64_t mesic, const std::string& rok) {
-    auto it = rows_.find(Key{id, mesic, rok});
-    if (it == rows_.end()) return false;
-    table_.GotoBookmark(it->second);
-    return true;
-  }
-  Money Paid() const { return table_.FieldByName("UHRAZENO").AsMoney(); }
-  std::optional<TDateTime> PaidOn() const {
-    const TField& f = table_.FieldByName("DAT_UHRADY");
-    if (f.IsNull()) return std::nullopt;
-    return f.AsDateTime();
-  }
-  void Record(Money amount, TDateTime date) {
-    table_.Edit();
-    table_.FieldByName("UHRAZENO").SetAsMoney(amount);
-    table_.FieldByName("DAT_UHRADY").SetAsDateTime(date);
-    table_.Post();
-  }
-
- private:
-  using Key = std::tuple<int64_t, int64_t, std::string>;
-  TDsDbfTable table_;
-  std::map<Key, TBookmark> rows_;
-};
 
 FeedRow PaymentRow(const PostalPayment& payment) {
   FeedRow row;
@@ -203,11 +139,6 @@ void Match(FeedRow& row, const PostalPayment& payment, const SlipTable* slips) {
   row.Set(Feed::CASTKA, first->kc);
   row.Set(Feed::UHRAZENO, payment.amount);
   row.Set(Feed::SLOVY, payment.amount == first->kc ? kStatusOk : kStatusDiffersFromFirstSlip);
-}
-
-bool FolderExists(const fs::path& folder) {
-  std::error_code error;
-  return fs::is_directory(folder, error);
 }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -279,38 +210,22 @@ PostalImport ImportPostalFile(TDsDatabase& database, const fs::path& file, int s
   }
   const fs::path slo = LocalPath(kSlipReferenceFolder);
   const fs::path pslo = LocalPath(kProcessedPostalFolder);
-  for (const auto& [folder, use] :
-       {std::pair{slo, "kontrolní tabulky složenek"}, std::pair{pslo, "zpracované soubory složenek"}}) {
-    if (!FolderExists(folder)) {
-      result.error = U("Ve složce programu chybí složka ") + folder.filename().string() + U(" pro ") + U(use) +
-                     U(".\nZaložte ji a soubor zpracujte znovu.");
-      return result;
-    }
-  }
+  result.error = MissingImportFolder({{slo, "kontrolní tabulky složenek"}, {pslo, "zpracované soubory složenek"}});
+  if (!result.error.empty()) return result;
 
   // Every slip table is read and both tables are taken before anything is written, so a table that cannot
   // be read or is held elsewhere leaves everything as it was.
   const std::vector<std::string> yearMonths = SchoolYearMonthKeys(skolniRokOd, skolniRokDo);
-  std::map<std::string, std::optional<SlipTable>> slipTables;  // by YYMM; nullopt: no table
-  for (const PostalPayment& payment : parsed.payments) {
-    const std::string key = payment.symbol.substr(0, 4);
-    if (std::find(yearMonths.begin(), yearMonths.end(), key) == yearMonths.end() || slipTables.count(key)) continue;
-    const std::string tableName = "SLO" + key + ".dbf";
-    std::optional<SlipTable> table;
-    if (fs::exists(FindCaseInsensitive(slo / tableName))) table = ReadSlipTable(slo, tableName);
-    slipTables.emplace(key, std::move(table));
-  }
+  std::vector<std::string> monthKeys;
+  for (const PostalPayment& payment : parsed.payments) monthKeys.push_back(payment.symbol.substr(0, 4));
+  const std::map<std::string, std::optional<SlipTable>> slipTables =  // by YYMM; nullopt: no table
+      ReadMonthTables<SlipTable>(monthKeys, yearMonths, slo, "SLO", ReadSlipTable);
   auto slipsOf = [&](const std::string& symbol) -> const SlipTable* {
     auto it = slipTables.find(symbol.substr(0, 4));
     return it != slipTables.end() && it->second ? &*it->second : nullptr;
   };
 
-  TDsDbfTable feed;
-  feed.SetName("Dbf1");
-  feed.SetDatabase(&database);
-  feed.SetTableName(TableFileName(CanteenTable::Disketa));
-  feed.SetExclusive(true);
-  feed.Open();
+  ProtocolFeed feed(database);
   MonthRows months(database);
 
   for (const PostalPayment& payment : parsed.payments) {
@@ -333,25 +248,10 @@ PostalImport ImportPostalFile(TDsDatabase& database, const fs::path& file, int s
     }
   }
 
-  feed.EmptyTable();
-  feed.PackTable();
-  const std::vector<TField*> fields = FeedFieldsOf(feed);
-  for (const FeedRow& row : result.payments) AppendFeedRow(feed, fields, row);
-  feed.Close();
+  feed.Replace(result.payments);
   result.ok = true;
 
-  // Move the file: it leaves the chosen folder only once its copy in pslo is whole. A file chosen in pslo
-  // itself is already where it belongs and must not be deleted.
-  std::error_code same;
-  if (fs::equivalent(file.parent_path(), pslo, same)) return result;
-  if (CopyFileReplacing(file.string(), (pslo / file.filename()).string(), true) != CopyStatus::Ok) {
-    result.moveError = U("Soubor ") + name + U(" se nepodařilo přesunout do složky pslo; zůstal ve složce složenek.");
-  } else {
-    std::error_code error;
-    if (!fs::remove(file, error))
-      result.moveError =
-          U("Soubor ") + name + U(" je zkopírován do složky pslo, ale ze složky složenek ho nelze smazat.");
-  }
+  result.moveError = MoveProcessedFile(file, pslo / file.filename(), name, "pslo", "složenek");
   return result;
 }
 

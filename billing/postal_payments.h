@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "billing/feed_row.h"
+#include "billing/payment_import.h"
 #include "dbf/datetime.h"
 #include "dbf/money.h"
 
@@ -21,8 +22,7 @@ class TDsDatabase;
 // Folder of the processed payment files, in the program's folder; the program never creates it.
 inline constexpr const char* kProcessedPostalFolder = "pslo";
 
-// Statuses of a payment, kept in SLOVY of its protocol row (with "ok", "rozdil Kc v souctu", "nenasel VS"
-// and "nenasel mesic" of the statement import).
+// Statuses of a payment, kept in SLOVY of its protocol row (with those of payment_import.h).
 inline constexpr const char* kStatusNoSlipTable = "neni soubor SLO";
 inline constexpr const char* kStatusDiffersFromFirstSlip = "zapsano ale nesouhlasi";
 inline constexpr const char* kStatusAlreadyPaid = "jiz UHRAZENO ";  // + the stored payment date
