@@ -184,7 +184,7 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
   };
 
   ProtocolFeed feed(database);
-  MonthRows months(database);
+  PaymentMonthRows months(database);
 
   for (const StatementLine& line : parsed.lines) {
     FeedRow row = TransactionRow(line);

@@ -68,7 +68,7 @@ FeedValue WholeNumberOf(const TField& field) {
   return static_cast<int64_t>(field.AsMoney().Crowns());
 }
 
-MonthRows::MonthRows(TDsDatabase& database) {
+PaymentMonthRows::PaymentMonthRows(TDsDatabase& database) {
   table_.SetName("DbfJ");
   table_.SetDatabase(&database);
   table_.SetTableName(TableFileName(CanteenTable::Jidlo));
@@ -84,24 +84,24 @@ MonthRows::MonthRows(TDsDatabase& database) {
   }
 }
 
-MonthRows::~MonthRows() { table_.Close(); }
+PaymentMonthRows::~PaymentMonthRows() { table_.Close(); }
 
-bool MonthRows::Find(int64_t id, int64_t mesic, const std::string& rok) {
+bool PaymentMonthRows::Find(int64_t id, int64_t mesic, const std::string& rok) {
   auto it = rows_.find(Key{id, mesic, rok});
   if (it == rows_.end()) return false;
   table_.GotoBookmark(it->second);
   return true;
 }
 
-Money MonthRows::Paid() const { return table_.FieldByName("UHRAZENO").AsMoney(); }
+Money PaymentMonthRows::Paid() const { return table_.FieldByName("UHRAZENO").AsMoney(); }
 
-std::optional<TDateTime> MonthRows::PaidOn() const {
+std::optional<TDateTime> PaymentMonthRows::PaidOn() const {
   const TField& f = table_.FieldByName("DAT_UHRADY");
   if (f.IsNull()) return std::nullopt;
   return f.AsDateTime();
 }
 
-void MonthRows::Record(Money amount, TDateTime date) {
+void PaymentMonthRows::Record(Money amount, TDateTime date) {
   table_.Edit();
   table_.FieldByName("UHRAZENO").SetAsMoney(amount);
   table_.FieldByName("DAT_UHRADY").SetAsDateTime(date);

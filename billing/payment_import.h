@@ -74,12 +74,12 @@ FeedValue WholeNumberOf(const TField& field);
 
 // The meal-kind-1 month rows of JIDLO.DBF (taken exclusively), found by diner, month and year without a
 // scan per payment.
-class MonthRows {
+class PaymentMonthRows {
  public:
-  explicit MonthRows(TDsDatabase& database);
-  ~MonthRows();
-  MonthRows(const MonthRows&) = delete;
-  MonthRows& operator=(const MonthRows&) = delete;
+  explicit PaymentMonthRows(TDsDatabase& database);
+  ~PaymentMonthRows();
+  PaymentMonthRows(const PaymentMonthRows&) = delete;
+  PaymentMonthRows& operator=(const PaymentMonthRows&) = delete;
 
   // Moves to the row; false when the diner has none for that month.
   bool Find(int64_t id, int64_t mesic, const std::string& rok);

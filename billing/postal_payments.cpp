@@ -226,7 +226,7 @@ PostalImport ImportPostalFile(TDsDatabase& database, const fs::path& file, int s
   };
 
   ProtocolFeed feed(database);
-  MonthRows months(database);
+  PaymentMonthRows months(database);
 
   for (const PostalPayment& payment : parsed.payments) {
     FeedRow row = PaymentRow(payment);
