@@ -5,26 +5,26 @@
 #include "app/diners/card_print.h"
 #include "app/orders/class_cancellations.h"
 #include "app/tform1.h"
+#include "billing/tfbanka.h"
 #include "billing/tfdisketa.h"
+#include "billing/tfdph.h"
+#include "billing/tfostace.h"
+#include "billing/tfpocporci.h"
 #include "billing/tfseznamtridy.h"
+#include "billing/tfslozen.h"
+#include "billing/tfsporo.h"
+#include "billing/tftisksl.h"
+#include "billing/tfvypnepla.h"
 #include "billing/tfvyucto.h"
 #include "billing/tfzapla.h"
 #include "billing/tfzaplafa.h"
 #include "billing/tfzaplaspo.h"
-#include "billing/tfbanka.h"
-#include "billing/tfsporo.h"
 #include "billing/tfzbanky.h"
-#include "billing/tfslozen.h"
-#include "billing/tftisksl.h"
-#include "billing/tfdph.h"
-#include "billing/tfostace.h"
-#include "billing/tfpocporci.h"
-#include "billing/tfvypnepla.h"
+#include "platform/messages.h"
 
 namespace jidelna {
 
 void WireBillingWindows(TForm1& form) {
-  (void)form;
   form.Wire("Vytovn1", OpenModal<TFvyucto>);
   // The class overview (app/orders/tfprehledtr.h) prints over the calculation of mode 300.
   ClassOverviewCalculator() = [](const ClassOverviewRequest& r) {
