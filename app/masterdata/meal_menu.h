@@ -45,9 +45,6 @@ enum class MenuDayColour { Plain, Weekend, Holiday };
 // How a day of the first page is painted: a Saturday or Sunday red when the canteen does not cook at
 // weekends, else a holiday green, else as the grid paints.
 MenuDayColour DayColour(TDateTime day, bool jidlaVikend, const MenuHolidays& holidays);
-// The colours as Windows numbers them (0x00BBGGRR).
-inline constexpr int kWeekendColour = 255;       // red
-inline constexpr int kHolidayColour = 9042049;   // pale green
 
 // The SQL script that creates the server's menu rows of the school: after deleting the school's rows, one
 // row per meal kind 1..pocetJidel and day of the 366 days from 1 September 2013, texts empty. Each

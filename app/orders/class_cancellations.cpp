@@ -223,8 +223,8 @@ bool MonthDays::Holiday(int day) const {
 }
 
 std::optional<int> MonthDays::Colour(int day) const {
-  if (Holiday(day)) return kHolidayColumnColour;
-  if (Weekend(day)) return kWeekendColumnColour;
+  if (Holiday(day)) return kHolidayColour;
+  if (Weekend(day)) return kWeekendColour;
   return std::nullopt;
 }
 

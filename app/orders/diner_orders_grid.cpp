@@ -70,8 +70,8 @@ bool OrderGrid::Locked(int column) const {
 std::optional<int> OrderGrid::ColumnColour(int column) const {
   if (column < 1 || column >= ColumnCount()) return std::nullopt;
   const DayColumn& day = columns_.Column(column);
-  if (day.holiday) return kHolidayColumnColour;
-  if (day.weekend) return kWeekendColumnColour;
+  if (day.holiday) return kHolidayColour;
+  if (day.weekend) return kWeekendColour;
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/czech_calendar.h"
 #include "dbf/datetime.h"
 
 namespace jidelna {
@@ -23,9 +24,6 @@ enum class GridLayout {
 };
 
 inline constexpr int kMaxDayColumns = 36;
-// Colour numbers (0x00BBGGRR) of whole weekend and holiday columns.
-inline constexpr int kWeekendColumnColour = 255;
-inline constexpr int kHolidayColumnColour = 9042049;
 // The day state of a month in which the diner is not registered.
 inline constexpr const char* kNotRegistered = "-z-";
 // The order codes offered for a terminal-layout code cell, in the list's order.

@@ -154,8 +154,8 @@ TEST_F(ClassCancellationTest, TheClassGridListsTheClassInNameOrderWithItsKinds) 
   EXPECT_EQ(grid.Cell(2, 6 + 2), "t");
   EXPECT_EQ(grid.Cell(2, 9 + 2), "");
   EXPECT_EQ(grid.Cell(6, 9 + 2), "-z-");
-  EXPECT_EQ(grid.ColumnColour(17 + 2), kHolidayColumnColour);
-  EXPECT_EQ(grid.ColumnColour(7 + 2), kWeekendColumnColour);
+  EXPECT_EQ(grid.ColumnColour(17 + 2), kHolidayColour);
+  EXPECT_EQ(grid.ColumnColour(7 + 2), kWeekendColour);
   EXPECT_EQ(grid.ColumnColour(9 + 2), std::nullopt);
   EXPECT_EQ(grid.ColumnColour(2), std::nullopt);
 

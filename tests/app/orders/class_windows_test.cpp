@@ -214,8 +214,8 @@ TEST_F(TFodhlTRsezTest, TheGridIsLoadedToggledAndWrittenIntoItsOwnMonth) {
   EXPECT_EQ(grid.columnWidth(2), 1);
   EXPECT_EQ(grid.CellText(2, 0), std::string(21, ' ') + "Adam Petr");
   EXPECT_EQ(grid.CellText(2, Col(6)), "t");
-  EXPECT_EQ(grid.CellBackground(5, Col(17)), ColourBox::ToQColor(kHolidayColumnColour));
-  EXPECT_EQ(grid.CellBackground(0, Col(8)), ColourBox::ToQColor(kWeekendColumnColour));
+  EXPECT_EQ(grid.CellBackground(5, Col(17)), ColourBox::ToQColor(kHolidayColour));
+  EXPECT_EQ(grid.CellBackground(0, Col(8)), ColourBox::ToQColor(kWeekendColour));
 
   for (int day : {6, 6, 9}) window->JvgStringGrid1DblClick(2, Col(day));
   window->JvgStringGrid1DblClick(2, Col(8));  // a Sunday: nothing

@@ -29,9 +29,9 @@ TEST(OrderGridColumns, InTerminalModeTheyRunFromMondayToTheEndOfTheFourteenthDay
   EXPECT_EQ(grid.Cell(1, 6), "");
   EXPECT_EQ(grid.Cell(0, 8), "2");
   EXPECT_EQ(grid.Cell(1, 8), ".11");
-  for (int c : {6, 7, 14, 20, 21, 27, 28, 34, 35}) EXPECT_EQ(grid.ColumnColour(c), kWeekendColumnColour) << c;
-  EXPECT_EQ(grid.ColumnColour(3), kHolidayColumnColour);   // 28 October
-  EXPECT_EQ(grid.ColumnColour(13), kHolidayColumnColour);  // a holiday on a Saturday is a holiday
+  for (int c : {6, 7, 14, 20, 21, 27, 28, 34, 35}) EXPECT_EQ(grid.ColumnColour(c), kWeekendColour) << c;
+  EXPECT_EQ(grid.ColumnColour(3), kHolidayColour);   // 28 October
+  EXPECT_EQ(grid.ColumnColour(13), kHolidayColour);  // a holiday on a Saturday is a holiday
   EXPECT_EQ(grid.ColumnColour(4), std::nullopt);
   for (int c : {3, 6, 7, 13}) EXPECT_TRUE(grid.Locked(c)) << c;
   EXPECT_FALSE(grid.Locked(4));

@@ -133,8 +133,8 @@ TEST_F(OrderGridWindowTest, F3PicksF5LoadsADoubleClickCancelsAndZapsatWrites) {
   EXPECT_EQ(Cell(3, 0), Cp("Svačina"));
   EXPECT_EQ(Cell(3, 20), "T");
   EXPECT_EQ(Cell(0, 3), "So");
-  EXPECT_EQ(w.JvgStringGrid1->CellBackground(2, 3), ColourBox::ToQColor(kWeekendColumnColour));
-  EXPECT_EQ(w.JvgStringGrid1->CellBackground(0, 28), ColourBox::ToQColor(kHolidayColumnColour));
+  EXPECT_EQ(w.JvgStringGrid1->CellBackground(2, 3), ColourBox::ToQColor(kWeekendColour));
+  EXPECT_EQ(w.JvgStringGrid1->CellBackground(0, 28), ColourBox::ToQColor(kHolidayColour));
 
   emit w.JvgStringGrid1->cellDoubleClicked(2, 29);
   emit w.JvgStringGrid1->cellDoubleClicked(3, 20);
