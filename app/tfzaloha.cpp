@@ -30,9 +30,7 @@ TFzaloha::TFzaloha(QWidget* owner) : QDialog(owner) {
 
   Label1 = new QLabel(U("Nastavení ukládání souboru pro zálohu"), this);
   Label1->setObjectName("Label1");
-  DirectoryEdit1 = new DirectoryEdit(this);
-  DirectoryEdit1->setObjectName("DirectoryEdit1");
-  DirectoryEdit1->setText(U("Vyberte cíl"));
+  DirectoryEdit1 = NewFolderBox(this);
   suiButton1 = new QPushButton(U("Zálohuj"), this);
   suiButton1->setObjectName("suiButton1");
   suiButton2 = new QPushButton(U("Zpět"), this);

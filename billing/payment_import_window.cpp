@@ -46,9 +46,7 @@ void PaymentImportWindow::Build() {
 
   Label1 = new QLabel(U(texts_.folderLabel), this);
   Label1->setObjectName("Label1");
-  DirectoryEdit1 = new DirectoryEdit(this);
-  DirectoryEdit1->setObjectName("DirectoryEdit1");
-  DirectoryEdit1->setText(U("Vyberte cíl"));
+  DirectoryEdit1 = NewFolderBox(this);
   LMDListBox1Header = new QLabel(U("    Soubory "), this);
   LMDListBox1 = new QListWidget(this);
   LMDListBox1->setObjectName("LMDListBox1");

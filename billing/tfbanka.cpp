@@ -49,9 +49,7 @@ void TFbanka::Build() {
 
   Label1 = new QLabel(U("Soubor pro banku nahrát"), this);
   Label1->setObjectName("Label1");
-  DirectoryEdit1 = new DirectoryEdit(this);
-  DirectoryEdit1->setObjectName("DirectoryEdit1");
-  DirectoryEdit1->setText(U("Vyberte cíl"));
+  DirectoryEdit1 = NewFolderBox(this);
   Label2 = new QLabel(U("Počet vět"), this);
   Label2->setObjectName("Label2");
   suiEditPocetVet = new QLabel(this);

@@ -55,9 +55,7 @@ void TFsporo::Build() {
   suiButton3->setObjectName("suiButton3");
   Label3 = new QLabel(U("Soubor pro spořitelnu nahrát"), this);
   Label3->setObjectName("Label3");
-  DirectoryEdit1 = new DirectoryEdit(this);
-  DirectoryEdit1->setObjectName("DirectoryEdit1");
-  DirectoryEdit1->setText(U("Vyberte cíl"));
+  DirectoryEdit1 = NewFolderBox(this);
   suiButton1 = new QPushButton(U("Vytvoř soubor"), this);
   suiButton1->setObjectName("suiButton1");
   suiButton2 = new QPushButton(U("Zpět"), this);

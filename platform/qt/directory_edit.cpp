@@ -35,4 +35,11 @@ void DirectoryEdit::Browse() {
   initialDir_ = chosen;
 }
 
+DirectoryEdit* NewFolderBox(QWidget* window) {
+  auto* box = new DirectoryEdit(window);
+  box->setObjectName("DirectoryEdit1");
+  box->setText(QString::fromUtf8("Vyberte cíl"));
+  return box;
+}
+
 }  // namespace jidelna

@@ -32,4 +32,8 @@ class DirectoryEdit : public QWidget {
   QString initialDir_;
 };
 
+// The folder box of a window that keeps the folder in its form storage as "DirectoryEdit1.Text": named
+// DirectoryEdit1, it shows "Vyberte cíl" until a folder is chosen or restored.
+DirectoryEdit* NewFolderBox(QWidget* window);
+
 }  // namespace jidelna
