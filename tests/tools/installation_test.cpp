@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/tables.h"
@@ -100,41 +101,87 @@ TEST_F(InstallationTest, SampleDinerWithTwoMealKindsHasTwentyFourMonthRowsAndTwo
   EXPECT_EQ(permanent, 2);
 }
 
-TEST_F(InstallationTest, AnotherDbaseToolReadsTheSampleSchoolAsWeDo) {
+// One line per record, the fields joined by "|": text without trailing blanks, numbers with the field's
+// decimals, dates as YYYY-MM-DD, logicals as T or F, and nothing for an empty field.
+std::string OurDump(TDsDbfTable& t) {
+  std::string out;
+  for (t.First(); !t.Eof(); t.Next()) {
+    for (int i = 0; i < t.FieldCount(); ++i) {
+      TField& f = t.Fields(i);
+      if (i) out += "|";
+      if (f.IsNull()) continue;
+      char text[64];
+      switch (t.NativeType(f)) {
+        case 'N':
+          std::snprintf(text, sizeof text, "%.*f", t.NativeDecimals(f), f.AsFloat());
+          out += text;
+          break;
+        case 'D': {
+          const DateParts d = DecodeDate(f.AsDateTime());
+          std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+          out += text;
+          break;
+        }
+        case 'L': out += f.AsBoolean() ? "T" : "F"; break;
+        default: {
+          std::string value = Cp1250ToUtf8(f.AsString());
+          while (!value.empty() && value.back() == ' ') value.pop_back();
+          out += value;
+        }
+      }
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+TEST_F(InstallationTest, AnotherDbaseToolReadsEveryTableOfTheSampleSchoolAsWeDo) {
   SampleSchoolOptions options;
   options.diners = 25;
+  options.mealKinds = 2;
   FillSampleSchool(data_, options);
 
-  // python3-dbf, under Debian's own interpreter, prints one line per diner.
-  const std::string script =
-      "import dbf\n"
-      "t = dbf.Table(r'" + (data_ / "ZACI.dbf").string() + "', codepage='cp1250')\n"
-      "t.open()\n"
-      "for r in t:\n"
-      "    print('%d|%s|%s|%.2f|%s' % (r.id, r.jmeno.strip(), r.trida.strip(), r.sazba, r.datumnaroz))\n";
-  const fs::path scriptFile = folder_ / "read.py";
+  // python3-dbf, under Debian's own interpreter.
+  const fs::path scriptFile = folder_ / "dump.py";
   FILE* f = fopen(scriptFile.c_str(), "w");
   ASSERT_NE(f, nullptr);
-  fputs(script.c_str(), f);
+  fputs(
+      "import sys, dbf\n"
+      "t = dbf.Table(sys.argv[1], codepage='cp1250')\n"
+      "t.open()\n"
+      "specs = [t.field_info(n) for n in t.field_names]\n"
+      "for r in t:\n"
+      "    cells = []\n"
+      "    for name, spec in zip(t.field_names, specs):\n"
+      "        v = r[name]\n"
+      "        kind = chr(spec[0])\n"
+      "        if v is None or (kind == 'C' and v.strip() == ''):\n"
+      "            cells.append('')\n"
+      "        elif kind == 'N':\n"
+      "            cells.append('%.*f' % (spec[2], v))\n"
+      "        elif kind == 'D':\n"
+      "            cells.append(v.isoformat())\n"
+      "        elif kind == 'L':\n"
+      "            cells.append('T' if v else 'F')\n"
+      "        else:\n"
+      "            cells.append(v.rstrip())\n"
+      "    sys.stdout.write('|'.join(cells) + '\\n')\n",
+      f);
   fclose(f);
-  const std::string theirs = RunCommand("/usr/bin/python3 " + scriptFile.string() + " 2>&1");
 
   TDsDatabase db;
   db.SetDatabaseName(data_.string());
-  TDsDbfTable zaci;
-  zaci.SetDatabase(&db);
-  zaci.SetTableName("ZACI.DBF");
-  zaci.Open();
-  std::string ours;
-  for (zaci.First(); !zaci.Eof(); zaci.Next()) {
-    const DateParts born = DecodeDate(zaci.FieldByName("DATUMNAROZ").AsDateTime());
-    char date[16];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", born.year, born.month, born.day);
-    ours += std::to_string(zaci.FieldByName("ID").AsInteger()) + "|" + Cp1250ToUtf8(zaci.FieldByName("JMENO").AsString()) +
-            "|" + zaci.FieldByName("TRIDA").AsString() + "|" + zaci.FieldByName("SAZBA").AsMoney().ToString() + "|" +
-            date + "\n";
+  std::vector<CanteenTable> tables = DataDirectoryTables();
+  tables.push_back(CanteenTable::Disketa);
+  for (CanteenTable table : tables) {
+    SCOPED_TRACE(TableFileName(table));
+    TDsDbfTable t;
+    t.SetDatabase(&db);
+    t.SetTableName(TableFileName(table));
+    t.Open();
+    const std::string theirs = RunCommand("/usr/bin/python3 " + scriptFile.string() + " " + t.TablePath().string());
+    EXPECT_EQ(theirs, OurDump(t));
   }
-  EXPECT_EQ(theirs, ours);
 }
 
 }  // namespace
