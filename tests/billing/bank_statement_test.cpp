@@ -5,12 +5,12 @@
 
 #include <QListWidget>
 #include <QPushButton>
-#include <fstream>
 #include <iterator>
 
 #include "billing/bank_statement.h"
 #include "billing/tfzbanky.h"
 #include "billing_fixture.h"
+#include "payment_import_fixture.h"
 #include "platform/codec_qt.h"
 
 namespace jidelna::billing_test {
@@ -59,7 +59,7 @@ std::string Line075(const LineSpec& l) {
   return line;
 }
 
-class BankStatementTest : public BillingTest {
+class BankStatementTest : public PaymentImportTest<BillingTest> {
  protected:
   void SetUp() override {
     BillingTest::SetUp();
@@ -97,26 +97,6 @@ class BankStatementTest : public BillingTest {
     }
   }
 
-  static void WriteStatement(const fs::path& file, const std::vector<std::string>& lines) {
-    std::ofstream out(file, std::ios::binary);
-    for (const std::string& l : lines) out << l << "\r\n";
-  }
-
-  // UHRAZENO and DAT_UHRADY of a diner's meal-kind-1 row of a month.
-  std::pair<Money, std::string> Paid(int id, int month = 10) {
-    TDsDbfTable t;
-    Open(t, CanteenTable::Jidlo);
-    EXPECT_TRUE(t.Locate(keys::kMonthOrder, {Variant(int64_t{id}), Variant(int64_t{month}), Variant(std::string("1"))}));
-    const TField& date = t.FieldByName("DAT_UHRADY");
-    return {t.FieldByName("UHRAZENO").AsMoney(), date.IsNull() ? "" : FormatDate(date.AsDateTime())};
-  }
-
-  std::vector<std::string> Statuses() {
-    std::vector<std::string> s;
-    for (const FeedRecord& r : ReadFeed()) s.push_back(r.S("SLOVY"));
-    return s;
-  }
-
   StatementImport Import(const char* name) { return ImportStatement(db_, folder_ / "vypisy" / name, 2012, 2013); }
 
   TDsDatabase kb_;
@@ -133,7 +113,7 @@ TEST_F(BankStatementTest, MatchedPaymentsAreRecordedAndEveryTransactionGetsItsSt
                                {.id = 5, .vs = "121010105", .kc = Kc(-6000)},
                                {.id = 6, .ownId = 6, .vs = "121010106", .kc = Kc(10000)},
                                {.id = 6, .ownId = 7, .vs = "121010106", .kc = Kc(-4000)}});
-  WriteStatement(folder_ / "vypisy" / "vypis01.GPC",
+  WriteLines(folder_ / "vypisy" / "vypis01.GPC",
                  {"0740000019200014539900000000000000000000000000000000000000000000",  // statement header
                   Line075({.vs10 = "0121010101", .hellers = 52000}),
                   Line075({.vs10 = "0121010102", .hellers = 104000}),
@@ -173,7 +153,7 @@ TEST_F(BankStatementTest, MatchedPaymentsAreRecordedAndEveryTransactionGetsItsSt
   EXPECT_FALSE(fs::exists("vypisy/vypis01.GPC"));
 
   // The same payment a second time shows what is recorded and writes nothing.
-  WriteStatement(folder_ / "vypisy" / "vypis02.gpc", {Line075({.vs10 = "0121010101", .hellers = 52000,
+  WriteLines(folder_ / "vypisy" / "vypis02.gpc", {Line075({.vs10 = "0121010101", .hellers = 52000,
                                                                .date = "061112"})});
   ASSERT_TRUE(Import("vypis02.gpc").ok);
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"05.11.12 uhr. 520"}));
@@ -206,7 +186,7 @@ TEST_F(BankStatementTest, AMalformedStatementIsRefusedWholeAndNothingIsWritten) 
       t.AppendRecord({Variant(int64_t{42})});
     }
     const size_t feedRows = ReadFeed().size();
-    WriteStatement(folder_ / "vypisy" / "zly.gpc", {good, c.bad});
+    WriteLines(folder_ / "vypisy" / "zly.gpc", {good, c.bad});
     const StatementImport result = Import("zly.gpc");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error.rfind(Utf8ToCp1250("Řádek 2 výpisu není platný záznam 075: "), 0), 0u)
@@ -222,7 +202,7 @@ TEST_F(BankStatementTest, AMalformedStatementIsRefusedWholeAndNothingIsWritten) 
 TEST_F(BankStatementTest, MissingFoldersOrHeldTablesWriteNothing) {
   AddMonth({.id = 1});
   MakeReference("KB1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)}});
-  WriteStatement(folder_ / "vypisy" / "v.gpc", {Line075({.vs10 = "0121010101", .hellers = 52000})});
+  WriteLines(folder_ / "vypisy" / "v.gpc", {Line075({.vs10 = "0121010101", .hellers = 52000})});
   fs::remove_all("gpc");
   const StatementImport result = Import("v.gpc");
   EXPECT_FALSE(result.ok);
@@ -262,9 +242,9 @@ TEST_F(BankStatementTest, WindowListsStatementsImportsTheSelectedOneAndPreviewsT
   window.suiButton1Click();
   EXPECT_EQ(messages_.Texts().back(), Utf8ToCp1250("Nebyl označen soubor úhrad z banky!"));
 
-  WriteStatement(folder_ / "vypisy" / "b.GPC", {Line075({.vs10 = "0121010101", .hellers = 52000})});
-  WriteStatement(folder_ / "vypisy" / "a.gpc", {});
-  WriteStatement(folder_ / "vypisy" / "c.txt", {});
+  WriteLines(folder_ / "vypisy" / "b.GPC", {Line075({.vs10 = "0121010101", .hellers = 52000})});
+  WriteLines(folder_ / "vypisy" / "a.gpc", {});
+  WriteLines(folder_ / "vypisy" / "c.txt", {});
   messages_.Clear();
   window.suiButton2Click();
   ASSERT_EQ(window.LMDListBox1->count(), 2);

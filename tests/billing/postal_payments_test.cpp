@@ -10,6 +10,7 @@
 #include "billing/postal_slips.h"
 #include "billing/tfslozen.h"
 #include "billing_window_fixture.h"
+#include "payment_import_fixture.h"
 
 namespace jidelna::billing_test {
 namespace {
@@ -54,7 +55,7 @@ std::string PaymentLine(const PaymentSpec& p) {
   return line;
 }
 
-class PostalPaymentsTest : public BillingWindowTest {
+class PostalPaymentsTest : public PaymentImportTest<BillingWindowTest> {
  protected:
   void SetUp() override {
     BillingWindowTest::SetUp();
@@ -86,26 +87,6 @@ class PostalPaymentsTest : public BillingWindowTest {
     }
   }
 
-  static void WriteFile(const fs::path& file, const std::vector<std::string>& lines) {
-    std::ofstream out(file, std::ios::binary);
-    for (const std::string& l : lines) out << l << "\r\n";
-  }
-
-  // UHRAZENO and DAT_UHRADY of a diner's meal-kind-1 row of a month.
-  std::pair<Money, std::string> Paid(int id, int month = 10) {
-    TDsDbfTable t;
-    Open(t, CanteenTable::Jidlo);
-    EXPECT_TRUE(t.Locate(keys::kMonthOrder, {Variant(int64_t{id}), Variant(int64_t{month}), Variant(std::string("1"))}));
-    const TField& date = t.FieldByName("DAT_UHRADY");
-    return {t.FieldByName("UHRAZENO").AsMoney(), date.IsNull() ? "" : FormatDate(date.AsDateTime())};
-  }
-
-  std::vector<std::string> Statuses() {
-    std::vector<std::string> s;
-    for (const FeedRecord& r : ReadFeed()) s.push_back(r.S("SLOVY"));
-    return s;
-  }
-
   PostalImport Import(const char* name) { return ImportPostalFile(db_, folder_ / "slozenky" / name, 2012, 2013); }
 
   TDsDatabase slo_;
@@ -121,7 +102,7 @@ TEST_F(PostalPaymentsTest, MatchedPaymentsReplaceWhatIsRecordedAndEveryPaymentGe
                             {.id = 5, .vs = "121010104", .kc = Kc(22000)},
                             {.id = 6, .vs = "121010106", .kc = Kc(10000)},
                             {.id = 7, .vs = "121010107", .kc = Kc(10000)}});
-  WriteFile(folder_ / "slozenky" / "sl1105.txt",
+  WriteLines(folder_ / "slozenky" / "sl1105.txt",
             {"1HLAVICKA 05.11.2012",
              PaymentLine({.vs = "121010101", .specific = "12"}),
              PaymentLine({.vs = "121010102"}),                     // 300 recorded before: replaced
@@ -176,7 +157,7 @@ TEST_F(PostalPaymentsTest, MatchedPaymentsReplaceWhatIsRecordedAndEveryPaymentGe
   EXPECT_FALSE(fs::exists("slozenky/sl1105.txt"));
 
   // The same payments a second time: what is recorded is shown and nothing is written.
-  WriteFile(folder_ / "slozenky" / "sl1106.txt",
+  WriteLines(folder_ / "slozenky" / "sl1106.txt",
             {PaymentLine({.vs = "121010101", .date = "06.11.2012"}), PaymentLine({.vs = "121010102", .date = "6.11.2012"})});
   ASSERT_TRUE(Import("sl1106.txt").ok);
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"jiz UHRAZENO 5.11.2012", "jiz UHRAZENO 5.11.2012"}));
@@ -210,7 +191,7 @@ TEST_F(PostalPaymentsTest, AMalformedFileIsRefusedWholeAndNothingIsWritten) {
       t.AppendRecord({Variant(int64_t{42})});
     }
     const size_t feedRows = ReadFeed().size();
-    WriteFile(folder_ / "slozenky" / "zly.txt", {good, c.bad});
+    WriteLines(folder_ / "slozenky" / "zly.txt", {good, c.bad});
     const PostalImport result = Import("zly.txt");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error.rfind(U("Řádek 2 souboru složenek není platná úhrada: "), 0), 0u)
@@ -226,7 +207,7 @@ TEST_F(PostalPaymentsTest, AMalformedFileIsRefusedWholeAndNothingIsWritten) {
 TEST_F(PostalPaymentsTest, MissingFoldersOrHeldTablesWriteNothingAndAFileInPsloStaysThere) {
   AddMonth({.id = 1});
   MakeSlips("SLO1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)}});
-  WriteFile(folder_ / "slozenky" / "s.txt", {PaymentLine({.vs = "121010101"})});
+  WriteLines(folder_ / "slozenky" / "s.txt", {PaymentLine({.vs = "121010101"})});
   for (const char* missing : {"slo", "pslo"}) {
     SCOPED_TRACE(missing);
     fs::rename(missing, std::string(missing) + ".away");
@@ -259,7 +240,7 @@ TEST_F(PostalPaymentsTest, MissingFoldersOrHeldTablesWriteNothingAndAFileInPsloS
 
 TEST_F(PostalPaymentsTest, FilesListedByTheStemFollowedByAnyExtension) {
   for (const char* name : {"SL1105.txt", "sl1106.TXT", "sl1107", "xsl1108.txt", "sl.a.b", "jine.dat"})
-    WriteFile(folder_ / "slozenky" / name, {});
+    WriteLines(folder_ / "slozenky" / name, {});
   fs::create_directory("slozenky/sl_podslozka");
   const struct {
     const char* stem;
@@ -289,7 +270,7 @@ TEST_F(PostalPaymentsTest, SlipsPrintedThenPaidAtThePostOffice) {
   Run(request, env);
   ASSERT_TRUE(PrepareSlips(db_, 10, 2012).ok);
 
-  WriteFile(folder_ / "slozenky" / "p.txt", {PaymentLine({.vs = "121010101", .amount = "520.00"})});
+  WriteLines(folder_ / "slozenky" / "p.txt", {PaymentLine({.vs = "121010101", .amount = "520.00"})});
   ASSERT_TRUE(Import("p.txt").ok);
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok"}));
   EXPECT_EQ(Paid(1), std::make_pair(Kc(52000), std::string("05.11.2012")));
@@ -313,9 +294,9 @@ TEST_F(PostalPaymentsTest, WindowListsByTheSchoolsStemImportsTheSelectedFileAndP
   window.suiButton1Click();
   EXPECT_EQ(messages_.Texts().back(), U("Nebyl označen soubor úhrad složenek!"));
 
-  WriteFile(folder_ / "slozenky" / "sl02.txt", {PaymentLine({.vs = "121010101"})});
-  WriteFile(folder_ / "slozenky" / "sl01.txt", {PaymentLine({.vs = "121010101", .amount = "x"})});
-  WriteFile(folder_ / "slozenky" / "jine.txt", {});
+  WriteLines(folder_ / "slozenky" / "sl02.txt", {PaymentLine({.vs = "121010101"})});
+  WriteLines(folder_ / "slozenky" / "sl01.txt", {PaymentLine({.vs = "121010101", .amount = "x"})});
+  WriteLines(folder_ / "slozenky" / "jine.txt", {});
   messages_.Clear();
   window.suiButton2Click();
   ASSERT_EQ(window.LMDListBox1->count(), 2);
