@@ -11,6 +11,7 @@
 #include "app/exchange/terminal_marker.h"
 #include "app/exchange/terminal_messages.h"
 #include "app/exchange/terminal_protocol.h"
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"
@@ -38,21 +39,8 @@ bool HandOverRefused(const HandOverResult& result, const fs::path& dir) {
   return true;
 }
 
-struct Table {
-  Table(TDsDatabase& database, const char* name, CanteenTable table) {
-    t.SetName(name);
-    t.SetDatabase(&database);
-    t.SetTableName(TableFileName(table));
-  }
-  ~Table() {
-    if (t.Active()) t.Close();
-  }
-  TDsDbfTable* operator->() { return &t; }
-  TDsDbfTable t;
-};
-
 // Meal kind 1 only, as the terminals carry it.
-void OpenKindOneRows(Table& jidlo) {
+void OpenKindOneRows(ScopedTable& jidlo) {
   jidlo->SetFilter("jidlo=\"1\"");
   jidlo->SetFiltered(true);
   jidlo->Open();
@@ -60,7 +48,7 @@ void OpenKindOneRows(Table& jidlo) {
 
 using Holidays = std::set<std::pair<int, int>>;  // day, month
 
-Holidays ReadHolidays(Table& svatky) {
+Holidays ReadHolidays(ScopedTable& svatky) {
   Holidays holidays;
   for (svatky->First(); !svatky->Eof(); svatky->Next())
     holidays.emplace(svatky->FieldByName("DEN").AsInteger(), svatky->FieldByName("MESIC").AsInteger());
@@ -76,7 +64,7 @@ bool IsHoliday(const Holidays& holidays, TDateTime day) {
 // from the top of the table would find it.
 class MonthRows {
  public:
-  explicit MonthRows(Table& jidlo) : jidlo_(jidlo) {
+  explicit MonthRows(ScopedTable& jidlo) : jidlo_(jidlo) {
     for (jidlo_->First(); !jidlo_->Eof(); jidlo_->Next())
       rows_.emplace(std::make_pair(jidlo_->FieldByName("ID").AsInteger(), jidlo_->FieldByName("MESIC").AsInteger()),
                     jidlo_->RecNo());
@@ -90,11 +78,11 @@ class MonthRows {
   }
 
  private:
-  Table& jidlo_;
+  ScopedTable& jidlo_;
   std::map<std::pair<int, int>, int> rows_;
 };
 
-void SetField(Table& table, const std::string& field, const std::string& value) {
+void SetField(ScopedTable& table, const std::string& field, const std::string& value) {
   table->Edit();
   table->FieldByName(field).SetAsString(value);
   table->Post();
@@ -136,9 +124,9 @@ bool TerminalExchange::Odeslani() {
                                  prikazTerminalu::SecondWeek(window.pondeli)};
   int records = 0;
   {
-    Table sv(database_, "DbfSv", CanteenTable::Svatky);
-    Table za(database_, "DbfZa", CanteenTable::Zaci);
-    Table j(database_, "DbfJ", CanteenTable::Jidlo);
+    ScopedTable sv(database_, "DbfSv", CanteenTable::Svatky);
+    ScopedTable za(database_, "DbfZa", CanteenTable::Zaci);
+    ScopedTable j(database_, "DbfJ", CanteenTable::Jidlo);
     sv->Open();
     za->Open();
     OpenKindOneRows(j);
@@ -213,12 +201,8 @@ bool TerminalExchange::Prijem(int16_t mode) {
   const fs::path markerFile = LocalPath(kTerminalMarkerFile);
   const MarkerReading marker = ReadTerminalMarker(markerFile);
   // The update's caller has checked the marker; a missing one is refused the same way in both modes.
-  if (marker.status == MarkerStatus::Absent) {
-    Refuse(kMsgNotSent);
-    return false;
-  }
-  if (marker.status == MarkerStatus::Damaged) {
-    Refuse(kMsgMarkerDamaged);
+  if (const std::string refusal = ReceiveRefusal(marker); !refusal.empty()) {
+    Refuse(refusal);
     return false;
   }
   if (IsBlankCode(cestaTerminalu_)) {
@@ -249,10 +233,10 @@ bool TerminalExchange::Prijem(int16_t mode) {
   log.Add(Now(), kLogOutput, output);
   long damaged = 0;
   {
-    Table zmeny(database_, "DbfZmeny", CanteenTable::Zmeny);
-    Table za(database_, "DbfZa", CanteenTable::Zaci);
-    Table j(database_, "DbfJ", CanteenTable::Jidlo);
-    Table sv(database_, "DbfSv", CanteenTable::Svatky);
+    ScopedTable zmeny(database_, "DbfZmeny", CanteenTable::Zmeny);
+    ScopedTable za(database_, "DbfZa", CanteenTable::Zaci);
+    ScopedTable j(database_, "DbfJ", CanteenTable::Jidlo);
+    ScopedTable sv(database_, "DbfSv", CanteenTable::Svatky);
     zmeny->Open();
     za->Open();
     OpenKindOneRows(j);
@@ -341,17 +325,9 @@ bool TerminalExchange::Prijem(int16_t mode) {
 }
 
 bool TerminalExchange::aktuPC() {
-  const MarkerReading marker = ReadTerminalMarker(LocalPath(kTerminalMarkerFile));
-  if (marker.status == MarkerStatus::Absent) {
-    Refuse(kMsgNotSent);
-    return false;
-  }
-  if (marker.status == MarkerStatus::Damaged) {
-    Refuse(kMsgMarkerDamaged);
-    return false;
-  }
-  if (marker.marker.sendDate != Today()) {
-    Refuse(kMsgNotSentLast + FormatDate(marker.marker.sendDate));
+  const std::string refusal = SameDayReceiveRefusal(ReadTerminalMarker(LocalPath(kTerminalMarkerFile)), Today());
+  if (!refusal.empty()) {
+    Refuse(refusal);
     return false;
   }
   return Prijem(kUpdate);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/exchange/terminal_files.h"
+#include "app/exchange/terminal_messages.h"
 #include "app/exchange/terminal_protocol.h"
 #include "dbf/file_io.h"
 
@@ -70,6 +71,24 @@ std::string FormatTimeOfDay(TDateTime moment) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, minute, second);
   return text;
+}
+
+std::string ReceiveRefusal(const MarkerReading& reading) {
+  switch (reading.status) {
+    case MarkerStatus::Absent:
+      return kMsgNotSent;
+    case MarkerStatus::Damaged:
+      return kMsgMarkerDamaged;
+    case MarkerStatus::Valid:
+      break;
+  }
+  return "";
+}
+
+std::string SameDayReceiveRefusal(const MarkerReading& reading, TDateTime today) {
+  std::string refusal = ReceiveRefusal(reading);
+  if (refusal.empty() && reading.marker.sendDate != today) refusal = kMsgNotSentLast + FormatDate(reading.marker.sendDate);
+  return refusal;
 }
 
 }  // namespace jidelna

@@ -39,6 +39,12 @@ bool CanWriteTerminalMarker(const std::filesystem::path& file);
 bool WriteTerminalMarker(const std::filesystem::path& file, const TerminalMarker& marker);
 bool DeleteTerminalMarker(const std::filesystem::path& file);
 
+// Why a receive cannot go on with this marker: nothing was sent, or the marker is damaged; "" when it can.
+std::string ReceiveRefusal(const MarkerReading& reading);
+// The same, and also a send made on another day than today: the terminals may have taken orders for days
+// the program would now overwrite.
+std::string SameDayReceiveRefusal(const MarkerReading& reading, TDateTime today);
+
 // The time as the marker and the logs write it, "hh:mm:ss".
 std::string FormatTimeOfDay(TDateTime moment);
 

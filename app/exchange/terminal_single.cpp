@@ -9,6 +9,7 @@
 #include "app/exchange/terminal_marker.h"
 #include "app/exchange/terminal_messages.h"
 #include "app/exchange/terminal_protocol.h"
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"
@@ -140,19 +141,6 @@ std::string MergeIntoMonthRow(const std::string& newState, const std::string& ol
   return "X";
 }
 
-struct Table {
-  Table(TDsDatabase& database, const char* name, CanteenTable table) {
-    t.SetName(name);
-    t.SetDatabase(&database);
-    t.SetTableName(TableFileName(table));
-  }
-  ~Table() {
-    if (t.Active()) t.Close();
-  }
-  TDsDbfTable* operator->() { return &t; }
-  TDsDbfTable t;
-};
-
 // The web exchange's tables: the diner, the diner's kind-1 month rows and the holidays.
 struct DinerTables {
   explicit DinerTables(TDsDatabase& database)
@@ -179,7 +167,7 @@ struct DinerTables {
     return sv->Locate(keys::kHoliday, {Variant(int64_t{p.day}), Variant(int64_t{p.month})});
   }
 
-  Table za, j, sv;
+  ScopedTable za, j, sv;
 };
 
 }  // namespace
@@ -225,17 +213,10 @@ SingleExchange WriteCardHolder(const std::string& cestaTerminalu, const Terminal
 SingleExchange ReadIntoGrid(const std::string& cestaTerminalu, bool rezimTerminalu, const std::string& karta,
                             std::vector<GridDay>& columns) {
   if (!rezimTerminalu || IsBlankCode(karta) || IsBlankCode(cestaTerminalu)) return SingleExchange::NotNeeded;
-  const MarkerReading marker = ReadTerminalMarker(LocalPath(kTerminalMarkerFile));
-  const char* refusal = nullptr;
-  if (marker.status == MarkerStatus::Absent) refusal = kMsgNotSent;
-  else if (marker.status == MarkerStatus::Damaged) refusal = kMsgMarkerDamaged;
-  if (refusal) {
-    ShowError(refusal, kGridCaption);
-    return SingleExchange::Refused;
-  }
   // Orders made at the terminals on a later day than the send could be lost by a write from the grid.
-  if (marker.marker.sendDate != Today()) {
-    ShowError(kMsgNotSentLast + FormatDate(marker.marker.sendDate), kGridCaption);
+  const std::string refusal = SameDayReceiveRefusal(ReadTerminalMarker(LocalPath(kTerminalMarkerFile)), Today());
+  if (!refusal.empty()) {
+    ShowError(refusal, kGridCaption);
     return SingleExchange::Refused;
   }
 

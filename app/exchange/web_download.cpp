@@ -21,6 +21,7 @@
 #include "app/exchange/web_school_key.h"
 #include "app/exchange/web_script.h"
 #include "app/exchange/web_sql_values.h"
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/clock.h"
@@ -47,11 +48,6 @@ std::optional<SchoolKey> KeyOrRefuse(const std::string& text) {
   return key;
 }
 
-std::string TrimRight(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 // Left-aligned in `width`, a longer text not cut.
 std::string PadRight(const std::string& text, size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
@@ -70,33 +66,15 @@ void WriteFile(const fs::path& file, const std::vector<std::string>& lines) {
   if (!WriteTextLines(file, lines)) throw std::runtime_error(Utf8ToCp1250("Nelze zapsat soubor ") + file.string());
 }
 
-class Table {
- public:
-  Table(TDsDatabase& database, const char* name, CanteenTable table) {
-    t_.SetName(name);
-    t_.SetDatabase(&database);
-    t_.SetTableName(TableFileName(table));
-    t_.Open();
-  }
-  ~Table() {
-    if (t_.Active()) t_.Close();
-  }
-  TDsDbfTable* operator->() { return &t_; }
-  std::string Text(const std::string& field) { return TrimRight(t_.FieldByName(field).AsString()); }
-
- private:
-  TDsDbfTable t_;
-};
-
 // ZACI, JIDLO and ZMENY open for applying changes. The diners and the month rows are found through an
 // index made in one pass, so a long list of changes costs no scan of the tables per change; the first row
 // of a key wins, as a locate from the top of the table finds it.
 class ChangeTables {
  public:
   explicit ChangeTables(TDsDatabase& database)
-      : za_(database, "DbfZa", CanteenTable::Zaci),
-        j_(database, "DbfJ", CanteenTable::Jidlo),
-        zmeny_(database, "DbfZmeny", CanteenTable::Zmeny) {
+      : za_(database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared),
+        j_(database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared),
+        zmeny_(database, "DbfZmeny", CanteenTable::Zmeny, ScopedTable::Open::Shared) {
     for (za_->First(); !za_->Eof(); za_->Next()) diners_.emplace(za_->FieldByName("ID").AsInteger(), za_->RecNo());
     for (j_->First(); !j_->Eof(); j_->Next())
       months_.emplace(MonthKey{j_->FieldByName("ID").AsInteger(), j_->FieldByName("MESIC").AsInteger(),
@@ -142,7 +120,7 @@ class ChangeTables {
 
  private:
   using MonthKey = std::tuple<int64_t, int64_t, std::string>;
-  Table za_, j_, zmeny_;
+  ScopedTable za_, j_, zmeny_;
   std::unordered_map<int64_t, int> diners_;
   std::map<MonthKey, int> months_;
 };

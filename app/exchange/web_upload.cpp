@@ -19,6 +19,7 @@
 #include "app/exchange/web_school_key.h"
 #include "app/exchange/web_script.h"
 #include "app/exchange/web_sql_values.h"
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/clock.h"
@@ -41,34 +42,10 @@ constexpr int kRowsPerStatement = 1000;
 
 void Refuse(const std::string& text) { ShowError(text, kWebMessageCaption); }
 
-std::string TrimRight(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-class Table {
- public:
-  Table(TDsDatabase& database, const char* name, CanteenTable table, bool exclusive = false) {
-    t_.SetName(name);
-    t_.SetDatabase(&database);
-    t_.SetTableName(TableFileName(table));
-    t_.SetExclusive(exclusive);
-    t_.Open();
-  }
-  ~Table() {
-    if (t_.Active()) t_.Close();
-  }
-  TDsDbfTable* operator->() { return &t_; }
-  std::string Text(const std::string& field) { return TrimRight(t_.FieldByName(field).AsString()); }
-
- private:
-  TDsDbfTable t_;
-};
-
 // Day classes that hold for every diner: "S" holiday, "N" weekend without weekend meals, "" a serving day.
 class Calendar {
  public:
-  Calendar(Table& svatky, bool jidlaVikend, int skolniRokOd) : jidlaVikend_(jidlaVikend), skolniRokOd_(skolniRokOd) {
+  Calendar(ScopedTable& svatky, bool jidlaVikend, int skolniRokOd) : jidlaVikend_(jidlaVikend), skolniRokOd_(skolniRokOd) {
     for (svatky->First(); !svatky->Eof(); svatky->Next())
       holidays_.emplace(svatky->FieldByName("DEN").AsInteger(), svatky->FieldByName("MESIC").AsInteger());
   }
@@ -106,7 +83,7 @@ class Calendar {
 // from the top of the table finds it.
 class MonthRows {
  public:
-  explicit MonthRows(Table& jidlo) : jidlo_(jidlo) {
+  explicit MonthRows(ScopedTable& jidlo) : jidlo_(jidlo) {
     for (jidlo_->First(); !jidlo_->Eof(); jidlo_->Next())
       rows_.emplace(
           Key{jidlo_->FieldByName("ID").AsInteger(), jidlo_->FieldByName("MESIC").AsInteger(), jidlo_.Text("JIDLO")},
@@ -121,7 +98,7 @@ class MonthRows {
 
  private:
   using Key = std::tuple<int, int, std::string>;
-  Table& jidlo_;
+  ScopedTable& jidlo_;
   std::map<Key, int> rows_;
 };
 
@@ -231,7 +208,7 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
 
   std::vector<std::string> menu;
   {
-    Table jn(database_, "DbfJNicek", CanteenTable::Jidelnic, true);
+    ScopedTable jn(database_, "DbfJNicek", CanteenTable::Jidelnic, ScopedTable::Open::Exclusive);
     for (jn->First(); !jn->Eof(); jn->Next()) {
       menu.insert(menu.end(), {"UPDATE jidelnicek SET", " TEXT_A = " + v.Text(jn.Text("TEXT_A")),
                                ",TEXT_B = " + v.Text(jn.Text("TEXT_B")), ",TEXT_C = " + v.Text(jn.Text("TEXT_C")),
@@ -241,9 +218,9 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
     }
   }
 
-  Table sv(database_, "DbfSv", CanteenTable::Svatky);
-  Table za(database_, "DbfZa", CanteenTable::Zaci);
-  Table j(database_, "DbfJ", CanteenTable::Jidlo);
+  ScopedTable sv(database_, "DbfSv", CanteenTable::Svatky, ScopedTable::Open::Shared);
+  ScopedTable za(database_, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
+  ScopedTable j(database_, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
   const Calendar calendar(sv, settings.jidlaVikend, settings.skolniRokOd);
   MonthRows rows(j);
 
