@@ -9,6 +9,7 @@
 
 #include "app/form_storage.h"
 #include "app/tform1.h"
+#include "billing/billing_month.h"
 #include "dbf/database.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
@@ -23,19 +24,6 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const char* const kCaption = "Soubor do banky";
-
-// The window stays responsive while the feed is rewritten.
-class PendingMessages : public Progress {
- public:
-  void Step(int) override { ProcessMessages(); }
-};
-
-// A whole number in [low, high] from the text, or -1.
-int NumberIn(const std::string& text, int low, int high) {
-  int64_t value = 0;
-  if (!TryStrToInt(text, value) || value < low || value > high) return -1;
-  return static_cast<int>(value);
-}
 
 }  // namespace
 
@@ -94,7 +82,7 @@ void TFbanka::FormShow() {
   suiButton1->setEnabled(false);
   try {
     settings_ = ReadBankFileSettings();
-    PendingMessages pending;
+    ResponsiveProgress pending;
     const BankFeedCounts counts = PrepareBankFeed(database_, settings_, pending);
     suiEditPocetVet->setText(QString::number(counts.rows));
     suiEditPocetSouboru->setText(QString::number(counts.batches));
@@ -106,15 +94,14 @@ void TFbanka::FormShow() {
 
 void TFbanka::suiButton1Click() {
   const std::string caption = Utf8ToCp1250(kCaption);
-  const int month = NumberIn(Mesic, 1, 12);
-  const int year = NumberIn(Rok, 1900, 9999);
-  if (month < 0 || year < 0) {
-    ShowError(Utf8ToCp1250("Měsíc nebo rok vyúčtování není platný: ") + Mesic + "/" + Rok, caption);
+  const std::optional<BillingMonth> when = ParseBillingMonth(Mesic, Rok);
+  if (!when) {
+    ShowError(InvalidBillingMonthMessage(Mesic, Rok), caption);
     return;
   }
   BankFilesResult result;
   try {
-    result = WriteBankFiles(database_, settings_, month, year, FromQString(DirectoryEdit1->text()), Today());
+    result = WriteBankFiles(database_, settings_, when->month, when->year, FromQString(DirectoryEdit1->text()), Today());
   } catch (const std::exception& error) {
     result.error = error.what();
   }

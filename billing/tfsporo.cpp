@@ -27,12 +27,6 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 const char* const kCaption = "Soubor do spořitelny";
 const char* const kDoneCaption = "Sporožiro";
 
-// The window stays responsive while the feed is rewritten.
-class PendingMessages : public Progress {
- public:
-  void Step(int) override { ProcessMessages(); }
-};
-
 }  // namespace
 
 TFsporo::TFsporo(QWidget* owner) : TFsporo(Form1->DsDatabase1(), owner) {}
@@ -106,7 +100,7 @@ void TFsporo::FormShow() {
     settings_ = ReadSavingsBankSettings();
     LabelCisloS->setText(ToQString(settings_.lastFileNumber));
     LabelNcisloS->setText(ToQString(settings_.lastFileNumber));
-    PendingMessages pending;
+    ResponsiveProgress pending;
     PrepareSavingsBankFeed(database_, pending);
   } catch (const std::exception& error) {
     ShowError(error.what(), caption);

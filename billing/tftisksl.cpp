@@ -10,6 +10,7 @@
 #include "app/form_storage.h"
 #include "app/tables.h"
 #include "app/tform1.h"
+#include "billing/billing_month.h"
 #include "billing/postal_slips.h"
 #include "dbf/database.h"
 #include "dbf/fields.h"
@@ -27,19 +28,6 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const char* const kCaption = "Tisk složenek";
-
-// The window stays responsive while the feed is rewritten.
-class PendingMessages : public Progress {
- public:
-  void Step(int) override { ProcessMessages(); }
-};
-
-// A whole number in [low, high] from the text, or -1.
-int NumberIn(const std::string& text, int low, int high) {
-  int64_t value = 0;
-  if (!TryStrToInt(text, value) || value < low || value > high) return -1;
-  return static_cast<int>(value);
-}
 
 }  // namespace
 
@@ -122,17 +110,16 @@ void TFtisksl::FormShow() {
   suiButton2->setEnabled(false);
   suiButton3->setEnabled(false);
   const std::string caption = Utf8ToCp1250(kCaption);
-  const int month = NumberIn(Mesic, 1, 12);
-  const int year = NumberIn(Rok, 1900, 9999);
-  if (month < 0 || year < 0) {
-    ShowError(Utf8ToCp1250("Měsíc nebo rok vyúčtování není platný: ") + Mesic + "/" + Rok, caption);
+  const std::optional<BillingMonth> when = ParseBillingMonth(Mesic, Rok);
+  if (!when) {
+    ShowError(InvalidBillingMonthMessage(Mesic, Rok), caption);
     return;
   }
   Dbf1.Close();
   SlipsResult result;
   try {
-    PendingMessages pending;
-    result = PrepareSlips(database_, month, year, pending);
+    ResponsiveProgress pending;
+    result = PrepareSlips(database_, when->month, when->year, pending);
   } catch (const std::exception& error) {
     result.error = error.what();
   }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/progress.h"
+
 namespace jidelna {
 
 class Pauser {
@@ -43,5 +45,11 @@ Pauser* SetPauser(Pauser* pauser);
 
 inline void Pause(int milliseconds) { CurrentPauser().Pause(milliseconds); }
 inline void ProcessMessages() { CurrentPauser().ProcessMessages(); }
+
+// A run's progress shown nowhere, but the window stays responsive: messages are processed at every step.
+class ResponsiveProgress : public Progress {
+ public:
+  void Step(int) override { ProcessMessages(); }
+};
 
 }  // namespace jidelna
