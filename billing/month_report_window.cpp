@@ -9,6 +9,7 @@
 
 #include "app/masterdata/tftridy.h"
 #include "app/month_field.h"
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
@@ -18,14 +19,6 @@
 #include "platform/qt/number_edit.h"
 
 namespace jidelna {
-
-void ConfigureFeed(TDsDbfTable& feed, const char* name, TDsDatabase& database) {
-  feed.SetName(name);
-  feed.SetDatabase(&database);
-  feed.SetTableName(TableFileName(CanteenTable::Disketa));
-  feed.SetExclusive(true);
-  feed.SetCodePage(ascii_ANSI);
-}
 
 MonthReportWindow::MonthReportWindow(TFtridy& classList, int16_t skolniRokOd, int16_t skolniRokDo, QWidget* owner)
     : QDialog(owner), classList_(classList), skolniRokOd_(skolniRokOd), skolniRokDo_(skolniRokDo) {

@@ -58,7 +58,4 @@ class MonthReportWindow : public QDialog {
   int16_t skolniRokDo_;
 };
 
-// Set up a dataset of a report window on DISKETA.DBF: exclusive, as the calculation needs it closed.
-void ConfigureFeed(TDsDbfTable& feed, const char* name, TDsDatabase& database);
-
 }  // namespace jidelna

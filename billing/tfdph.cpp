@@ -4,6 +4,7 @@
 #include <QShowEvent>
 
 #include "app/masterdata/tftridy.h"
+#include "app/table_setup.h"
 #include "app/tform1.h"
 #include "billing/report_windows.h"
 #include "billing/tfdisketa.h"
@@ -17,7 +18,7 @@ TFdph::TFdph(QWidget* owner)
 
 TFdph::TFdph(TDsDatabase& database, TFtridy& classList, int16_t skolniRokOd, int16_t skolniRokDo, QWidget* owner)
     : MonthReportWindow(classList, skolniRokOd, skolniRokDo, owner) {
-  ConfigureFeed(Dbf2, "Dbf2", database);
+  ConfigureExclusive(Dbf2, "Dbf2", database, CanteenTable::Disketa);
   Sestava1.SetDataSet(&Dbf2);
   setObjectName("Fdph");
   setWindowTitle(QString::fromUtf8("Výkaz DPH"));

@@ -7,6 +7,7 @@
 
 #include "app/masterdata/tftridy.h"
 #include "app/settings.h"
+#include "app/table_setup.h"
 #include "app/tform1.h"
 #include "billing/report_windows.h"
 #include "billing/tfdisketa.h"
@@ -22,7 +23,7 @@ TFostace::TFostace(QWidget* owner)
 TFostace::TFostace(TDsDatabase& database, TFtridy& classList, int16_t skolniRokOd, int16_t skolniRokDo,
                    QWidget* owner)
     : MonthReportWindow(classList, skolniRokOd, skolniRokDo, owner) {
-  ConfigureFeed(Dbf2, "Dbf2", database);
+  ConfigureExclusive(Dbf2, "Dbf2", database, CanteenTable::Disketa);
   Sestava1.SetDataSet(&Dbf2);
   setObjectName("Fostace");
   setWindowTitle(QString::fromUtf8("Ostatní ceny"));

@@ -11,6 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/table_setup.h"
 #include "app/tform1.h"
 #include "billing/month_report_window.h"
 #include "billing/report_windows.h"
@@ -48,7 +49,7 @@ TFpocporci::TFpocporci(QWidget* owner)
 
 TFpocporci::TFpocporci(TDsDatabase& database, int16_t skolniRokOd, int16_t skolniRokDo, QWidget* owner)
     : QDialog(owner), skolniRokOd_(skolniRokOd), skolniRokDo_(skolniRokDo) {
-  ConfigureFeed(Dbf2, "Dbf2", database);
+  ConfigureExclusive(Dbf2, "Dbf2", database, CanteenTable::Disketa);
   Sestava1.SetName("Sestava1");
   Sestava1.SetDataSet(&Dbf2);
   setObjectName("Fpocporci");

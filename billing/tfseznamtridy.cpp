@@ -11,6 +11,7 @@
 
 #include "app/masterdata/tftridy.h"
 #include "app/month_field.h"
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "app/tform1.h"
 #include "billing/class_lists.h"
@@ -35,14 +36,6 @@ QPushButton* MakeButton(QWidget* owner, const char* name, const char* caption) {
   button->setObjectName(name);
   button->setAutoDefault(false);
   return button;
-}
-
-void ConfigureExclusive(TDsDbfTable& table, const char* name, TDsDatabase& database, CanteenTable which) {
-  table.SetName(name);
-  table.SetDatabase(&database);
-  table.SetTableName(TableFileName(which));
-  table.SetExclusive(true);
-  table.SetCodePage(ascii_ANSI);
 }
 
 }  // namespace

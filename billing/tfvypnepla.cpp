@@ -9,6 +9,7 @@
 
 #include "app/form_storage.h"
 #include "app/masterdata/tftridy.h"
+#include "app/table_setup.h"
 #include "app/tform1.h"
 #include "billing/report_windows.h"
 #include "billing/tfdisketa.h"
@@ -34,7 +35,7 @@ TFvypnepla::TFvypnepla(QWidget* owner)
 TFvypnepla::TFvypnepla(TDsDatabase& database, TFtridy& classList, int16_t skolniRokOd, int16_t skolniRokDo,
                        bool sporozirOn, QWidget* owner)
     : MonthReportWindow(classList, skolniRokOd, skolniRokDo, owner), sporozirOn_(sporozirOn) {
-  ConfigureFeed(Dbf1, "Dbf1", database);
+  ConfigureExclusive(Dbf1, "Dbf1", database, CanteenTable::Disketa);
   Sestava1.SetDataSet(&Dbf1);
   Sestava1.SetTemplateName(kNonPayersTemplate);
   setObjectName("Fvypnepla");

@@ -15,6 +15,7 @@
 
 #include "app/masterdata/tftridy.h"
 #include "app/month_field.h"
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "app/tform1.h"
 #include "billing/billing_window.h"
@@ -93,11 +94,7 @@ TFvyucto::TFvyucto(const Context& context, QWidget* owner)
       skolniRokDo_(context.skolniRokDo),
       pocetJidel_(context.pocetJidel),
       sporozirOn_(context.sporozirOn) {
-  Dbf1.SetName("Dbf1");
-  Dbf1.SetDatabase(&context.database);
-  Dbf1.SetTableName(TableFileName(CanteenTable::Disketa));
-  Dbf1.SetExclusive(true);
-  Dbf1.SetCodePage(ascii_ANSI);
+  ConfigureExclusive(Dbf1, "Dbf1", context.database, CanteenTable::Disketa);
   Sestava1.SetName("Sestava1");
   Sestava1.SetDataSet(&Dbf1);
   Build();

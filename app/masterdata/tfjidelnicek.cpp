@@ -8,6 +8,7 @@
 
 #include "app/exchange/web_school_key.h"
 #include "app/settings.h"
+#include "app/table_setup.h"
 #include "app/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
@@ -57,14 +58,6 @@ class MenuDayDelegate : public QStyledItemDelegate {
   TFjidelnicek& window_;
 };
 
-void Configure(TDsDbfTable& table, const char* name, TDsDatabase& database, const char* file) {
-  table.SetName(name);
-  table.SetDatabase(&database);
-  table.SetTableName(file);
-  table.SetExclusive(true);
-  table.SetCodePage(ascii_ANSI);
-}
-
 }  // namespace
 
 TFjidelnicek::TFjidelnicek(QWidget* owner)
@@ -72,8 +65,8 @@ TFjidelnicek::TFjidelnicek(QWidget* owner)
 
 TFjidelnicek::TFjidelnicek(TDsDatabase& database, int16_t pocetJidel, bool jidlaVikend, QWidget* owner)
     : QDialog(owner), pocetJidel_(pocetJidel), jidlaVikend_(jidlaVikend) {
-  Configure(DbfJNicek, "DbfJNicek", database, "JIDELNIC.DBF");
-  Configure(DbfSv, "DbfSv", database, "SVATKY.DBF");
+  ConfigureExclusive(DbfJNicek, "DbfJNicek", database, "JIDELNIC.DBF");
+  ConfigureExclusive(DbfSv, "DbfSv", database, "SVATKY.DBF");
   DbfSv.SetExclusive(false);
   DbfSv.SetReadOnly(true);
   // The week structure is what "Nový týden" relies on: the grid adds and deletes no rows.

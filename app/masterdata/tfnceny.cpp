@@ -13,6 +13,7 @@
 
 #include "app/masterdata/tftridy.h"
 #include "app/settings.h"
+#include "app/table_setup.h"
 #include "app/tform1.h"
 #include "dbf/datetime.h"
 #include "app/month_field.h"
@@ -56,11 +57,7 @@ TFnceny::TFnceny(TDsDatabase& database, TDsDbfTable& dbfZa, TFtridy& classList, 
       classList_(classList),
       skolniRokOd_(skolniRokOd),
       skolniRokDo_(skolniRokDo) {
-  Dbf2.SetName("Dbf2");
-  Dbf2.SetDatabase(&database);
-  Dbf2.SetTableName("JIDLO.DBF");
-  Dbf2.SetExclusive(true);
-  Dbf2.SetCodePage(ascii_ANSI);
+  ConfigureExclusive(Dbf2, "Dbf2", database, "JIDLO.DBF");
   Build();
   FormCreate();
 }

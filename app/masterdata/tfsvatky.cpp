@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/masterdata/holidays.h"
+#include "app/table_setup.h"
 #include "app/tform1.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
@@ -21,14 +22,6 @@ namespace {
 
 std::string Caption() { return Utf8ToCp1250("Svátky"); }
 
-void Configure(TDsDbfTable& table, const char* name, TDsDatabase& database, const char* file) {
-  table.SetName(name);
-  table.SetDatabase(&database);
-  table.SetTableName(file);
-  table.SetExclusive(true);
-  table.SetCodePage(ascii_ANSI);
-}
-
 }  // namespace
 
 TFsvatky::TFsvatky(QWidget* owner)
@@ -36,8 +29,8 @@ TFsvatky::TFsvatky(QWidget* owner)
 
 TFsvatky::TFsvatky(TDsDatabase& database, SqlMemTable& scratch, SqlMemQuery& query, QWidget* owner)
     : QDialog(owner), scratch_(scratch), query_(query) {
-  Configure(DbfSv, "DbfSv", database, "SVATKY.DBF");
-  Configure(DbfJ, "DbfJ", database, "JIDLO.DBF");
+  ConfigureExclusive(DbfSv, "DbfSv", database, "SVATKY.DBF");
+  ConfigureExclusive(DbfJ, "DbfJ", database, "JIDLO.DBF");
   // A holiday that does not exist in any year is never stored.
   DbfSv.BeforePost = [](TDataSet& svatky) {
     if (std::string problem = HolidayRowProblem(svatky); !problem.empty()) {

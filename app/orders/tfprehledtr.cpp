@@ -14,6 +14,7 @@
 #include "app/month_field.h"
 #include "app/orders/class_day_grid.h"
 #include "app/orders/diner_orders.h"
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "app/tform1.h"
 #include "platform/clock.h"
@@ -44,11 +45,7 @@ TFprehledTR::TFprehledTR(TDsDatabase& database, TFtridy& classList, int skolniRo
       classList_(classList),
       skolniRokOd_(skolniRokOd),
       pocetJidel_(pocetJidel) {
-  Dbf1.SetName("Dbf1");
-  Dbf1.SetDatabase(&database);
-  Dbf1.SetTableName(TableFileName(CanteenTable::Disketa));
-  Dbf1.SetExclusive(true);
-  Dbf1.SetCodePage(ascii_ANSI);
+  ConfigureExclusive(Dbf1, "Dbf1", database, CanteenTable::Disketa);
   Sestava1.SetName("Sestava1");
   Build();
 }

@@ -10,6 +10,7 @@
 #include "app/exchange/terminal_marker.h"
 #include "app/orders/permanent_cancellations.h"
 #include "app/month_field.h"
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "app/tform1.h"
 #include "dbf/paths.h"
@@ -27,14 +28,6 @@ namespace jidelna {
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-void ConfigureExclusive(TDsDbfTable& table, const char* name, TDsDatabase& database, CanteenTable which) {
-  table.SetName(name);
-  table.SetDatabase(&database);
-  table.SetTableName(TableFileName(which));
-  table.SetExclusive(true);
-  table.SetCodePage(ascii_ANSI);
-}
 
 }  // namespace
 
