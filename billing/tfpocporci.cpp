@@ -11,6 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/date_field.h"
 #include "app/table_setup.h"
 #include "app/tform1.h"
 #include "billing/month_report_window.h"
@@ -25,19 +26,6 @@
 namespace jidelna {
 
 namespace {
-
-QDateEdit* NewDateEdit(const char* name, QWidget* parent) {
-  auto* edit = new QDateEdit(parent);
-  edit->setObjectName(name);
-  edit->setDisplayFormat("dd.MM.yyyy");
-  edit->setCalendarPopup(true);
-  return edit;
-}
-
-TDateTime DateOfEdit(const QDateEdit* edit) {
-  const QDate d = edit->date();
-  return EncodeDate(d.year(), d.month(), d.day());
-}
 
 // The window's own message box: caption "Pozor", stop icon, "OK".
 void Warn(const std::string& text) { ShowError(text, kDefaultCaption); }
@@ -55,8 +43,8 @@ TFpocporci::TFpocporci(TDsDatabase& database, int16_t skolniRokOd, int16_t skoln
   setObjectName("Fpocporci");
   setWindowTitle(QString::fromUtf8("   Počet porcí"));
 
-  DateEdit1 = NewDateEdit("DateEdit1", this);
-  DateEdit2 = NewDateEdit("DateEdit2", this);
+  DateEdit1 = CreateDateField("DateEdit1", this);
+  DateEdit2 = CreateDateField("DateEdit2", this);
   DateEdit1->installEventFilter(this);
   DateEdit2->installEventFilter(this);
 
@@ -118,10 +106,9 @@ bool TFpocporci::eventFilter(QObject* watched, QEvent* event) {
 
 void TFpocporci::FormShow() {
   if (CommandLine::DesignerMode()) suiButton1->setText("Tisk /ES");
-  const DateParts tomorrow = DecodeDate(IncDay(Today(), 1));
-  const QDate date(tomorrow.year, tomorrow.month, tomorrow.day);
-  DateEdit1->setDate(date);
-  DateEdit2->setDate(date);
+  const TDateTime tomorrow = IncDay(Today(), 1);
+  SetFieldDate(DateEdit1, tomorrow);
+  SetFieldDate(DateEdit2, tomorrow);
 }
 
 void TFpocporci::DateEdit1Exit() { CheckDate(DateEdit1); }
@@ -130,7 +117,7 @@ void TFpocporci::DateEdit2Exit() { CheckDate(DateEdit2); }
 void TFpocporci::CheckDate(QDateEdit* edit) {
   // The box takes the focus from the date edit; its focus-out must not warn a second time.
   if (warning_) return;
-  const std::optional<std::string> text = PortionDateWarning(DateOfEdit(edit), skolniRokOd_, skolniRokDo_);
+  const std::optional<std::string> text = PortionDateWarning(DateOfField(edit), skolniRokOd_, skolniRokDo_);
   if (!text) return;
   warning_ = true;
   Warn(*text);
@@ -140,8 +127,8 @@ void TFpocporci::CheckDate(QDateEdit* edit) {
 
 void TFpocporci::suiButton1Click() {
   Dbf2.Close();
-  const TDateTime from = DateOfEdit(DateEdit1);
-  const TDateTime to = DateOfEdit(DateEdit2);
+  const TDateTime from = DateOfField(DateEdit1);
+  const TDateTime to = DateOfField(DateEdit2);
   if (!PortionRangeValid(from, to)) {
     Warn(PortionRangeRefusal());
     DateEdit2->setFocus();
@@ -150,7 +137,7 @@ void TFpocporci::suiButton1Click() {
   // The month-order table holds one school year and is read by month alone: a day of another year would
   // be counted from this year's records of the same month.
   for (QDateEdit* edit : {DateEdit1, DateEdit2}) {
-    if (const std::optional<std::string> text = PortionDateWarning(DateOfEdit(edit), skolniRokOd_, skolniRokDo_)) {
+    if (const std::optional<std::string> text = PortionDateWarning(DateOfField(edit), skolniRokOd_, skolniRokDo_)) {
       Warn(*text);
       edit->setFocus();
       return;

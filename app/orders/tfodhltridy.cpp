@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/date_field.h"
 #include "app/exchange/terminal_marker.h"
 #include "app/masterdata/tftridy.h"
 #include "app/orders/class_cancellations.h"
@@ -26,28 +27,6 @@
 #include "platform/qt/db_action.h"
 
 namespace jidelna {
-
-namespace {
-
-QDateEdit* NewDateEdit(const char* name, QWidget* parent) {
-  auto* edit = new QDateEdit(parent);
-  edit->setObjectName(name);
-  edit->setDisplayFormat("dd.MM.yyyy");
-  edit->setCalendarPopup(true);
-  return edit;
-}
-
-TDateTime DateOfEdit(const QDateEdit* edit) {
-  const QDate d = edit->date();
-  return EncodeDate(d.year(), d.month(), d.day());
-}
-
-void SetDate(QDateEdit* edit, TDateTime date) {
-  const DateParts parts = DecodeDate(date);
-  edit->setDate(QDate(parts.year, parts.month, parts.day));
-}
-
-}  // namespace
 
 TFodhltridy::TFodhltridy(QWidget* owner)
     : TFodhltridy(Form1->DsDatabase1(), ClassList(), Form1->skolniRokOd, Form1->pocetJidel, owner) {}
@@ -81,8 +60,8 @@ void TFodhltridy::Build() {
   suiButton3->setFixedWidth(30);
   connect(suiButton3, &QPushButton::clicked, this, &TFodhltridy::suiButton3Click);
 
-  DateEdit1 = NewDateEdit("DateEdit1", this);
-  DateEdit2 = NewDateEdit("DateEdit2", this);
+  DateEdit1 = CreateDateField("DateEdit1", this);
+  DateEdit2 = CreateDateField("DateEdit2", this);
   DateEdit1->installEventFilter(this);
   DateEdit2->installEventFilter(this);
 
@@ -134,13 +113,13 @@ void TFodhltridy::FormShow() {
     box->setVisible(k <= pocetJidel_);
     box->setChecked(k <= pocetJidel_);
   }
-  SetDate(DateEdit1, Today());
-  SetDate(DateEdit2, Today());
+  SetFieldDate(DateEdit1, Today());
+  SetFieldDate(DateEdit2, Today());
 }
 
 void TFodhltridy::CheckYear(QDateEdit* edit) {
   // The box takes the focus from the date edit; its focus-out must not warn a second time.
-  if (warning_ || DateInSchoolYear(DateOfEdit(edit), skolniRokOd_)) return;
+  if (warning_ || DateInSchoolYear(DateOfField(edit), skolniRokOd_)) return;
   warning_ = true;
   ShowError(Utf8ToCp1250("Rok neodpovídá období!"), kClassCaption);
   warning_ = false;
@@ -163,8 +142,8 @@ void TFodhltridy::suiButton3Click() {
 
 ClassCancellation TFodhltridy::Request() const {
   ClassCancellation request;
-  request.od = DateOfEdit(DateEdit1);
-  request.doDne = DateOfEdit(DateEdit2);
+  request.od = DateOfField(DateEdit1);
+  request.doDne = DateOfField(DateEdit2);
   request.classes = FromQString(suiEdit1->text());
   for (int k = 1; k <= pocetJidel_ && k <= 5; ++k)
     if (suiCheckBoxes[k - 1]->isChecked()) request.kinds.push_back(k);
