@@ -4,8 +4,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <fstream>
-#include <iterator>
 
 #include "app/ini_file.h"
 #include "app/tform1.h"
@@ -14,6 +12,7 @@
 #include "billing/bank_orders.h"
 #include "billing/tfbanka.h"
 #include "billing_fixture.h"
+#include "payment_file_fixture.h"
 #include "platform/codec_qt.h"
 
 namespace jidelna::billing_test {
@@ -70,23 +69,6 @@ class BankOrdersTest : public BillingTest {
   }
 
   BankFilesResult Write() { return WriteBankFiles(db_, settings_, 10, 2012, "out", EncodeDate(2012, 10, 31)); }
-
-  static std::string Bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_TRUE(in) << file;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static std::string Lines(std::initializer_list<std::string> lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\r\n";
-    return s;
-  }
-  static std::vector<std::string> FilesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 
   // The reference table's rows: ID, VS, OBJ1, OBJ3, KC.
   std::vector<std::tuple<int, std::string, int, int, Money>> Reference(const std::string& name = "KB1210.dbf") {

@@ -2,10 +2,10 @@
 // The savings-bank file tests: a school year in a temporary folder that is also the working directory
 // (jidelna.ini, spori.txt), a folder "out" to write the order file into, and the feed of a savings-bank run.
 #include <fstream>
-#include <iterator>
 
 #include "app/ini_file.h"
 #include "billing_fixture.h"
+#include "payment_file_fixture.h"
 
 namespace jidelna::billing_test {
 
@@ -80,23 +80,6 @@ class SavingsBankTest : public BillingTest {
   }
   static std::string StoredFileNumber() {
     return IniFile("jidelna.ini").ReadString("TFskola", "suiNumberEdit2_Text", "(none)");
-  }
-
-  static std::string Bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_TRUE(in) << file;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static std::string Lines(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\r\n";
-    return s;
-  }
-  static std::vector<std::string> FilesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   fs::path previous_;
