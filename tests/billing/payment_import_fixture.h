@@ -23,7 +23,8 @@ class PaymentImportTest : public Base {
   std::pair<Money, std::string> Paid(int id, int month = 10) {
     TDsDbfTable t;
     this->Open(t, CanteenTable::Jidlo);
-    EXPECT_TRUE(t.Locate(keys::kMonthOrder, {Variant(int64_t{id}), Variant(int64_t{month}), Variant(std::string("1"))}));
+    EXPECT_TRUE(
+        t.Locate(keys::kMonthOrder, {Variant(int64_t{id}), Variant(int64_t{month}), Variant(std::string("1"))}));
     const TField& date = t.FieldByName("DAT_UHRADY");
     return {t.FieldByName("UHRAZENO").AsMoney(), date.IsNull() ? "" : FormatDate(date.AsDateTime())};
   }
