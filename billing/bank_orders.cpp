@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/tables.h"
 #include "billing/feed_per_diner.h"
+#include "billing/payment_file_folder.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/file_io.h"
@@ -213,11 +214,8 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
                      "Založte ji a soubor vytvořte znovu.");
     return result;
   }
-  const std::string folderText =
-      !targetFolder.empty() && (targetFolder.back() == '\\' || targetFolder.back() == '/') ? targetFolder
-                                                                                         : targetFolder + "\\";
-  const fs::path target = LocalPath(Cp1250ToUtf8(folderText));
-  if (targetFolder.find_first_not_of(' ') == std::string::npos || !FolderExists(target)) {
+  const std::optional<fs::path> target = ExistingTypedFolder(targetFolder);
+  if (!target) {
     result.error = U("Složka pro soubor do banky nebyla nalezena:\n") + targetFolder;
     return result;
   }
@@ -258,7 +256,7 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
 
     auto save = [&](const OrderFile& file, const char* workName, const std::string& suffix) {
       const fs::path work = LocalPath(workName);
-      const fs::path to = FindCaseInsensitive(target / ("abo" + mmdd + suffix + ".kpc"));
+      const fs::path to = FindCaseInsensitive(*target / ("abo" + mmdd + suffix + ".kpc"));
       if (!RewriteTextLines(work, file.lines)) {
         result.error = U("Pracovní soubor ") + workName + U(" nelze zapsat.");
         return false;

@@ -1,12 +1,12 @@
 #include "billing/savings_bank.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "app/diacritics.h"
 #include "app/exchange/terminal_files.h"
 #include "app/settings.h"
 #include "billing/feed_per_diner.h"
+#include "billing/payment_file_folder.h"
 #include "billing/payments.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
@@ -66,11 +66,6 @@ std::string SettingsError(const SavingsBankSettings& settings) {
   if (account.empty() || !IsPlainFileName(SavingsBankFileName(account)))
     return U("Sběrný účet sporožiro v nastavení školy není platné číslo účtu: ") + settings.collectionAccount;
   return "";
-}
-
-bool IsFolder(const fs::path& folder) {
-  std::error_code error;
-  return fs::is_directory(folder, error);
 }
 
 }  // namespace
@@ -153,10 +148,7 @@ SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSe
   SavingsBankResult result;
   result.error = SettingsError(settings);
   if (!result.error.empty()) return result;
-  const std::string folderText =
-      !targetFolder.empty() && (targetFolder.back() == '\\' || targetFolder.back() == '/') ? targetFolder
-                                                                                         : targetFolder + "\\";
-  if (Trim(targetFolder).empty() || !IsFolder(LocalPath(Cp1250ToUtf8(folderText)))) {
+  if (!ExistingTypedFolder(targetFolder)) {
     result.error = U("Složka pro soubor do spořitelny nebyla nalezena:\n") + targetFolder;
     return result;
   }
@@ -173,7 +165,7 @@ SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSe
     result.error = U("Pracovní soubor ") + kSavingsBankWorkFile + U(" nelze zapsat.");
     return result;
   }
-  result.file = LocalPath(Cp1250ToUtf8(folderText + result.fileName));
+  result.file = LocalPath(Cp1250ToUtf8(FolderTextWithSeparator(targetFolder) + result.fileName));
   if (CopyFileReplacing(work.string(), result.file.string(), false) != CopyStatus::Ok) {
     result.error = U("Soubor ") + result.fileName + U(" nelze zapsat do složky ") + targetFolder;
     return result;

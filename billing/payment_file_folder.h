@@ -1,0 +1,15 @@
+#pragma once
+// The folder the office types for a payment file (the bank's or the savings bank's), cp1250 as typed.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace jidelna {
+
+// The typed folder with "\" at its end, so that a file name can follow.
+std::string FolderTextWithSeparator(const std::string& typed);
+
+// The typed folder on this system; nullopt when the text is blank or names no folder.
+std::optional<std::filesystem::path> ExistingTypedFolder(const std::string& typed);
+
+}  // namespace jidelna
