@@ -1,5 +1,8 @@
 #include "app/month_field.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+
 #include "app/tables.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
@@ -15,6 +18,13 @@ std::pair<MonthSpinner*, NumberEdit*> CreateMonthField(QWidget* parent, int skol
   month->SetYearField(year);
   month->SetYearRule([skolniRokOd](int m) { return YearOfMonth(m, skolniRokOd); });
   return {month, year};
+}
+
+void AddMonthField(QBoxLayout* row, QWidget* parent, const char* captionUtf8, MonthSpinner* month, NumberEdit* year) {
+  row->addWidget(new QLabel(QString::fromUtf8(captionUtf8), parent));
+  row->addWidget(month);
+  row->addWidget(new QLabel("/", parent));
+  row->addWidget(year);
 }
 
 }  // namespace jidelna

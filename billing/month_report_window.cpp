@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/class_field.h"
 #include "app/masterdata/tftridy.h"
 #include "app/month_field.h"
 #include "app/table_setup.h"
@@ -26,11 +27,9 @@ MonthReportWindow::MonthReportWindow(TFtridy& classList, int16_t skolniRokOd, in
 
   std::tie(suiSpinEdit1, suiNumberEdit2) = CreateMonthField(this, skolniRokOd_);
 
-  suiEdit1 = new QLineEdit(this);
-  suiEdit1->setObjectName("suiEdit1");
-  suiButton3 = new QPushButton("?", this);
-  suiButton3->setObjectName("suiButton3");
-  suiButton3->setAutoDefault(false);
+  const ClassField classField = CreateClassField(this, "suiButton3");
+  suiEdit1 = classField.box;
+  suiButton3 = classField.pickOne;
   connect(suiButton3, &QPushButton::clicked, this, &MonthReportWindow::suiButton3Click);
 
   suiButton1 = new QPushButton("Tisk", this);
@@ -42,10 +41,7 @@ MonthReportWindow::MonthReportWindow(TFtridy& classList, int16_t skolniRokOd, in
   connect(suiButton2, &QPushButton::clicked, this, &MonthReportWindow::suiButton2Click);
 
   auto* period = new QHBoxLayout;
-  period->addWidget(new QLabel(QString::fromUtf8("Období"), this));
-  period->addWidget(suiSpinEdit1);
-  period->addWidget(new QLabel("/", this));
-  period->addWidget(suiNumberEdit2);
+  AddMonthField(period, this, "Období", suiSpinEdit1, suiNumberEdit2);
   period->addStretch();
   classRow_ = new QHBoxLayout;
   classRow_->addWidget(new QLabel(QString::fromUtf8("Třída"), this));
@@ -70,14 +66,7 @@ void MonthReportWindow::ShowPrintAndMonth() {
   suiNumberEdit2->SetValue(suiSpinEdit1->Year());
 }
 
-void MonthReportWindow::suiButton3Click() {
-  std::string picked;
-  bool taken = false;
-  RunDataAction([&] {
-    taken = PickClass(classList_, [&](TDsDbfTable& row) { picked = row.FieldByName("TRIDA").AsString(); });
-  });
-  if (taken) suiEdit1->setText(ToQString(picked));
-}
+void MonthReportWindow::suiButton3Click() { PickOneClassInto(suiEdit1, classList_); }
 
 void MonthReportWindow::suiButton2Click() { done(0); }
 

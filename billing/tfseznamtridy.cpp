@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "app/class_field.h"
 #include "app/masterdata/tftridy.h"
 #include "app/month_field.h"
 #include "app/table_setup.h"
@@ -65,11 +66,11 @@ void TFseznamTridy::Build() {
   setWindowTitle(U("Seznam třídy"));
 
   std::tie(suiSpinEdit1, suiNumberEdit2) = CreateMonthField(this, skolniRokOd_);
-  suiEdit1 = new QLineEdit(this);
-  suiEdit1->setObjectName("suiEdit1");
-  suiButton3 = MakeButton(this, "suiButton3", "?");
+  const ClassField classField = CreateClassField(this, "suiButton3", "suiButton4");
+  suiEdit1 = classField.box;
+  suiButton3 = classField.pickOne;
+  suiButton4 = classField.pickSeveral;
   suiButton3->setToolTip(U("Výběr jedné třídy"));
-  suiButton4 = MakeButton(this, "suiButton4", "S");
   suiButton4->setToolTip(U("Vícenásobný výběr"));
   QStringList layouts;
   for (const char* item : {"Adresa, účet, VS, sazba", "Jméno,karta,podpis", "Jméno, JRZ, Pr.platba", "Třída, JRZ",
@@ -86,10 +87,7 @@ void TFseznamTridy::Build() {
   connect(suiButton2, &QPushButton::clicked, this, &TFseznamTridy::suiButton2Click);
 
   auto* period = new QHBoxLayout;
-  period->addWidget(new QLabel(U("Období"), this));
-  period->addWidget(suiSpinEdit1);
-  period->addWidget(new QLabel("/", this));
-  period->addWidget(suiNumberEdit2);
+  AddMonthField(period, this, "Období", suiSpinEdit1, suiNumberEdit2);
   period->addStretch();
   auto* classes = new QHBoxLayout;
   classes->addWidget(new QLabel(U("Třída"), this));
@@ -116,17 +114,9 @@ void TFseznamTridy::FormShow() {
   if (CommandLine::DesignerMode()) suiButton1->setText("Tisk /ES");
 }
 
-// A picker closed by its frame leaves the class box as it was.
-void TFseznamTridy::suiButton3Click() {
-  RunDataAction([&] {
-    PickClass(classList_, [&](TDsDbfTable& row) { suiEdit1->setText(ToQString(row.FieldByName("TRIDA").AsString())); });
-  });
-}
+void TFseznamTridy::suiButton3Click() { PickOneClassInto(suiEdit1, classList_); }
 
-void TFseznamTridy::suiButton4Click() {
-  std::optional<std::string> classes;
-  if (RunDataAction([&] { classes = PickClasses(classList_); }) && classes) suiEdit1->setText(ToQString(*classes));
-}
+void TFseznamTridy::suiButton4Click() { PickClassesInto(suiEdit1, classList_); }
 
 void TFseznamTridy::suiButton1Click() {
   const int item = suiRadioGroup1->ItemIndex();

@@ -140,10 +140,7 @@ void TFvyucto::Build() {
   connect(suiButton3, &QPushButton::clicked, this, &TFvyucto::suiButton3Click);
 
   auto* period = new QHBoxLayout;
-  period->addWidget(new QLabel(U("Období"), this));
-  period->addWidget(suiSpinEdit1);
-  period->addWidget(new QLabel("/", this));
-  period->addWidget(suiNumberEdit2);
+  AddMonthField(period, this, "Období", suiSpinEdit1, suiNumberEdit2);
   period->addStretch();
   auto* checks = new QHBoxLayout;
   checks->addWidget(suiCheckBoxJRZ);

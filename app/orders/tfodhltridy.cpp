@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/class_field.h"
 #include "app/date_field.h"
 #include "app/exchange/terminal_marker.h"
 #include "app/masterdata/tftridy.h"
@@ -134,9 +135,7 @@ void TFodhltridy::DateEdit1Exit() {
 void TFodhltridy::DateEdit2Exit() { CheckYear(DateEdit2); }
 
 void TFodhltridy::suiButton3Click() {
-  RunDataAction([this] {
-    if (std::optional<std::string> classes = PickClasses(classList_)) suiEdit1->setText(ToQString(*classes));
-  });
+  PickClassesInto(suiEdit1, classList_);
   DateEdit1->setFocus();
 }
 

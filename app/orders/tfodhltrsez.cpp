@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/class_field.h"
 #include "app/exchange/terminal_marker.h"
 #include "app/exchange/web_school_key.h"
 #include "app/masterdata/tftridy.h"
@@ -65,13 +66,11 @@ void TFodhlTRsez::Build() {
   setObjectName("FodhlTRsez");
   setWindowTitle(ToQString(Utf8ToCp1250("Odhlášení žáků třídy")));
 
-  suiEdit1 = new QLineEdit(this);
-  suiEdit1->setObjectName("suiEdit1");
+  const ClassField classField = CreateClassField(this, "suiButton3");
+  suiEdit1 = classField.box;
+  suiButton3 = classField.pickOne;
   suiEdit1->setMaxLength(3);
   suiEdit1->setFixedWidth(50);
-  suiButton3 = new QPushButton("?", this);
-  suiButton3->setObjectName("suiButton3");
-  suiButton3->setAutoDefault(false);
   suiButton3->setFixedWidth(30);
   connect(suiButton3, &QPushButton::clicked, this, &TFodhlTRsez::suiButton3Click);
 
@@ -99,10 +98,7 @@ void TFodhlTRsez::Build() {
   top->addWidget(suiEdit1);
   top->addWidget(suiButton3);
   top->addSpacing(20);
-  top->addWidget(new QLabel(ToQString(Utf8ToCp1250("Měsíc")), this));
-  top->addWidget(suiSpinEdit1);
-  top->addWidget(new QLabel("/", this));
-  top->addWidget(suiNumberEdit2);
+  AddMonthField(top, this, "Měsíc", suiSpinEdit1, suiNumberEdit2);
   top->addStretch();
   top->addWidget(suiButton1);
   top->addWidget(suiButton2);
@@ -147,13 +143,7 @@ void TFodhlTRsez::suiSpinEdit1Change() {
   suiButton2->setEnabled(true);
 }
 
-void TFodhlTRsez::suiButton3Click() {
-  RunDataAction([this] {
-    PickClass(classList_, [this](TDsDbfTable& picked) {
-      suiEdit1->setText(ToQString(picked.FieldByName("TRIDA").AsString()).trimmed());
-    });
-  });
-}
+void TFodhlTRsez::suiButton3Click() { PickOneClassInto(suiEdit1, classList_); }
 
 void TFodhlTRsez::suiButton1Click() {
   WaitCursor wait;

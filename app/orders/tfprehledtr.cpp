@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/class_field.h"
 #include "app/masterdata/tftridy.h"
 #include "app/month_field.h"
 #include "app/orders/class_day_grid.h"
@@ -91,10 +92,7 @@ void TFprehledTR::Build() {
   top->addWidget(suiButton3);
   top->addWidget(suiButton5);
   top->addSpacing(20);
-  top->addWidget(new QLabel(ToQString(Utf8ToCp1250("Měsíc")), this));
-  top->addWidget(suiSpinEdit1);
-  top->addWidget(new QLabel("/", this));
-  top->addWidget(suiNumberEdit2);
+  AddMonthField(top, this, "Měsíc", suiSpinEdit1, suiNumberEdit2);
   top->addWidget(suiCheckBox1);
   top->addStretch();
   top->addWidget(suiButton1);
@@ -129,19 +127,9 @@ void TFprehledTR::FormResize() {
 // The spinner shows the year itself; the overview has no terminal check.
 void TFprehledTR::suiSpinEdit1Change() {}
 
-void TFprehledTR::suiButton3Click() {
-  RunDataAction([this] {
-    PickClass(classList_, [this](TDsDbfTable& picked) {
-      suiEdit1->setText(ToQString(picked.FieldByName("TRIDA").AsString()).trimmed());
-    });
-  });
-}
+void TFprehledTR::suiButton3Click() { PickOneClassInto(suiEdit1, classList_); }
 
-void TFprehledTR::suiButton5Click() {
-  RunDataAction([this] {
-    if (std::optional<std::string> classes = PickClasses(classList_)) suiEdit1->setText(ToQString(*classes));
-  });
-}
+void TFprehledTR::suiButton5Click() { PickClassesInto(suiEdit1, classList_); }
 
 void TFprehledTR::suiButton1Click() {
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -73,10 +73,7 @@ void TFtrvaleodhl::Build() {
   suiProgressBar1->hide();
 
   auto* period = new QHBoxLayout;
-  period->addWidget(new QLabel(U("Nastavit trvalé odhlášky na období"), this));
-  period->addWidget(suiSpinEdit1);
-  period->addWidget(new QLabel("/", this));
-  period->addWidget(suiNumberEdit2);
+  AddMonthField(period, this, "Nastavit trvalé odhlášky na období", suiSpinEdit1, suiNumberEdit2);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(suiButton1);
   buttons->addWidget(suiButton2);

@@ -1,0 +1,44 @@
+#include "app/class_field.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <optional>
+#include <string>
+
+#include "app/masterdata/tftridy.h"
+#include "platform/codec_qt.h"
+#include "platform/qt/db_action.h"
+
+namespace jidelna {
+
+namespace {
+
+QPushButton* CreatePickButton(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+ClassField CreateClassField(QWidget* parent, const char* oneName, const char* severalName) {
+  ClassField field{new QLineEdit(parent), CreatePickButton(parent, oneName, "?"), nullptr};
+  field.box->setObjectName("suiEdit1");
+  if (severalName) field.pickSeveral = CreatePickButton(parent, severalName, "S");
+  return field;
+}
+
+void PickOneClassInto(QLineEdit* box, TFtridy& list) {
+  std::string picked;
+  bool taken = false;
+  RunDataAction([&] { taken = PickClass(list, [&](TDsDbfTable& row) { picked = row.FieldByName("TRIDA").AsString(); }); });
+  if (taken) box->setText(ToQString(picked).trimmed());
+}
+
+void PickClassesInto(QLineEdit* box, TFtridy& list) {
+  std::optional<std::string> classes;
+  if (RunDataAction([&] { classes = PickClasses(list); }) && classes) box->setText(ToQString(*classes));
+}
+
+}  // namespace jidelna

@@ -1,0 +1,25 @@
+#pragma once
+// The class box of the windows that work on one class or several, with its "?" picker of one class and,
+// where a window offers it, the "S" picker of several.
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace jidelna {
+
+class TFtridy;
+
+struct ClassField {
+  QLineEdit* box;            // "suiEdit1"
+  QPushButton* pickOne;      // "?"
+  QPushButton* pickSeveral;  // "S", or nullptr
+};
+
+// The buttons are named as given; without severalName there is no "S" button.
+ClassField CreateClassField(QWidget* parent, const char* oneName, const char* severalName = nullptr);
+
+// Fill the box from the class list's pickers; a picker closed by its frame leaves the box as it was.
+void PickOneClassInto(QLineEdit* box, TFtridy& list);
+void PickClassesInto(QLineEdit* box, TFtridy& list);
+
+}  // namespace jidelna
