@@ -20,6 +20,7 @@
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
+#include "platform/qt/wait_cursor.h"
 
 namespace jidelna {
 
@@ -31,11 +32,6 @@ constexpr int kTopHeight = 62;
 constexpr int kBottomHeight = 44;
 
 QString Caption(const char* utf8) { return QString::fromUtf8(utf8); }
-
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "platform/qt/colour_box.h"
 #include "platform/qt/db_action.h"
 #include "platform/qt/db_edits.h"
+#include "platform/qt/wait_cursor.h"
 
 namespace jidelna {
 
@@ -38,13 +39,6 @@ constexpr int kMonthRows[12] = {9, 10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8};
 constexpr const char* kWeekdayCaptions[kWeekdayBoxes] = {"Po", "Út", "St", "Čt", "Pá", "So", "Ne", "LT", "ST"};
 // The "X" and uncheck buttons of pages 1..5.
 constexpr int kCheckAllButtons[kMealKindPages] = {7, 11, 14, 17, 20};
-
-// The hourglass while the card works.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QPushButton* Button(QWidget* parent, const QString& caption, const char* name) {
   auto* button = new QPushButton(caption, parent);

@@ -14,6 +14,7 @@
 #include "app/exchange/web_school_key.h"
 #include "app/masterdata/tftridy.h"
 #include "app/month_field.h"
+#include "app/orders/class_cells_view.h"
 #include "app/orders/class_day_grid.h"
 #include "app/orders/diner_orders.h"
 #include "app/settings.h"
@@ -27,23 +28,9 @@
 #include "platform/qt/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
+#include "platform/qt/wait_cursor.h"
 
 namespace jidelna {
-
-namespace {
-
-constexpr int kNameColumnWidth = 150;
-
-// The hourglass while the tables are read or written.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 TFodhlTRsez::TFodhlTRsez(QWidget* owner)
     : TFodhlTRsez(Form1->DsDatabase1(), ClassList(), Form1->ZConnection1(), Form1->skolniRokOd,
@@ -125,10 +112,7 @@ void TFodhlTRsez::FormShow() {
   else suiSpinEdit1Change();
 }
 
-void TFodhlTRsez::FormResize() {
-  if (JvgStringGrid1->columnCount() > 0)
-    JvgStringGrid1->setColumnWidth(JvgStringGrid1->columnCount() - 1, StringDayGrid::kDefaultColumnWidth);
-}
+void TFodhlTRsez::FormResize() { ResetLastColumnWidth(*JvgStringGrid1); }
 
 void TFodhlTRsez::suiSpinEdit1Change() {
   suiButton1->setEnabled(false);
@@ -157,13 +141,9 @@ void TFodhlTRsez::suiButton1Click() {
 
 void TFodhlTRsez::ShowGrid() {
   if (!grid_) return;
-  const ClassDayCells& grid = *grid_;
-  JvgStringGrid1->ShowCells(
-      grid.RowCount(), grid.ColumnCount(), ClassDayCells::kFirstDataRow, grid.FirstDayColumn(),
-      [&](int r, int c) { return grid.Cell(r, c); }, [&](int c) { return grid.ColumnColour(c); });
-  JvgStringGrid1->setColumnWidth(0, kNameColumnWidth);
+  ShowClassCells(*JvgStringGrid1, *grid_);
   JvgStringGrid1->setColumnWidth(2, 1);  // the diner number, hidden
-  Tag = grid.ColumnCount();
+  Tag = grid_->ColumnCount();
   FormResize();
 }
 

@@ -13,6 +13,7 @@
 #include "app/class_field.h"
 #include "app/masterdata/tftridy.h"
 #include "app/month_field.h"
+#include "app/orders/class_cells_view.h"
 #include "app/orders/class_day_grid.h"
 #include "app/orders/diner_orders.h"
 #include "app/table_setup.h"
@@ -26,14 +27,9 @@
 #include "platform/qt/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
+#include "platform/qt/wait_cursor.h"
 
 namespace jidelna {
-
-namespace {
-
-constexpr int kNameColumnWidth = 150;
-
-}  // namespace
 
 TFprehledTR::TFprehledTR(QWidget* owner)
     : TFprehledTR(Form1->DsDatabase1(), ClassList(), Form1->skolniRokOd, Form1->pocetJidel,
@@ -119,10 +115,7 @@ void TFprehledTR::FormShow() {
   suiSpinEdit1->setValue(DecodeDate(Today()).month);
 }
 
-void TFprehledTR::FormResize() {
-  if (JvgStringGrid1->columnCount() > 0)
-    JvgStringGrid1->setColumnWidth(JvgStringGrid1->columnCount() - 1, StringDayGrid::kDefaultColumnWidth);
-}
+void TFprehledTR::FormResize() { ResetLastColumnWidth(*JvgStringGrid1); }
 
 // The spinner shows the year itself; the overview has no terminal check.
 void TFprehledTR::suiSpinEdit1Change() {}
@@ -132,21 +125,18 @@ void TFprehledTR::suiButton3Click() { PickOneClassInto(suiEdit1, classList_); }
 void TFprehledTR::suiButton5Click() { PickClassesInto(suiEdit1, classList_); }
 
 void TFprehledTR::suiButton1Click() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  RunDataAction([this] {
-    const int month = suiSpinEdit1->Month();
-    const MonthDays days = BuildMonthDays(month, suiSpinEdit1->Year(), ReadHolidayDays(database_));
-    grid_ = BuildOverviewGrid(days, ReadClassMonth(database_, FromQString(suiEdit1->text()), month, pocetJidel_),
-                              suiCheckBox1->isChecked());
-  });
-  QApplication::restoreOverrideCursor();
+  {
+    WaitCursor wait;
+    RunDataAction([this] {
+      const int month = suiSpinEdit1->Month();
+      const MonthDays days = BuildMonthDays(month, suiSpinEdit1->Year(), ReadHolidayDays(database_));
+      grid_ = BuildOverviewGrid(days, ReadClassMonth(database_, FromQString(suiEdit1->text()), month, pocetJidel_),
+                                suiCheckBox1->isChecked());
+    });
+  }
   if (!grid_) return;
-  const ClassDayCells& grid = *grid_;
-  JvgStringGrid1->ShowCells(
-      grid.RowCount(), grid.ColumnCount(), ClassDayCells::kFirstDataRow, grid.FirstDayColumn(),
-      [&](int r, int c) { return grid.Cell(r, c); }, [&](int c) { return grid.ColumnColour(c); });
-  JvgStringGrid1->setColumnWidth(0, kNameColumnWidth);
-  Tag = grid.ColumnCount();
+  ShowClassCells(*JvgStringGrid1, *grid_);
+  Tag = grid_->ColumnCount();
   FormResize();
 }
 
