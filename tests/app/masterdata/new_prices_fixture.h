@@ -10,13 +10,14 @@
 
 #include "app/masterdata/new_prices.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
+#include "tests/app/table_rows.h"
 
 namespace jidelna {
 
 class NewPricesTest : public MasterDataTest {
  public:
-  using Row = std::map<std::string, std::string>;
-  using Rows = std::vector<Row>;
+  using Row = test::TableRow;
+  using Rows = test::TableRows;
 
  protected:
   void SetUp() override {
@@ -79,18 +80,7 @@ class NewPricesTest : public MasterDataTest {
     return prices;
   }
 
-  // Every field of every row, by field name.
-  static Rows Read(TDsDbfTable& table) {
-    table.Open();
-    Rows rows;
-    for (table.First(); !table.Eof(); table.Next()) {
-      Row row;
-      for (int f = 0; f < table.FieldCount(); ++f) row[table.Fields(f).FieldName()] = table.Fields(f).AsString();
-      rows.push_back(row);
-    }
-    table.Close();
-    return rows;
-  }
+  static Rows Read(TDsDbfTable& table) { return test::ReadTableRows(table); }
 
   TDsDbfTable ceny;
   TDsDbfTable zaci;

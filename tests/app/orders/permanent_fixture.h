@@ -27,14 +27,15 @@
 #include "platform/codec.h"
 #include "platform/qt/scripted_messages.h"
 #include "platform/sql_memtable.h"
+#include "tests/app/table_rows.h"
 #include "tools/lib/installation.h"
 
 namespace jidelna {
 
 class PermanentTest : public testing::Test {
  public:
-  using Row = std::map<std::string, std::string>;
-  using Rows = std::vector<Row>;
+  using Row = test::TableRow;
+  using Rows = test::TableRows;
 
  protected:
   void SetUp() override {
@@ -110,18 +111,7 @@ class PermanentTest : public testing::Test {
     svatky.Close();
   }
 
-  // Every field of every row, by field name.
-  static Rows Read(TDsDbfTable& table) {
-    table.Open();
-    Rows rows;
-    for (table.First(); !table.Eof(); table.Next()) {
-      Row row;
-      for (int f = 0; f < table.FieldCount(); ++f) row[table.Fields(f).FieldName()] = table.Fields(f).AsString();
-      rows.push_back(row);
-    }
-    table.Close();
-    return rows;
-  }
+  static Rows Read(TDsDbfTable& table) { return test::ReadTableRows(table); }
 
   // The marker of a full send whose fortnight starts on `monday`.
   static void WriteMarker(TDateTime monday) {
