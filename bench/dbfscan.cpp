@@ -15,6 +15,7 @@
 
 #include "dbf/dbf_api.h"
 #include "dbf/dbf_handle.h"
+#include "dbf/text.h"
 #include "dbf/variant.h"
 #include "platform/codec.h"
 
@@ -78,11 +79,6 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   }
   if (options.file.empty()) return error = "no file given", false;
   return true;
-}
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 std::string MemoText(TDbfHandle* handle, int fieldNo) {

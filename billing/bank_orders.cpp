@@ -12,6 +12,7 @@
 #include "dbf/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
+#include "dbf/text.h"
 #include "platform/codec.h"
 #include "platform/messages.h"
 
@@ -24,11 +25,6 @@ std::string U(const char* utf8) { return Utf8ToCp1250(utf8); }
 
 constexpr size_t kGroupItems = 25;
 constexpr const char* kCaption = "Soubor do banky";
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  return s;
-}
 
 std::string TwoDigits(int n) {
   std::string s = std::to_string(n);
@@ -101,7 +97,7 @@ struct DueDayValue {
 DueDayValue ParseDueDay(const std::string& text) {
   std::string t = text;
   while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-  t = TrimRight(t);
+  t = TrimRight(t, " \t");
   if (t.empty() || t.size() > 2 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return {};
   const int day = std::stoi(t);
@@ -143,8 +139,8 @@ void AppendPart(OrderFile& file, const std::vector<const FeedRow*>& items, bool 
     for (size_t i = start; i < end; ++i) {
       const FeedRow& row = *items[i];
       const int64_t hellers = row.Amount(Feed::KC).Hellers();
-      file.lines.push_back(TrimRight(row.Text(Feed::UCET)) + " " + std::to_string(hellers < 0 ? -hellers : hellers) +
-                           " " + TrimRight(row.Text(Feed::VS)) + " " + TrimRight(row.Text(Feed::KOD_BANKY)) +
+      file.lines.push_back(TrimRight(row.Text(Feed::UCET), " \t") + " " + std::to_string(hellers < 0 ? -hellers : hellers) +
+                           " " + TrimRight(row.Text(Feed::VS), " \t") + " " + TrimRight(row.Text(Feed::KOD_BANKY), " \t") +
                            "0558 " + std::to_string(row.Int(Feed::ID)));
     }
     file.lines.push_back("3 +");

@@ -10,6 +10,7 @@
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"
+#include "dbf/text.h"
 #include "platform/codec.h"
 
 namespace jidelna {
@@ -18,13 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string U(const char* utf8) { return Utf8ToCp1250(utf8); }
-
-std::string Trim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  return s.substr(i);
-}
 
 std::string TwoDigits(int n) {
   std::string s = std::to_string(n);
@@ -74,14 +68,14 @@ ReferenceTable ReadReferenceTable(const fs::path& kbFolder, const std::string& n
   ReferenceTable rows;
   for (table.First(); !table.Eof(); table.Next()) {
     ReferenceRow row;
-    row.vs = Trim(vs.AsString());
+    row.vs = Trim(vs.AsString(), " \t");
     row.kc = kc.AsMoney();
     row.id = WholeNumberOf(id);
     row.mesic = WholeNumberOf(mesic);
     row.ownId = obj3.IsNull() ? row.id : WholeNumberOf(obj3);
-    row.jmeno = Trim(jmeno.AsString());
-    row.trida = Trim(trida.AsString());
-    row.rok = Trim(rok.AsString());
+    row.jmeno = Trim(jmeno.AsString(), " \t");
+    row.trida = Trim(trida.AsString(), " \t");
+    row.rok = Trim(rok.AsString(), " \t");
     rows.push_back(std::move(row));
   }
   return rows;
@@ -126,7 +120,7 @@ ParsedStatement ParseStatement(const std::vector<std::string>& lines) {
     }
     StatementLine line;
     line.lineNumber = static_cast<int>(i + 1);
-    const std::string amount = Trim(Field(text, 49, 12));
+    const std::string amount = Trim(Field(text, 49, 12), " \t");
     if (!AllDigits(amount) || std::stoll(amount) > 2147483647LL) {
       result.error = where + U("částka \"") + Field(text, 49, 12) + U("\" není celé číslo v haléřích.");
       return result;
@@ -141,11 +135,11 @@ ParsedStatement ParseStatement(const std::vector<std::string>& lines) {
       result.error = where + U("datum \"") + line.dateText + U("\" neexistuje.");
       return result;
     }
-    line.account = Trim(Field(text, 20, 16));
+    line.account = Trim(Field(text, 20, 16), " \t");
     line.symbol = Field(text, 62, 10);
-    line.bankCode = Trim(Field(text, 74, 4));
-    line.constant = Trim(Field(text, 78, 4));
-    line.specific = Trim(Field(text, 82, 10));
+    line.bankCode = Trim(Field(text, 74, 4), " \t");
+    line.constant = Trim(Field(text, 78, 4), " \t");
+    line.specific = Trim(Field(text, 82, 10), " \t");
     result.lines.push_back(std::move(line));
   }
   result.ok = true;
@@ -194,7 +188,7 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
       result.transactions.push_back(std::move(row));
       continue;
     }
-    const std::string symbol = Trim(line.symbol.substr(1, 9));
+    const std::string symbol = Trim(line.symbol.substr(1, 9), " \t");
     std::vector<const ReferenceRow*> matching;
     Money sum;
     for (const ReferenceRow& ref : *reference)

@@ -5,14 +5,10 @@
 #include "app/tables.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
+#include "dbf/text.h"
 
 namespace jidelna {
 namespace {
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  return s;
-}
 
 void OpenFeed(TDsDbfTable& feed, TDsDatabase& database) {
   feed.SetName("Dbf1");
@@ -36,7 +32,7 @@ FeedRow ReadRow(const TDsDbfTable& table, const std::vector<TField*>& fields) {
       if (table.NativeDecimals(*field) > 0) row.Set(f, field->AsMoney());
       else row.Set(f, static_cast<int64_t>(field->AsMoney().Crowns()));
     } else {
-      row.Set(f, TrimRight(field->AsString()));
+      row.Set(f, TrimRight(field->AsString(), " \t"));
     }
   }
   return row;

@@ -5,6 +5,7 @@
 #include "app/exchange/terminal_files.h"
 #include "app/tables.h"
 #include "dbf/file_io.h"
+#include "dbf/text.h"
 #include "platform/codec.h"
 
 namespace jidelna {
@@ -13,13 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string U(const char* utf8) { return Utf8ToCp1250(utf8); }
-
-std::string Trim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  return s.substr(i);
-}
 
 std::string TwoDigits(int n) {
   std::string s = std::to_string(n);
@@ -78,9 +72,9 @@ PaymentMonthRows::PaymentMonthRows(TDsDatabase& database) {
   TField &id = table_.FieldByName("ID"), &mesic = table_.FieldByName("MESIC"), &rok = table_.FieldByName("ROK"),
          &jidlo = table_.FieldByName("JIDLO");
   for (table_.First(); !table_.Eof(); table_.Next()) {
-    if (Trim(jidlo.AsString()) != "1") continue;
+    if (Trim(jidlo.AsString(), " \t") != "1") continue;
     // The first such row counts, as a locate finds it.
-    rows_.emplace(Key{id.AsMoney().Crowns(), mesic.AsMoney().Crowns(), Trim(rok.AsString())}, table_.GetBookmark());
+    rows_.emplace(Key{id.AsMoney().Crowns(), mesic.AsMoney().Crowns(), Trim(rok.AsString(), " \t")}, table_.GetBookmark());
   }
 }
 

@@ -11,6 +11,7 @@
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"
+#include "dbf/text.h"
 #include "platform/codec.h"
 
 namespace jidelna {
@@ -19,18 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string U(const char* utf8) { return Utf8ToCp1250(utf8); }
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  return s;
-}
-
-std::string Trim(std::string s) {
-  s = TrimRight(std::move(s));
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  return s.substr(i);
-}
 
 bool AllDigits(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -85,10 +74,10 @@ SlipTable ReadSlipTable(const fs::path& sloFolder, const std::string& name) {
     row.kc = kc.AsMoney();
     row.id = WholeNumberOf(id);
     row.mesic = WholeNumberOf(mesic);
-    row.jmeno = Trim(jmeno.AsString());
-    row.trida = Trim(trida.AsString());
-    row.rok = Trim(rok.AsString());
-    rows[Trim(vs.AsString())].push_back(std::move(row));
+    row.jmeno = Trim(jmeno.AsString(), " \t");
+    row.trida = Trim(trida.AsString(), " \t");
+    row.rok = Trim(rok.AsString(), " \t");
+    rows[Trim(vs.AsString(), " \t")].push_back(std::move(row));
   }
   return rows;
 }
@@ -172,23 +161,23 @@ ParsedPostalFile ParsePostalFile(const std::vector<std::string>& lines) {
     PostalPayment payment;
     payment.lineNumber = static_cast<int>(i + 1);
     const std::string dateText = Field(text, 8, 10);
-    const std::optional<TDateTime> date = ParsePaymentDate(Trim(dateText));
+    const std::optional<TDateTime> date = ParsePaymentDate(Trim(dateText, " \t"));
     if (!date) {
       result.error = where + U("datum \"") + dateText + U("\" není platné.");
       return result;
     }
     payment.date = *date;
     const std::string amountText = Field(text, 23, 11);
-    const std::optional<Money> amount = Trim(amountText).empty() ? std::nullopt : Money::TryParse(amountText);
+    const std::optional<Money> amount = Trim(amountText, " \t").empty() ? std::nullopt : Money::TryParse(amountText);
     if (!amount || Abs(*amount).Hellers() > kMaxHellers) {
       result.error = where + U("částka \"") + amountText + U("\" není částka v korunách.");
       return result;
     }
     payment.amount = *amount;
-    payment.symbol = Trim(Field(text, 38, 10));
-    payment.specific = Trim(Field(text, 48, 10));
-    payment.payer = TrimRight(Field(text, 58, 35).substr(0, kNameWidth));
-    payment.street = TrimRight(Field(text, 93, 35).substr(0, kNameWidth));
+    payment.symbol = Trim(Field(text, 38, 10), " \t");
+    payment.specific = Trim(Field(text, 48, 10), " \t");
+    payment.payer = TrimRight(Field(text, 58, 35).substr(0, kNameWidth), " \t");
+    payment.street = TrimRight(Field(text, 93, 35).substr(0, kNameWidth), " \t");
     result.payments.push_back(std::move(payment));
   }
   result.ok = true;

@@ -10,6 +10,7 @@
 #include "billing/payments.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
+#include "dbf/text.h"
 #include "platform/codec.h"
 
 namespace jidelna {
@@ -35,12 +36,6 @@ std::string Fixed(const std::string& value, size_t width) {
   return std::string(width - value.size(), '0') + value;
 }
 std::string Fixed(int64_t value, size_t width) { return Fixed(std::to_string(value), width); }
-
-std::string Trim(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 bool AllDigits(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });

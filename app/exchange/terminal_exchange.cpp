@@ -15,6 +15,7 @@
 #include "app/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"
+#include "dbf/text.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/progress.h"
@@ -25,11 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 void Refuse(const std::string& text) { ShowError(text, kTerminalCaption); }
-
-std::string TrimRight(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 // Reports a hand-over that never reached the terminal program; false when the request was handed over.
 bool HandOverRefused(const HandOverResult& result, const fs::path& dir) {
