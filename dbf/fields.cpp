@@ -9,6 +9,7 @@
 #include "dbf/dataset.h"
 #include "dbf/filter_parser.h"
 #include "dbf/paths.h"
+#include "dbf/text.h"
 
 namespace jidelna {
 
@@ -17,13 +18,6 @@ namespace {
 bool IsIntegerType(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc; }
 bool IsFloatType(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd; }
 bool IsDateType(TFieldType t) { return t == ftDate || t == ftDateTime; }
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
 
 std::string UpperAscii(std::string s) {
   for (char& c : s) {
@@ -46,7 +40,7 @@ std::string DateTimeText(TFieldType type, TDateTime value) {
 }  // namespace
 
 bool TryStrToFloat(const std::string& text, double& out) {
-  std::string t = Trim(text);
+  std::string t = Trim(text, " \t");
   if (t.empty()) return false;
   for (char& c : t) {
     if (c == ',') c = '.';
@@ -61,7 +55,7 @@ bool TryStrToFloat(const std::string& text, double& out) {
 }
 
 bool TryStrToInt(const std::string& text, int64_t& out) {
-  std::string t = Trim(text);
+  std::string t = Trim(text, " \t");
   if (t.empty() || t.find_first_not_of("+-0123456789") != std::string::npos) return false;
   errno = 0;
   char* end = nullptr;
@@ -150,7 +144,7 @@ int TField::AsInteger() const {
   if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
   if (auto* t = std::get_if<TDateTime>(&v)) return static_cast<int>(t->value);
   if (auto* s = std::get_if<std::string>(&v)) {
-    if (Trim(*s).empty()) return 0;
+    if (Trim(*s, " \t").empty()) return 0;
     int64_t i = 0;
     if (!TryStrToInt(*s, i)) ConversionError(*s, "integer");
     return static_cast<int>(i);
@@ -165,7 +159,7 @@ double TField::AsFloat() const {
   if (auto* b = std::get_if<bool>(&v)) return *b ? 1.0 : 0.0;
   if (auto* t = std::get_if<TDateTime>(&v)) return t->value;
   if (auto* s = std::get_if<std::string>(&v)) {
-    if (Trim(*s).empty()) return 0.0;
+    if (Trim(*s, " \t").empty()) return 0.0;
     double d = 0;
     if (!TryStrToFloat(*s, d)) ConversionError(*s, "floating point");
     return d;
@@ -179,7 +173,7 @@ bool TField::AsBoolean() const {
   if (auto* i = std::get_if<int64_t>(&v)) return *i != 0;
   if (auto* d = std::get_if<double>(&v)) return *d != 0.0;
   if (auto* s = std::get_if<std::string>(&v)) {
-    std::string t = Trim(*s);
+    std::string t = Trim(*s, " \t");
     return !t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == 'Y' || t[0] == 'y');
   }
   return false;
@@ -191,9 +185,9 @@ TDateTime TField::AsDateTime() const {
   if (auto* d = std::get_if<double>(&v)) return TDateTime(*d);
   if (auto* i = std::get_if<int64_t>(&v)) return TDateTime(static_cast<double>(*i));
   if (auto* s = std::get_if<std::string>(&v)) {
-    if (Trim(*s).empty()) return TDateTime();
+    if (Trim(*s, " \t").empty()) return TDateTime();
     TDateTime t;
-    if (!TryParseDate(Trim(*s), t)) ConversionError(*s, "date");
+    if (!TryParseDate(Trim(*s, " \t"), t)) ConversionError(*s, "date");
     return t;
   }
   return TDateTime();
@@ -215,7 +209,7 @@ Variant TField::Convert(const Variant& value) const {
     if (auto* d = std::get_if<double>(&value)) return static_cast<int64_t>(std::llround(*d));
     if (auto* b = std::get_if<bool>(&value)) return static_cast<int64_t>(*b ? 1 : 0);
     if (auto* s = std::get_if<std::string>(&value)) {
-      if (Trim(*s).empty()) return {};
+      if (Trim(*s, " \t").empty()) return {};
       int64_t i = 0;
       if (!TryStrToInt(*s, i)) ConversionError(*s, "integer");
       return i;
@@ -226,7 +220,7 @@ Variant TField::Convert(const Variant& value) const {
     if (auto* i = std::get_if<int64_t>(&value)) return static_cast<double>(*i);
     if (auto* b = std::get_if<bool>(&value)) return *b ? 1.0 : 0.0;
     if (auto* s = std::get_if<std::string>(&value)) {
-      if (Trim(*s).empty()) return {};
+      if (Trim(*s, " \t").empty()) return {};
       double d = 0;
       if (!TryStrToFloat(*s, d)) ConversionError(*s, "floating point");
       return d;
@@ -237,7 +231,7 @@ Variant TField::Convert(const Variant& value) const {
     if (auto* i = std::get_if<int64_t>(&value)) return *i != 0;
     if (auto* d = std::get_if<double>(&value)) return *d != 0.0;
     if (auto* s = std::get_if<std::string>(&value)) {
-      std::string t = UpperAscii(Trim(*s));
+      std::string t = UpperAscii(Trim(*s, " \t"));
       if (t.empty()) return {};
       if (t == "T" || t == "TRUE" || t == "Y" || t == "YES" || t == "1") return true;
       if (t == "F" || t == "FALSE" || t == "N" || t == "NO" || t == "0") return false;
@@ -249,9 +243,9 @@ Variant TField::Convert(const Variant& value) const {
     if (auto* d = std::get_if<double>(&value)) return TDateTime(*d);
     if (auto* i = std::get_if<int64_t>(&value)) return TDateTime(static_cast<double>(*i));
     if (auto* s = std::get_if<std::string>(&value)) {
-      if (Trim(*s).empty()) return {};
+      if (Trim(*s, " \t").empty()) return {};
       TDateTime t;
-      if (!TryParseDate(Trim(*s), t)) ConversionError(*s, "date");
+      if (!TryParseDate(Trim(*s, " \t"), t)) ConversionError(*s, "date");
       return t;
     }
   }

@@ -8,23 +8,18 @@
 #include "dbf/dbf_api.h"
 #include "dbf/dbf_handle.h"
 #include "dbf/filter_parser.h"
+#include "dbf/text.h"
 
 namespace jidelna {
 
 namespace {
-
-std::string TrimBlanks(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::vector<std::string> SplitNames(const std::string& names) {
   std::vector<std::string> out;
   size_t start = 0;
   while (true) {
     const size_t semi = names.find(';', start);
-    out.push_back(TrimBlanks(names.substr(start, semi == std::string::npos ? std::string::npos : semi - start)));
+    out.push_back(Trim(names.substr(start, semi == std::string::npos ? std::string::npos : semi - start)));
     if (semi == std::string::npos) return out;
     start = semi + 1;
   }
@@ -70,7 +65,7 @@ bool KeyAsDate(const Variant& v, TDateTime& out) {
   if (const double* d = std::get_if<double>(&v)) return out = TDateTime(*d), true;
   if (const int64_t* i = std::get_if<int64_t>(&v)) return out = TDateTime(static_cast<double>(*i)), true;
   if (const std::string* s = std::get_if<std::string>(&v)) {
-    const std::string t = TrimBlanks(*s);
+    const std::string t = Trim(*s);
     return TryParseDate(t.substr(0, t.find(' ')), out);
   }
   return false;
@@ -85,7 +80,7 @@ FilterValue KeyLiteral(TFieldType type, const Variant& v) {
     if (const bool* b = std::get_if<bool>(&v)) return FilterValue::Boolean(*b);
     if (const std::string* s = std::get_if<std::string>(&v)) {
       double d = 0;
-      if (ParseFilterFloat(TrimBlanks(*s), '.', d)) return NumberValue(d);
+      if (ParseFilterFloat(Trim(*s), '.', d)) return NumberValue(d);
     }
     return {};
   }
@@ -94,7 +89,7 @@ FilterValue KeyLiteral(TFieldType type, const Variant& v) {
     if (const int64_t* i = std::get_if<int64_t>(&v)) return FilterValue::Boolean(*i != 0);
     if (const double* d = std::get_if<double>(&v)) return FilterValue::Boolean(*d != 0);
     if (const std::string* s = std::get_if<std::string>(&v)) {
-      const std::string u = UpperCp1250(TrimBlanks(*s));
+      const std::string u = UpperCp1250(Trim(*s));
       if (u == "TRUE" || u == "FALSE") return FilterValue::Boolean(u == "TRUE");
     }
     return {};

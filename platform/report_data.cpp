@@ -5,6 +5,7 @@
 #include "dbf/dataset.h"
 #include "dbf/filter_parser.h"
 #include "dbf/paths.h"
+#include "dbf/text.h"
 #include "platform/sql_memtable.h"
 
 namespace jidelna {
@@ -12,16 +13,6 @@ namespace {
 
 bool IsNumericType(TFieldType type) {
   return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
-}
-
-std::string TrimRight(const std::string& s) {
-  size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? "" : s.substr(0, end + 1);
-}
-
-std::string TrimBlanks(const std::string& s) {
-  size_t begin = s.find_first_not_of(' ');
-  return begin == std::string::npos ? "" : TrimRight(s.substr(begin));
 }
 
 std::vector<ReportCell> ReadRecord(TDataSet& dataSet, const std::vector<TField*>& fields) {
@@ -59,7 +50,7 @@ std::optional<int64_t> IntegerOf(const ReportCell& cell) {
   if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
   if (auto* s = std::get_if<std::string>(&v)) {
     int64_t i = 0;
-    if (TryStrToInt(TrimBlanks(*s), i)) return i;
+    if (TryStrToInt(Trim(*s), i)) return i;
   }
   return std::nullopt;
 }

@@ -4,29 +4,18 @@
 #include <sstream>
 
 #include "dbf/paths.h"
+#include "dbf/text.h"
 #include "platform/codec.h"
 
 namespace jidelna {
 namespace {
-
-std::string TrimBlanks(const std::string& s) {
-  size_t begin = s.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return "";
-  size_t end = s.find_last_not_of(" \t\r");
-  return s.substr(begin, end - begin + 1);
-}
-
-std::string TrimRight(const std::string& s) {
-  size_t end = s.find_last_not_of(" \t\r");
-  return end == std::string::npos ? "" : s.substr(0, end + 1);
-}
 
 bool IsCommentOrBlank(const std::string& trimmed) {
   return trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#';
 }
 
 bool ParseInt(const std::string& text, int& out) {
-  std::string t = TrimBlanks(text);
+  std::string t = Trim(text, " \t\r");
   if (t.empty()) return false;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
   return ec == std::errc() && end == t.data() + t.size();
@@ -59,7 +48,7 @@ struct Parser {
   }
 
   bool Yes(const std::string& value, bool& out) {
-    std::string v = TrimBlanks(value);
+    std::string v = Trim(value, " \t\r");
     if (SameTextAscii(v, "yes") || SameTextAscii(v, "ano")) {
       out = true;
       return true;
@@ -110,7 +99,7 @@ struct Parser {
   }
 
   bool Entry(const std::string& key, const std::string& rawValue) {
-    std::string value = TrimRight(rawValue);
+    std::string value = TrimRight(rawValue, " \t\r");
     std::string problem;
     if (!CheckText(value, problem)) return Fail(Cp1250ToUtf8(problem));
     switch (section) {
@@ -118,7 +107,7 @@ struct Parser {
       case Section::Report:
         if (SameTextAscii(key, "title")) return report.title = value, true;
         if (SameTextAscii(key, "orientation")) {
-          std::string v = TrimBlanks(value);
+          std::string v = Trim(value, " \t\r");
           if (SameTextAscii(v, "portrait")) return report.page.orientation = ReportOrientation::Portrait, true;
           if (SameTextAscii(v, "landscape")) return report.page.orientation = ReportOrientation::Landscape, true;
           return FailWith("orientace je portrait nebo landscape, je tam ", v);
@@ -127,7 +116,7 @@ struct Parser {
         if (SameTextAscii(key, "fontsize")) {
           int size = 0;
           if (!ParseInt(value, size) || size < 6 || size > 16)
-            return FailWith("velikost písma je číslo od 6 do 16, je tam ", TrimBlanks(value));
+            return FailWith("velikost písma je číslo od 6 do 16, je tam ", Trim(value, " \t\r"));
           report.page.fontSize = size;
           return true;
         }
@@ -147,15 +136,15 @@ struct Parser {
         break;
       case Section::Column: {
         ReportColumn& c = report.columns.back();
-        if (SameTextAscii(key, "field")) return c.field = TrimBlanks(value), true;
+        if (SameTextAscii(key, "field")) return c.field = Trim(value, " \t\r"), true;
         if (SameTextAscii(key, "caption")) return c.caption = value, true;
         if (SameTextAscii(key, "width")) {
           if (!ParseInt(value, c.width) || c.width < 1 || c.width > 250)
-            return FailWith("šířka sloupce je číslo od 1 do 250, je tam ", TrimBlanks(value));
+            return FailWith("šířka sloupce je číslo od 1 do 250, je tam ", Trim(value, " \t\r"));
           return true;
         }
         if (SameTextAscii(key, "format")) {
-          std::string v = TrimBlanks(value);
+          std::string v = Trim(value, " \t\r");
           if (SameTextAscii(v, "text")) return c.format = ReportFormat::Text, true;
           if (SameTextAscii(v, "integer")) return c.format = ReportFormat::Integer, true;
           if (SameTextAscii(v, "money")) return c.format = ReportFormat::Money, true;
@@ -167,7 +156,7 @@ struct Parser {
       }
       case Section::Group: {
         ReportGroup& g = report.groups.back();
-        if (SameTextAscii(key, "field")) return g.field = TrimBlanks(value), true;
+        if (SameTextAscii(key, "field")) return g.field = Trim(value, " \t\r"), true;
         if (SameTextAscii(key, "header")) return g.header = value, true;
         if (SameTextAscii(key, "footer")) return g.footer = value, true;
         if (SameTextAscii(key, "newpage")) return Yes(value, g.newPage);
@@ -189,7 +178,7 @@ struct Parser {
     }
     if (!ok || numbers.size() != 4)
       return FailWith("okraje jsou čtyři čísla od 0 do 100 oddělená čárkou (vlevo, nahoře, vpravo, dole), je tam ",
-                      TrimBlanks(value));
+                      Trim(value, " \t\r"));
     report.page.marginLeft = numbers[0];
     report.page.marginTop = numbers[1];
     report.page.marginRight = numbers[2];
@@ -198,15 +187,15 @@ struct Parser {
   }
 
   bool Line(const std::string& line) {
-    std::string trimmed = TrimBlanks(line);
+    std::string trimmed = Trim(line, " \t\r");
     if (IsCommentOrBlank(trimmed)) return true;
     if (trimmed.front() == '[') {
       if (trimmed.back() != ']') return FailWith("oddíl nemá uzavírací závorku: ", trimmed);
-      return OpenSection(TrimBlanks(trimmed.substr(1, trimmed.size() - 2)));
+      return OpenSection(Trim(trimmed.substr(1, trimmed.size() - 2), " \t\r"));
     }
     size_t eq = line.find('=');
     if (eq == std::string::npos) return FailWith("řádek má mít tvar položka=hodnota, je tam ", trimmed);
-    std::string key = TrimBlanks(line.substr(0, eq));
+    std::string key = Trim(line.substr(0, eq), " \t\r");
     if (key.empty()) return FailWith("chybí název položky před =: ", trimmed);
     return Entry(key, line.substr(eq + 1));
   }
@@ -217,7 +206,7 @@ std::string FirstMeaningfulLine(const std::string& text) {
   std::stringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    std::string trimmed = TrimBlanks(line);
+    std::string trimmed = Trim(line, " \t\r");
     if (!IsCommentOrBlank(trimmed)) return trimmed;
   }
   return "";
@@ -257,7 +246,7 @@ bool SplitTemplateText(const std::string& text, std::vector<TextPiece>& pieces, 
       problem = Utf8ToCp1250("chybí zavírací závorka } za ") + text.substr(i);
       return false;
     }
-    std::string name = TrimBlanks(text.substr(i + 1, close - i - 1));
+    std::string name = Trim(text.substr(i + 1, close - i - 1), " \t\r");
     i = close;
     if (name.empty()) {
       problem = Utf8ToCp1250("prázdné {} v textu ") + text;
