@@ -8,24 +8,14 @@
 #include "app/masterdata/tftridy.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/db_action.h"
+#include "platform/qt/push_button.h"
 
 namespace jidelna {
 
-namespace {
-
-QPushButton* CreatePickButton(QWidget* parent, const char* name, const char* caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  return button;
-}
-
-}  // namespace
-
 ClassField CreateClassField(QWidget* parent, const char* oneName, const char* severalName) {
-  ClassField field{new QLineEdit(parent), CreatePickButton(parent, oneName, "?"), nullptr};
+  ClassField field{new QLineEdit(parent), CreateButton(parent, oneName, "?"), nullptr};
   field.box->setObjectName("suiEdit1");
-  if (severalName) field.pickSeveral = CreatePickButton(parent, severalName, "S");
+  if (severalName) field.pickSeveral = CreateButton(parent, severalName, "S");
   return field;
 }
 

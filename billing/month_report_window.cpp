@@ -18,6 +18,7 @@
 #include "platform/qt/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
+#include "platform/qt/push_button.h"
 
 namespace jidelna {
 
@@ -32,12 +33,8 @@ MonthReportWindow::MonthReportWindow(TFtridy& classList, int16_t skolniRokOd, in
   suiButton3 = classField.pickOne;
   connect(suiButton3, &QPushButton::clicked, this, &MonthReportWindow::suiButton3Click);
 
-  suiButton1 = new QPushButton("Tisk", this);
-  suiButton1->setObjectName("suiButton1");
-  suiButton1->setAutoDefault(false);
-  suiButton2 = new QPushButton(QString::fromUtf8("Zpět"), this);
-  suiButton2->setObjectName("suiButton2");
-  suiButton2->setAutoDefault(false);
+  suiButton1 = CreateButton(this, "suiButton1", "Tisk");
+  suiButton2 = CreateButton(this, "suiButton2", QString::fromUtf8("Zpět"));
   connect(suiButton2, &QPushButton::clicked, this, &MonthReportWindow::suiButton2Click);
 
   auto* period = new QHBoxLayout;

@@ -14,6 +14,7 @@
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/qt/db_action.h"
+#include "platform/qt/push_button.h"
 
 namespace jidelna {
 
@@ -27,9 +28,7 @@ TFostace::TFostace(TDsDatabase& database, TFtridy& classList, int16_t skolniRokO
   Sestava1.SetDataSet(&Dbf2);
   setObjectName("Fostace");
   setWindowTitle(QString::fromUtf8("Ostatní ceny"));
-  suiButton4 = new QPushButton("S", this);
-  suiButton4->setObjectName("suiButton4");
-  suiButton4->setAutoDefault(false);
+  suiButton4 = CreateButton(this, "suiButton4", "S");
   suiButton4->setToolTip(QString::fromUtf8("Více tříd"));
   ClassRow()->addWidget(suiButton4);
   connect(suiButton1, &QPushButton::clicked, this, &TFostace::suiButton1Click);

@@ -22,6 +22,7 @@
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/qt/db_action.h"
+#include "platform/qt/push_button.h"
 
 namespace jidelna {
 
@@ -61,13 +62,9 @@ TFpocporci::TFpocporci(TDsDatabase& database, int16_t skolniRokOd, int16_t skoln
   }
   SetItemIndex(0);
 
-  suiButton1 = new QPushButton("OK", this);
-  suiButton1->setObjectName("suiButton1");
-  suiButton1->setAutoDefault(false);
+  suiButton1 = CreateButton(this, "suiButton1", "OK");
   connect(suiButton1, &QPushButton::clicked, this, &TFpocporci::suiButton1Click);
-  suiButton2 = new QPushButton(QString::fromUtf8("Zpět"), this);
-  suiButton2->setObjectName("suiButton2");
-  suiButton2->setAutoDefault(false);
+  suiButton2 = CreateButton(this, "suiButton2", QString::fromUtf8("Zpět"));
   connect(suiButton2, &QPushButton::clicked, this, &TFpocporci::suiButton2Click);
 
   auto* dates = new QHBoxLayout;

@@ -24,6 +24,7 @@
 #include "platform/qt/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
+#include "platform/qt/push_button.h"
 #include "platform/qt/radio_group.h"
 
 namespace jidelna {
@@ -31,13 +32,6 @@ namespace jidelna {
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QPushButton* MakeButton(QWidget* owner, const char* name, const char* caption) {
-  auto* button = new QPushButton(U(caption), owner);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  return button;
-}
 
 }  // namespace
 
@@ -79,8 +73,8 @@ void TFseznamTridy::Build() {
   suiRadioGroup1 = new RadioGroup(QString(), layouts, this);
   suiRadioGroup1->setObjectName("suiRadioGroup1");
   suiRadioGroup1->SetItemIndex(0);
-  suiButton1 = MakeButton(this, "suiButton1", "Tisk");
-  suiButton2 = MakeButton(this, "suiButton2", "Zpět");
+  suiButton1 = CreateButton(this, "suiButton1", U("Tisk"));
+  suiButton2 = CreateButton(this, "suiButton2", U("Zpět"));
   connect(suiButton3, &QPushButton::clicked, this, &TFseznamTridy::suiButton3Click);
   connect(suiButton4, &QPushButton::clicked, this, &TFseznamTridy::suiButton4Click);
   connect(suiButton1, &QPushButton::clicked, this, &TFseznamTridy::suiButton1Click);

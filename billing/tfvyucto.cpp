@@ -28,6 +28,7 @@
 #include "platform/qt/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
+#include "platform/qt/push_button.h"
 #include "platform/qt/radio_group.h"
 
 namespace jidelna {
@@ -35,13 +36,6 @@ namespace jidelna {
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QPushButton* MakeButton(QWidget* owner, const char* name, const char* caption) {
-  auto* button = new QPushButton(U(caption), owner);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  return button;
-}
 
 RadioGroup* MakeGroup(QWidget* owner, const char* name, const char* title, std::initializer_list<const char*> items) {
   QStringList captions;
@@ -119,13 +113,13 @@ void TFvyucto::Build() {
   suiCheckBoxSoucty = new QCheckBox(U("součty"), this);
   suiCheckBoxSoucty->setObjectName("suiCheckBoxSoucty");
 
-  suiButton1 = MakeButton(this, "suiButton1", "Generuj");
-  suiButton6 = MakeButton(this, "suiButton6", "Tisk");
-  suiButton7 = MakeButton(this, "suiButton7", "xls");
-  suiButton2 = MakeButton(this, "suiButton2", "Soubor do banky");
-  suiButton5 = MakeButton(this, "suiButton5", "Soubor do spořitelny");
-  suiButton4 = MakeButton(this, "suiButton4", "Tisk složenek");
-  suiButton3 = MakeButton(this, "suiButton3", "Zpět");
+  suiButton1 = CreateButton(this, "suiButton1", U("Generuj"));
+  suiButton6 = CreateButton(this, "suiButton6", U("Tisk"));
+  suiButton7 = CreateButton(this, "suiButton7", U("xls"));
+  suiButton2 = CreateButton(this, "suiButton2", U("Soubor do banky"));
+  suiButton5 = CreateButton(this, "suiButton5", U("Soubor do spořitelny"));
+  suiButton4 = CreateButton(this, "suiButton4", U("Tisk složenek"));
+  suiButton3 = CreateButton(this, "suiButton3", U("Zpět"));
 
   connect(suiSpinEdit1, &QSpinBox::valueChanged, this, &TFvyucto::OptionClick);
   connect(suiRadioGroup1, &RadioGroup::Clicked, this, &TFvyucto::suiRadioGroup1Click);

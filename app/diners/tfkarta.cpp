@@ -26,6 +26,7 @@
 #include "platform/qt/colour_box.h"
 #include "platform/qt/db_action.h"
 #include "platform/qt/db_edits.h"
+#include "platform/qt/push_button.h"
 #include "platform/qt/wait_cursor.h"
 
 namespace jidelna {
@@ -39,13 +40,6 @@ constexpr int kMonthRows[12] = {9, 10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8};
 constexpr const char* kWeekdayCaptions[kWeekdayBoxes] = {"Po", "Út", "St", "Čt", "Pá", "So", "Ne", "LT", "ST"};
 // The "X" and uncheck buttons of pages 1..5.
 constexpr int kCheckAllButtons[kMealKindPages] = {7, 11, 14, 17, 20};
-
-QPushButton* Button(QWidget* parent, const QString& caption, const char* name) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  return button;
-}
 
 void ShowAmount(QLineEdit& edit, Money amount) { edit.setText(ToQString(amount.ToString(','))); }
 
@@ -136,10 +130,10 @@ void TFkarta::Build() {
     if (blokaceLink_->UserChanged()) blokaceLink_->Commit();
   });
 
-  suiButton3 = Button(this, "?", "suiButton3");
-  suiButton4 = Button(this, "?", "suiButton4");
-  suiButton5 = Button(this, U("Č"), "suiButton5");
-  suiButton9 = Button(this, "n", "suiButton9");
+  suiButton3 = CreateButton(this, "suiButton3", "?");
+  suiButton4 = CreateButton(this, "suiButton4", "?");
+  suiButton5 = CreateButton(this, "suiButton5", U("Č"));
+  suiButton9 = CreateButton(this, "suiButton9", "n");
   suiButton9->setToolTip(U("nastav na internetu základní heslo"));
   for (QPushButton* small : {suiButton3, suiButton4, suiButton5, suiButton9}) small->setFixedWidth(24);
 
@@ -202,9 +196,9 @@ void TFkarta::Build() {
   for (int k = 1; k <= kMealKindPages; ++k)
     suiPageControl1->addTab(BuildPage(k), " " + QString::number(k) + " ");
 
-  suiButton1 = Button(this, "Zapsat", "suiButton1");
-  suiButton2 = Button(this, U("Zpět"), "suiButton2");
-  suiButton6 = Button(this, "Smazat", "suiButton6");
+  suiButton1 = CreateButton(this, "suiButton1", "Zapsat");
+  suiButton2 = CreateButton(this, "suiButton2", U("Zpět"));
+  suiButton6 = CreateButton(this, "suiButton6", "Smazat");
   connect(suiButton1, &QPushButton::clicked, this, &TFkarta::suiButton1Click);
   connect(suiButton2, &QPushButton::clicked, this, &TFkarta::suiButton2Click);
   connect(suiButton3, &QPushButton::clicked, this, &TFkarta::suiButton3Click);
@@ -261,9 +255,9 @@ QWidget* TFkarta::BuildPage(int kind) {
     grid->addWidget(box, d, 3);
   }
   const int first = kCheckAllButtons[kind - 1];
-  CheckAll[kind - 1] = Button(page, "X", QString("suiButton%1").arg(first).toLatin1().constData());
+  CheckAll[kind - 1] = CreateButton(page, QString("suiButton%1").arg(first).toLatin1().constData(), "X");
   CheckAll[kind - 1]->setToolTip(U("Označí všechny položky Zrušen"));
-  UncheckAll[kind - 1] = Button(page, "", QString("suiButton%1").arg(first + 1).toLatin1().constData());
+  UncheckAll[kind - 1] = CreateButton(page, QString("suiButton%1").arg(first + 1).toLatin1().constData(), "");
   UncheckAll[kind - 1]->setToolTip(U("Odznačí všechny položky Zrušen"));
   connect(CheckAll[kind - 1], &QPushButton::clicked, this, [this, kind] { SetAllZrusen(kind, true); });
   connect(UncheckAll[kind - 1], &QPushButton::clicked, this, [this, kind] { SetAllZrusen(kind, false); });

@@ -17,6 +17,7 @@
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"
+#include "platform/qt/push_button.h"
 
 namespace jidelna {
 
@@ -47,9 +48,7 @@ void TFterminal::Build() {
   SetItemIndex(0);
 
   auto makeButton = [this](const char* name, const char* caption, void (TFterminal::*handler)()) {
-    auto* button = new QPushButton(ToQString(caption), this);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    auto* button = CreateButton(this, name, ToQString(caption));
     connect(button, &QPushButton::clicked, this, handler);
     return button;
   };

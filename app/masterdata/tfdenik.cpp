@@ -17,6 +17,7 @@
 #include "platform/qt/colour_box.h"
 #include "platform/qt/db_action.h"
 #include "platform/qt/db_edits.h"
+#include "platform/qt/push_button.h"
 
 namespace jidelna {
 
@@ -153,9 +154,7 @@ void TFdenik::Build() {
   suiSpinEditCisloJidla->setToolTip(U("ze kterého se počítají ostatní ceny"));
   suiCheckBoxVikennd = new QCheckBox(U("vaříme o víkendu"), this);
   suiCheckBoxVikennd->setObjectName("suiCheckBoxVikennd");
-  suiButton1 = new QPushButton(U("Zapsat"), this);
-  suiButton1->setObjectName("suiButton1");
-  suiButton1->setAutoDefault(false);
+  suiButton1 = CreateButton(this, "suiButton1", U("Zapsat"));
   connect(suiButton1, &QPushButton::clicked, this, &TFdenik::suiButton1Click);
 
   auto* options = new QGridLayout;

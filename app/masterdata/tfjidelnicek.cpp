@@ -18,6 +18,7 @@
 #include "platform/qt/colour_box.h"
 #include "platform/qt/db_action.h"
 #include "platform/qt/db_grid.h"
+#include "platform/qt/push_button.h"
 
 namespace jidelna {
 
@@ -112,18 +113,12 @@ void TFjidelnicek::Build() {
     suiPageControl1->addTab(sheet, QString());
   }
 
-  suiButton1 = new QPushButton(U("Nový týden"), this);
-  suiButton1->setObjectName("suiButton1");
-  suiButton1->setAutoDefault(false);
+  suiButton1 = CreateButton(this, "suiButton1", U("Nový týden"));
   connect(suiButton1, &QPushButton::clicked, this, &TFjidelnicek::suiButton1Click);
-  suiButton2 = new QPushButton("SQL", this);
-  suiButton2->setObjectName("suiButton2");
-  suiButton2->setAutoDefault(false);
+  suiButton2 = CreateButton(this, "suiButton2", "SQL");
   suiButton2->hide();
   connect(suiButton2, &QPushButton::clicked, this, &TFjidelnicek::suiButton2Click);
-  suiButton3 = new QPushButton(U("Zpět"), this);
-  suiButton3->setObjectName("suiButton3");
-  suiButton3->setAutoDefault(false);
+  suiButton3 = CreateButton(this, "suiButton3", U("Zpět"));
   connect(suiButton3, &QPushButton::clicked, this, &TFjidelnicek::suiButton3Click);
 
   auto* bottom = new QHBoxLayout;

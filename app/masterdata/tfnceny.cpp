@@ -25,6 +25,7 @@
 #include "platform/qt/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
+#include "platform/qt/push_button.h"
 
 namespace jidelna {
 
@@ -127,13 +128,9 @@ void TFnceny::Build() {
   grid->addWidget(new QLabel(U("Platí od"), this), row, 0);
   grid->addLayout(period, row, 1, 1, 2);
 
-  suiButton1 = new QPushButton(U("Změnit ceny"), this);
-  suiButton1->setObjectName("suiButton1");
-  suiButton1->setAutoDefault(false);
+  suiButton1 = CreateButton(this, "suiButton1", U("Změnit ceny"));
   connect(suiButton1, &QPushButton::clicked, this, &TFnceny::suiButton1Click);
-  suiButton2 = new QPushButton(U("Zpět"), this);
-  suiButton2->setObjectName("suiButton2");
-  suiButton2->setAutoDefault(false);
+  suiButton2 = CreateButton(this, "suiButton2", U("Zpět"));
   connect(suiButton2, &QPushButton::clicked, this, &TFnceny::suiButton2Click);
   suiProgressBar1 = new QProgressBar(this);
   suiProgressBar1->setObjectName("suiProgressBar1");

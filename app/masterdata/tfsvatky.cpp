@@ -15,6 +15,7 @@
 #include "platform/qt/db_action.h"
 #include "platform/qt/db_grid.h"
 #include "platform/qt/db_navigator.h"
+#include "platform/qt/push_button.h"
 
 namespace jidelna {
 
@@ -55,13 +56,9 @@ void TFsvatky::Build() {
   suiDBNavigator1->SetDataSet(&DbfSv);
   suiDBNavigator1->SetVisibleButtons(
       {DbNavigator::nbInsert, DbNavigator::nbDelete, DbNavigator::nbPost, DbNavigator::nbCancel});
-  suiButton1 = new QPushButton(ToQString("Kontrola dne"), this);
-  suiButton1->setObjectName("suiButton1");
-  suiButton1->setAutoDefault(false);
+  suiButton1 = CreateButton(this, "suiButton1", ToQString("Kontrola dne"));
   connect(suiButton1, &QPushButton::clicked, this, &TFsvatky::suiButton1Click);
-  suiButton2 = new QPushButton(ToQString(Utf8ToCp1250("Zpět")), this);
-  suiButton2->setObjectName("suiButton2");
-  suiButton2->setAutoDefault(false);
+  suiButton2 = CreateButton(this, "suiButton2", ToQString(Utf8ToCp1250("Zpět")));
   connect(suiButton2, &QPushButton::clicked, this, &TFsvatky::suiButton2Click);
   suiProgressBar1 = new QProgressBar(this);
   suiProgressBar1->setObjectName("suiProgressBar1");

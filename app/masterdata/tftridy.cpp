@@ -12,6 +12,7 @@
 #include "platform/qt/db_action.h"
 #include "platform/qt/db_grid.h"
 #include "platform/qt/db_navigator.h"
+#include "platform/qt/push_button.h"
 #include "platform/sql_memtable.h"
 
 namespace jidelna {
@@ -53,9 +54,7 @@ void TFtridy::Build() {
   suiDBNavigator1->SetDataSet(&DbfTr);
   suiDBNavigator1->SetVisibleButtons(
       {DbNavigator::nbInsert, DbNavigator::nbDelete, DbNavigator::nbEdit, DbNavigator::nbPost, DbNavigator::nbCancel});
-  suiButton1 = new QPushButton("OK", this);
-  suiButton1->setObjectName("suiButton1");
-  suiButton1->setAutoDefault(false);
+  suiButton1 = CreateButton(this, "suiButton1", "OK");
   connect(suiButton1, &QPushButton::clicked, this, &TFtridy::suiButton1Click);
 
   auto* bottom = new QHBoxLayout;

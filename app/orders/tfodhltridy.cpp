@@ -26,6 +26,7 @@
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"
 #include "platform/qt/db_action.h"
+#include "platform/qt/push_button.h"
 
 namespace jidelna {
 
@@ -55,9 +56,7 @@ void TFodhltridy::Build() {
   suiEdit1 = new QLineEdit(this);
   suiEdit1->setObjectName("suiEdit1");
   suiEdit1->setReadOnly(true);
-  suiButton3 = new QPushButton("S", this);
-  suiButton3->setObjectName("suiButton3");
-  suiButton3->setAutoDefault(false);
+  suiButton3 = CreateButton(this, "suiButton3", "S");
   suiButton3->setFixedWidth(30);
   connect(suiButton3, &QPushButton::clicked, this, &TFodhltridy::suiButton3Click);
 
@@ -66,9 +65,7 @@ void TFodhltridy::Build() {
   DateEdit1->installEventFilter(this);
   DateEdit2->installEventFilter(this);
 
-  suiButton1 = new QPushButton(ToQString(Utf8ToCp1250("Odhlásit")), this);
-  suiButton1->setObjectName("suiButton1");
-  suiButton1->setAutoDefault(false);
+  suiButton1 = CreateButton(this, "suiButton1", ToQString(Utf8ToCp1250("Odhlásit")));
   connect(suiButton1, &QPushButton::clicked, this, &TFodhltridy::suiButton1Click);
   suiProgressBar1 = new QProgressBar(this);
   suiProgressBar1->setObjectName("suiProgressBar1");

@@ -24,6 +24,7 @@
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/qt/month_spinner.h"
+#include "platform/qt/push_button.h"
 
 namespace jidelna {
 namespace {
@@ -82,9 +83,7 @@ void TFodhlzaka::Build() {
   LabelMesic->setObjectName("LabelMesic");
 
   auto makeButton = [this](const char* name, const char* caption, void (TFodhlzaka::*handler)()) {
-    auto* button = new QPushButton(ToQString(caption), this);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    auto* button = CreateButton(this, name, ToQString(caption));
     connect(button, &QPushButton::clicked, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
     return button;
   };

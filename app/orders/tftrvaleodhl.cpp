@@ -22,6 +22,7 @@
 #include "platform/qt/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
+#include "platform/qt/push_button.h"
 
 namespace jidelna {
 
@@ -60,13 +61,9 @@ void TFtrvaleodhl::Build() {
 
   std::tie(suiSpinEdit1, suiNumberEdit2) = CreateMonthField(this, skolniRokOd_);
 
-  suiButton1 = new QPushButton(U("Zapsat"), this);
-  suiButton1->setObjectName("suiButton1");
-  suiButton1->setAutoDefault(false);
+  suiButton1 = CreateButton(this, "suiButton1", U("Zapsat"));
   connect(suiButton1, &QPushButton::clicked, this, &TFtrvaleodhl::suiButton1Click);
-  suiButton2 = new QPushButton(U("Zpět"), this);
-  suiButton2->setObjectName("suiButton2");
-  suiButton2->setAutoDefault(false);
+  suiButton2 = CreateButton(this, "suiButton2", U("Zpět"));
   connect(suiButton2, &QPushButton::clicked, this, &TFtrvaleodhl::suiButton2Click);
   suiProgressBar1 = new QProgressBar(this);
   suiProgressBar1->setObjectName("suiProgressBar1");
