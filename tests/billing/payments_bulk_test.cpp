@@ -15,6 +15,7 @@
 #include "platform/qt/db_grid.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/sql_memtable.h"
+#include "tests/app/class_picker_answers.h"
 
 namespace jidelna::billing_test {
 namespace {
@@ -43,14 +44,7 @@ class BulkPaymentsTest : public PaymentsTest {
   }
   // Picks the class in the invoice window's class picker.
   void PickClass(const std::string& trida) {
-    messages_.OnModal([trida](QDialog& w) {
-      auto& list = static_cast<TFtridy&>(w);
-      DbGridModel& model = list.DBGrid1->Model();
-      model.Sync();
-      for (int row = 0; row < model.rowCount(); ++row)
-        if (model.CellText(row, 0) == trida) list.DBGrid1->setCurrentIndex(model.index(row, 0));
-      list.suiButton1->click();
-    });
+    test::AnswerOneClass(messages_, trida);
     fa_->suiButton4->click();
   }
   static void Write(TFzaplaBulk& w, const char* amount, const char* date) {

@@ -20,6 +20,7 @@
 #include "platform/qt/db_grid.h"
 #include "platform/qt/scripted_messages.h"
 #include "platform/sql_memtable.h"
+#include "tests/app/class_picker_answers.h"
 #include "tests/app/diners/diner_card_fixture.h"
 
 namespace jidelna {
@@ -38,16 +39,7 @@ class TFkartaTest : public testing::Test {
     return window;
   }
   // The next class picker stands on the row of this class and is closed with "OK".
-  void PickNext(const std::string& trida) {
-    messages.OnModal([trida](QDialog& w) {
-      auto& list = static_cast<TFtridy&>(w);
-      DbGridModel& model = list.DBGrid1->Model();
-      model.Sync();
-      for (int row = 0; row < model.rowCount(); ++row)
-        if (model.CellText(row, 0) == trida) list.DBGrid1->setCurrentIndex(model.index(row, 0));
-      list.suiButton1->click();
-    });
-  }
+  void PickNext(const std::string& trida) { test::AnswerOneClass(messages, trida); }
   // Types into a field as the user does.
   static void Type(DbEdit* edit, const std::string& text) {
     edit->setText(ToQString(text));

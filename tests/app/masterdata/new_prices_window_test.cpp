@@ -13,6 +13,7 @@
 #include "platform/qt/db_grid.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
+#include "tests/app/class_picker_answers.h"
 #include "tests/app/masterdata/new_prices_fixture.h"
 
 namespace jidelna {
@@ -34,17 +35,7 @@ class NewPricesWindowTest : public NewPricesTest {
     NewPricesTest::TearDown();
   }
   // The next class picker stands on the row of this class and is closed with "OK" (or its frame).
-  void PickNext(const std::string& trida, bool ok = true) {
-    messages.OnModal([trida, ok](QDialog& w) {
-      auto& list = static_cast<TFtridy&>(w);
-      DbGridModel& model = list.DBGrid1->Model();
-      model.Sync();
-      for (int row = 0; row < model.rowCount(); ++row)
-        if (model.CellText(row, 0) == trida) list.DBGrid1->setCurrentIndex(model.index(row, 0));
-      if (ok) list.suiButton1->click();
-      else list.close();
-    });
-  }
+  void PickNext(const std::string& trida, bool ok = true) { test::AnswerOneClass(messages, trida, ok); }
   static std::string Text(const QLineEdit* edit) { return FromQString(edit->text()); }
 
   FixedClock clock{EncodeDate(2009, 3, 17)};

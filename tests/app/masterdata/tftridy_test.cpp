@@ -9,6 +9,7 @@
 #include "platform/codec_qt.h"
 #include "platform/qt/db_grid.h"
 #include "platform/qt/db_navigator.h"
+#include "tests/app/class_picker_answers.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
 
 namespace jidelna {
@@ -26,20 +27,9 @@ class TFtridyTest : public MasterDataTest {
     MasterDataTest::TearDown();
   }
   // Selects the rows of these classes in the grid (as Ctrl+clicks would).
-  static void Select(TFtridy& w, const std::vector<std::string>& classes) {
-    DbGridModel& model = w.DBGrid1->Model();
-    model.Sync();
-    for (const std::string& trida : classes)
-      for (int row = 0; row < model.rowCount(); ++row)
-        if (model.CellText(row, 0) == trida) w.DBGrid1->SelectBookmark(model.BookmarkOf(row), true);
-  }
+  static void Select(TFtridy& w, const std::vector<std::string>& classes) { test::SelectClasses(w, classes); }
   // Makes the row of the class current, as a click would.
-  static void Click(TFtridy& w, const std::string& trida) {
-    DbGridModel& model = w.DBGrid1->Model();
-    model.Sync();
-    for (int row = 0; row < model.rowCount(); ++row)
-      if (model.CellText(row, 0) == trida) w.DBGrid1->setCurrentIndex(model.index(row, 0));
-  }
+  static void Click(TFtridy& w, const std::string& trida) { test::MakeClassCurrent(w, trida); }
 
   int16_t pocetJidel = 1;
   std::unique_ptr<TFtridy> list;

@@ -23,6 +23,7 @@
 #include "platform/qt/db_grid.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
+#include "tests/app/class_picker_answers.h"
 #include "tests/app/orders/class_fixture.h"
 
 namespace jidelna {
@@ -45,28 +46,9 @@ class ClassWindowTest : public ClassTest {
     ClassTest::TearDown();
   }
   // The picker's answer: these rows selected (several classes), then "OK".
-  void PickInList(const std::vector<std::string>& classes) {
-    messages.OnModal([classes](QDialog& w) {
-      auto& list = static_cast<TFtridy&>(w);
-      DbGridModel& model = list.DBGrid1->Model();
-      model.Sync();
-      for (const std::string& trida : classes)
-        for (int row = 0; row < model.rowCount(); ++row)
-          if (model.CellText(row, 0) == trida) list.DBGrid1->SelectBookmark(model.BookmarkOf(row), true);
-      list.suiButton1->click();
-    });
-  }
+  void PickInList(const std::vector<std::string>& classes) { test::AnswerClasses(messages, classes); }
   // The picker's answer: the class's row made current, then "OK".
-  void PickOneInList(const std::string& trida) {
-    messages.OnModal([trida](QDialog& w) {
-      auto& list = static_cast<TFtridy&>(w);
-      DbGridModel& model = list.DBGrid1->Model();
-      model.Sync();
-      for (int row = 0; row < model.rowCount(); ++row)
-        if (model.CellText(row, 0) == trida) list.DBGrid1->setCurrentIndex(model.index(row, 0));
-      list.suiButton1->click();
-    });
-  }
+  void PickOneInList(const std::string& trida) { test::AnswerOneClass(messages, trida); }
 
   int16_t pocetJidel = kPocetJidel;
   std::unique_ptr<TFtridy> classList;
