@@ -19,17 +19,6 @@
 
 namespace jidelna {
 
-namespace {
-
-QProgressBar* MakeBar(QWidget* parent, const char* name) {
-  auto* bar = new QProgressBar(parent);
-  bar->setObjectName(name);
-  bar->setVisible(false);
-  return bar;
-}
-
-}  // namespace
-
 TFnovyrok::TFnovyrok(QWidget* owner) : QDialog(owner) {
   setObjectName("TFnovyrok");
   setWindowTitle(QString::fromUtf8("Založení školního roku"));
@@ -58,8 +47,8 @@ TFnovyrok::TFnovyrok(QWidget* owner) : QDialog(owner) {
   suiButton2->setObjectName("suiButton2");
   connect(suiButton1, &QPushButton::clicked, this, [this] { suiButton1Click(); });
   connect(suiButton2, &QPushButton::clicked, this, [this] { suiButton2Click(); });
-  suiProgressBar1 = MakeBar(this, "suiProgressBar1");
-  suiProgressBar2 = MakeBar(this, "suiProgressBar2");
+  suiProgressBar1 = CreateHiddenProgressBar(this, "suiProgressBar1");
+  suiProgressBar2 = CreateHiddenProgressBar(this, "suiProgressBar2");
 
   auto* years = new QFormLayout;
   years->addRow(QString::fromUtf8("nový rok"), LabelNR);

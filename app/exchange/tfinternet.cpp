@@ -69,13 +69,6 @@ class ExchangeButtonsBlocked {
   std::vector<std::pair<QPushButton*, bool>> saved_;
 };
 
-QProgressBar* MakeBar(QWidget* parent, const char* name) {
-  auto* bar = new QProgressBar(parent);
-  bar->setObjectName(name);
-  bar->setVisible(false);
-  return bar;
-}
-
 }  // namespace
 
 TFinternet::TFinternet(QWidget* owner, WebConnection& connection)
@@ -89,8 +82,8 @@ TFinternet::TFinternet(QWidget* owner, WebConnection& connection)
   Label1 = new QLabel(QString::fromUtf8("Odesílám data na internet..."), this);
   Label1->setObjectName("Label1");
   Label1->setVisible(false);
-  suiProgressBar1 = MakeBar(this, "suiProgressBar1");
-  suiProgressBar2 = MakeBar(this, "suiProgressBar2");
+  suiProgressBar1 = CreateHiddenProgressBar(this, "suiProgressBar1");
+  suiProgressBar2 = CreateHiddenProgressBar(this, "suiProgressBar2");
   suiButton4 = MakeButton(this, "suiButton4", "Automat");
   suiButton2 = MakeButton(this, "suiButton2", "příjem");
   suiButton1 = MakeButton(this, "suiButton1", "odeslání");

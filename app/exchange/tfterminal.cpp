@@ -57,9 +57,7 @@ void TFterminal::Build() {
   suiButton3 = makeButton("suiButton3", "Stop termin\xE1lu", &TFterminal::suiButton3Click);
   suiButton4 = makeButton("suiButton4", "Start termin\xE1lu", &TFterminal::suiButton4Click);
 
-  suiProgressBar1 = new QProgressBar(this);
-  suiProgressBar1->setObjectName("suiProgressBar1");
-  suiProgressBar1->hide();
+  suiProgressBar1 = CreateHiddenProgressBar(this, "suiProgressBar1");
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(suiButton1);

@@ -132,9 +132,7 @@ void TFnceny::Build() {
   connect(suiButton1, &QPushButton::clicked, this, &TFnceny::suiButton1Click);
   suiButton2 = CreateButton(this, "suiButton2", U("Zpět"));
   connect(suiButton2, &QPushButton::clicked, this, &TFnceny::suiButton2Click);
-  suiProgressBar1 = new QProgressBar(this);
-  suiProgressBar1->setObjectName("suiProgressBar1");
-  suiProgressBar1->hide();
+  suiProgressBar1 = CreateHiddenProgressBar(this, "suiProgressBar1");
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(suiButton1);

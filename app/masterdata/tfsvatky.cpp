@@ -60,9 +60,7 @@ void TFsvatky::Build() {
   connect(suiButton1, &QPushButton::clicked, this, &TFsvatky::suiButton1Click);
   suiButton2 = CreateButton(this, "suiButton2", ToQString(Utf8ToCp1250("Zpět")));
   connect(suiButton2, &QPushButton::clicked, this, &TFsvatky::suiButton2Click);
-  suiProgressBar1 = new QProgressBar(this);
-  suiProgressBar1->setObjectName("suiProgressBar1");
-  suiProgressBar1->hide();
+  suiProgressBar1 = CreateHiddenProgressBar(this, "suiProgressBar1");
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(suiButton1);

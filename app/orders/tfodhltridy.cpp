@@ -67,9 +67,7 @@ void TFodhltridy::Build() {
 
   suiButton1 = CreateButton(this, "suiButton1", ToQString(Utf8ToCp1250("Odhlásit")));
   connect(suiButton1, &QPushButton::clicked, this, &TFodhltridy::suiButton1Click);
-  suiProgressBar1 = new QProgressBar(this);
-  suiProgressBar1->setObjectName("suiProgressBar1");
-  suiProgressBar1->hide();
+  suiProgressBar1 = CreateHiddenProgressBar(this, "suiProgressBar1");
 
   auto* form = new QGridLayout;
   form->addWidget(new QLabel(ToQString(Utf8ToCp1250("Třídy")), this), 0, 0);

@@ -65,9 +65,7 @@ void TFtrvaleodhl::Build() {
   connect(suiButton1, &QPushButton::clicked, this, &TFtrvaleodhl::suiButton1Click);
   suiButton2 = CreateButton(this, "suiButton2", U("Zpět"));
   connect(suiButton2, &QPushButton::clicked, this, &TFtrvaleodhl::suiButton2Click);
-  suiProgressBar1 = new QProgressBar(this);
-  suiProgressBar1->setObjectName("suiProgressBar1");
-  suiProgressBar1->hide();
+  suiProgressBar1 = CreateHiddenProgressBar(this, "suiProgressBar1");
 
   auto* period = new QHBoxLayout;
   AddMonthField(period, this, "Nastavit trvalé odhlášky na období", suiSpinEdit1, suiNumberEdit2);

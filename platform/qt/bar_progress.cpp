@@ -8,6 +8,13 @@
 
 namespace jidelna {
 
+QProgressBar* CreateHiddenProgressBar(QWidget* parent, const char* name) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(name);
+  bar->hide();
+  return bar;
+}
+
 BarProgress::BarProgress(QProgressBar& bar, QLabel* label, bool hideAtEnd)
     : bar_(bar), label_(label), hide_at_end_(hideAtEnd) {}
 

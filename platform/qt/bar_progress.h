@@ -5,8 +5,12 @@
 
 class QLabel;
 class QProgressBar;
+class QWidget;
 
 namespace jidelna {
+
+// A window's progress bar, named for the tests and hidden until a run shows it.
+QProgressBar* CreateHiddenProgressBar(QWidget* parent, const char* name);
 
 class BarProgress : public Progress {
  public:
