@@ -1,5 +1,7 @@
 #include "app/class_field.h"
 
+#include <QBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <optional>
@@ -17,6 +19,13 @@ ClassField CreateClassField(QWidget* parent, const char* oneName, const char* se
   field.box->setObjectName("suiEdit1");
   if (severalName) field.pickSeveral = CreateButton(parent, severalName, "S");
   return field;
+}
+
+void AddClassField(QBoxLayout* row, QWidget* parent, const ClassField& field) {
+  row->addWidget(new QLabel(QString::fromUtf8("Třída"), parent));
+  row->addWidget(field.box);
+  row->addWidget(field.pickOne);
+  if (field.pickSeveral) row->addWidget(field.pickSeveral);
 }
 
 void PickOneClassInto(QLineEdit* box, TFtridy& list) {

@@ -1,6 +1,7 @@
 #pragma once
 // The class box of the windows that work on one class or several, with its "?" picker of one class and,
 // where a window offers it, the "S" picker of several.
+class QBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -17,6 +18,8 @@ struct ClassField {
 
 // The buttons are named as given; without severalName there is no "S" button.
 ClassField CreateClassField(QWidget* parent, const char* oneName, const char* severalName = nullptr);
+// Puts the field on a row after its caption "Třída".
+void AddClassField(QBoxLayout* row, QWidget* parent, const ClassField& field);
 
 // Fill the box from the class list's pickers; a picker closed by its frame leaves the box as it was.
 void PickOneClassInto(QLineEdit* box, TFtridy& list);

@@ -41,9 +41,7 @@ MonthReportWindow::MonthReportWindow(TFtridy& classList, int16_t skolniRokOd, in
   AddMonthField(period, this, "Období", suiSpinEdit1, suiNumberEdit2);
   period->addStretch();
   classRow_ = new QHBoxLayout;
-  classRow_->addWidget(new QLabel(QString::fromUtf8("Třída"), this));
-  classRow_->addWidget(suiEdit1);
-  classRow_->addWidget(suiButton3);
+  AddClassField(classRow_, this, classField);
   extras_ = new QVBoxLayout;
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

@@ -84,10 +84,7 @@ void TFseznamTridy::Build() {
   AddMonthField(period, this, "Období", suiSpinEdit1, suiNumberEdit2);
   period->addStretch();
   auto* classes = new QHBoxLayout;
-  classes->addWidget(new QLabel(U("Třída"), this));
-  classes->addWidget(suiEdit1);
-  classes->addWidget(suiButton3);
-  classes->addWidget(suiButton4);
+  AddClassField(classes, this, classField);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(suiButton1);
   buttons->addWidget(suiButton2);

@@ -28,6 +28,7 @@
 #include "platform/qt/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
+#include "platform/qt/push_button.h"
 #include "platform/qt/wait_cursor.h"
 
 namespace jidelna {
@@ -65,14 +66,9 @@ void TFodhlTRsez::Build() {
   suiNumberEdit2->setFixedWidth(60);
   connect(suiSpinEdit1, &QSpinBox::valueChanged, this, &TFodhlTRsez::suiSpinEdit1Change);
 
-  suiButton1 = new QPushButton(ToQString(Utf8ToCp1250("Načíst")), this);
-  suiButton2 = new QPushButton("Zapsat", this);
-  suiButton4 = new QPushButton(ToQString(Utf8ToCp1250("Zpět")), this);
-  for (auto [button, name] : {std::pair{suiButton1, "suiButton1"}, {suiButton2, "suiButton2"},
-                              {suiButton4, "suiButton4"}}) {
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-  }
+  suiButton1 = CreateButton(this, "suiButton1", ToQString(Utf8ToCp1250("Načíst")));
+  suiButton2 = CreateButton(this, "suiButton2", "Zapsat");
+  suiButton4 = CreateButton(this, "suiButton4", ToQString(Utf8ToCp1250("Zpět")));
   connect(suiButton1, &QPushButton::clicked, this, &TFodhlTRsez::suiButton1Click);
   connect(suiButton2, &QPushButton::clicked, this, &TFodhlTRsez::suiButton2Click);
   connect(suiButton4, &QPushButton::clicked, this, &TFodhlTRsez::suiButton4Click);
@@ -81,9 +77,7 @@ void TFodhlTRsez::Build() {
   connect(JvgStringGrid1, &QTableWidget::cellDoubleClicked, this, &TFodhlTRsez::JvgStringGrid1DblClick);
 
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(ToQString(Utf8ToCp1250("Třída")), this));
-  top->addWidget(suiEdit1);
-  top->addWidget(suiButton3);
+  AddClassField(top, this, classField);
   top->addSpacing(20);
   AddMonthField(top, this, "Měsíc", suiSpinEdit1, suiNumberEdit2);
   top->addStretch();

@@ -27,6 +27,7 @@
 #include "platform/qt/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
+#include "platform/qt/push_button.h"
 #include "platform/qt/wait_cursor.h"
 
 namespace jidelna {
@@ -53,18 +54,13 @@ void TFprehledTR::Build() {
   setObjectName("FprehledTR");
   setWindowTitle(ToQString(Utf8ToCp1250("Přehled třídy")));
 
-  suiEdit1 = new QLineEdit(this);
-  suiEdit1->setObjectName("suiEdit1");
-  suiButton3 = new QPushButton("?", this);
-  suiButton5 = new QPushButton("S", this);
-  suiButton1 = new QPushButton("Zobrazit", this);
-  suiButton2 = new QPushButton("Tisk", this);
-  suiButton4 = new QPushButton(ToQString(Utf8ToCp1250("Zpět")), this);
-  for (auto [button, name] : {std::pair{suiButton3, "suiButton3"}, {suiButton5, "suiButton5"},
-                              {suiButton1, "suiButton1"}, {suiButton2, "suiButton2"}, {suiButton4, "suiButton4"}}) {
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-  }
+  const ClassField classField = CreateClassField(this, "suiButton3", "suiButton5");
+  suiEdit1 = classField.box;
+  suiButton3 = classField.pickOne;
+  suiButton5 = classField.pickSeveral;
+  suiButton1 = CreateButton(this, "suiButton1", "Zobrazit");
+  suiButton2 = CreateButton(this, "suiButton2", "Tisk");
+  suiButton4 = CreateButton(this, "suiButton4", ToQString(Utf8ToCp1250("Zpět")));
   suiButton3->setFixedWidth(30);
   suiButton5->setFixedWidth(30);
   connect(suiButton3, &QPushButton::clicked, this, &TFprehledTR::suiButton3Click);
@@ -83,10 +79,7 @@ void TFprehledTR::Build() {
   JvgStringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
 
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(ToQString(Utf8ToCp1250("Třída")), this));
-  top->addWidget(suiEdit1);
-  top->addWidget(suiButton3);
-  top->addWidget(suiButton5);
+  AddClassField(top, this, classField);
   top->addSpacing(20);
   AddMonthField(top, this, "Měsíc", suiSpinEdit1, suiNumberEdit2);
   top->addWidget(suiCheckBox1);
