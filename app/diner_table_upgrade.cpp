@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/table_setup.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "platform/codec.h"
@@ -36,10 +37,7 @@ int CountVisible(TDsDbfTable& table) {
 }
 
 void OpenExclusive(TDsDbfTable& table, const char* name, TDsDatabase& database, const std::string& tableName) {
-  table.SetName(name);
-  table.SetDatabase(&database);
-  table.SetTableName(tableName);
-  table.SetExclusive(true);
+  ConfigureExclusive(table, name, database, tableName);
   table.Open();
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/school_year.h"
 #include "app/startup.h"
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/file_io.h"
@@ -77,10 +78,7 @@ void CheckModelTables(const std::string& modelDirectory, const std::string& mode
 }
 
 void OpenExclusive(TDsDbfTable& table, const char* name, TDsDatabase& database, CanteenTable file) {
-  table.SetName(name);
-  table.SetDatabase(&database);
-  table.SetTableName(TableFileName(file));
-  table.SetExclusive(true);
+  ConfigureExclusive(table, name, database, file);
   table.Open();
 }
 

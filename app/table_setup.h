@@ -22,6 +22,7 @@ class ScopedTable {
   ScopedTable(const ScopedTable&) = delete;
   ScopedTable& operator=(const ScopedTable&) = delete;
 
+  TDsDbfTable& operator*() { return t; }
   TDsDbfTable* operator->() { return &t; }
   // The field's text without its trailing blanks.
   std::string Text(const std::string& field);

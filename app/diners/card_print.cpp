@@ -1,5 +1,6 @@
 #include "app/diners/card_print.h"
 
+#include "app/table_setup.h"
 #include "app/tables.h"
 
 namespace jidelna {
@@ -35,10 +36,7 @@ DinerCaption DinerCaptionOf(TDataSet& zaci, int id) {
 }
 
 ChangeHistory::ChangeHistory(TDsDatabase& database) {
-  DbfH.SetName("DbfH");
-  DbfH.SetDatabase(&database);
-  DbfH.SetTableName(TableFileName(CanteenTable::Zmeny));
-  DbfH.SetExclusive(true);
+  ConfigureExclusive(DbfH, "DbfH", database, CanteenTable::Zmeny);
 }
 
 void ChangeHistory::SetDiner(int id) { DbfH.SetFilter("id=" + std::to_string(id)); }

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "app/tform1.h"
 #include "platform/codec.h"
@@ -28,10 +29,7 @@ TFkartaTisk::TFkartaTisk(QWidget* owner)
 
 TFkartaTisk::TFkartaTisk(TDsDatabase& database, TDataSet& dbfZa, int skolniRokDo, QWidget* owner)
     : QDialog(owner), database_(database), dbfZa_(dbfZa), skolniRokDo_(skolniRokDo) {
-  Dbf1.SetName("Dbf1");
-  Dbf1.SetDatabase(&database);
-  Dbf1.SetTableName(TableFileName(CanteenTable::Disketa));
-  Dbf1.SetExclusive(true);
+  ConfigureExclusive(Dbf1, "Dbf1", database, CanteenTable::Disketa);
   Sestava1.SetName("Sestava1");
   Build();
 }

@@ -6,6 +6,7 @@
 
 #include "app/masterdata/class_list.h"
 #include "app/settings.h"
+#include "app/table_setup.h"
 #include "app/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
@@ -30,11 +31,7 @@ TFtridy::TFtridy(QWidget* owner)
 TFtridy::TFtridy(TDsDatabase& database, SqlMemTable& scratch, SqlMemQuery& query, const int16_t& pocetJidel,
                  QWidget* owner)
     : QDialog(owner), scratch_(scratch), query_(query), pocetJidel_(pocetJidel) {
-  DbfTr.SetName("DbfTr");
-  DbfTr.SetDatabase(&database);
-  DbfTr.SetTableName("CENY.DBF");
-  DbfTr.SetExclusive(true);
-  DbfTr.SetCodePage(ascii_ANSI);
+  ConfigureExclusive(DbfTr, "DbfTr", database, "CENY.DBF");
   Build();
 }
 

@@ -17,6 +17,7 @@
 #include "app/exchange/web_sql_values.h"
 #include "app/orders/diner_orders.h"
 #include "app/orders/permanent_cancellations.h"
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"
@@ -38,28 +39,6 @@ std::string Trim(const std::string& text) {
 }
 
 bool IsBlank(const std::string& text) { return Trim(text).empty(); }
-
-// A table of the run, opened here and closed however the run ends.
-class RunTable {
- public:
-  RunTable(TDsDatabase& database, const char* name, CanteenTable which) {
-    table_.SetName(name);
-    table_.SetDatabase(&database);
-    table_.SetTableName(TableFileName(which));
-    table_.SetCodePage(ascii_ANSI);
-    table_.Open();
-  }
-  ~RunTable() {
-    if (table_.Active()) table_.Close();
-  }
-  RunTable(const RunTable&) = delete;
-  RunTable& operator=(const RunTable&) = delete;
-  TDsDbfTable& operator*() { return table_; }
-  TDsDbfTable* operator->() { return &table_; }
-
- private:
-  TDsDbfTable table_;
-};
 
 bool InWindow(TDateTime day, TDateTime first, int length) {
   return DateOf(day) >= first && DateOf(day) <= IncDay(first, length);
@@ -186,14 +165,14 @@ ClassCancellationResult CancelClasses(TDsDatabase& database, const ClassCancella
 
   std::unordered_set<int> diners;
   {
-    RunTable zaci(database, "DbfZa", CanteenTable::Zaci);
+    ScopedTable zaci(database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
     TField& id = zaci->FieldByName("ID");
     TField& trida = zaci->FieldByName("TRIDA");
     for (zaci->First(); !zaci->Eof(); zaci->Next())
       if (classes.count(Trim(trida.AsString()))) diners.insert(id.AsInteger());
   }
 
-  RunTable jidlo(database, "DbfJ", CanteenTable::Jidlo);
+  ScopedTable jidlo(database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
   TField& id = jidlo->FieldByName("ID");
   TField& mesic = jidlo->FieldByName("MESIC");
   TField& kind = jidlo->FieldByName("JIDLO");
@@ -250,7 +229,7 @@ std::vector<ClassMonthRow> ReadClassMonth(TDsDatabase& database, const std::stri
   std::vector<Diner> diners;
   std::unordered_set<int> ids;
   {
-    RunTable zaci(database, "DbfZa", CanteenTable::Zaci);
+    ScopedTable zaci(database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
     TField& id = zaci->FieldByName("ID");
     TField& jmeno = zaci->FieldByName("JMENO");
     TField& tridaField = zaci->FieldByName("TRIDA");
@@ -267,7 +246,7 @@ std::vector<ClassMonthRow> ReadClassMonth(TDsDatabase& database, const std::stri
 
   std::map<MonthRowKey, ClassMonthRow> monthRows;
   {
-    RunTable jidlo(database, "DbfJ", CanteenTable::Jidlo);
+    ScopedTable jidlo(database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
     TField& id = jidlo->FieldByName("ID");
     TField& mesic = jidlo->FieldByName("MESIC");
     TField& kind = jidlo->FieldByName("JIDLO");
@@ -382,7 +361,7 @@ bool ToggleClassGridCell(ClassDayCells& grid, int row, int column) {
 }
 
 int SaveClassGrid(TDsDatabase& database, const ClassDayCells& grid) {
-  RunTable jidlo(database, "DbfJ", CanteenTable::Jidlo);
+  ScopedTable jidlo(database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
   const std::map<MonthRowKey, int> monthRows = IndexMonthRows(*jidlo, grid.Days().month);
   int written = 0;
   for (int r = ClassDayCells::kFirstDataRow; r < grid.RowCount(); ++r) {
