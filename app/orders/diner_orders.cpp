@@ -4,6 +4,7 @@
 #include "app/exchange/terminal_log.h"
 #include "app/exchange/terminal_protocol.h"
 #include "app/exchange/terminal_single.h"
+#include "app/table_setup.h"
 #include "app/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/clock.h"
@@ -20,40 +21,26 @@ constexpr const char* kPickListSql =
     "(rtrim(ifnull(trida,''))||' ') as trida,(rtrim(ifnull(jmeno,''))||' ') as jmeno "
     "from pom group by id order by tjm collate czech,id";
 
-struct Table {
-  Table(TDsDatabase& database, const char* name, CanteenTable table) {
-    t.SetName(name);
-    t.SetDatabase(&database);
-    t.SetTableName(TableFileName(table));
-    t.Open();
-  }
-  ~Table() {
-    if (t.Active()) t.Close();
-  }
-  TDsDbfTable* operator->() { return &t; }
-  TDsDbfTable t;
-};
-
 void Stop(const std::string& text) { ShowError(text, kOrderGridCaption); }
 
 std::string Shown(const std::string& stored) { return IsBlankCode(stored) ? " " : stored; }
 
-bool FindDiner(Table& za, int id) { return za->Locate(keys::kDiner, Variant(int64_t{id})); }
+bool FindDiner(ScopedTable& za, int id) { return za->Locate(keys::kDiner, Variant(int64_t{id})); }
 
-bool GoToMonth(Table& j, int id, int month, int kind) {
+bool GoToMonth(ScopedTable& j, int id, int month, int kind) {
   return j->Locate(keys::kMonthOrder,
                    {Variant(int64_t{id}), Variant(int64_t{month}), Variant(std::to_string(kind))});
 }
 
-bool NotRegistered(Table& j) { return !IsBlankCode(j->FieldByName("ZRUSEN").AsString()); }
+bool NotRegistered(ScopedTable& j) { return !IsBlankCode(j->FieldByName("ZRUSEN").AsString()); }
 
-void StoreField(Table& j, const std::string& field, const std::string& value) {
+void StoreField(ScopedTable& j, const std::string& field, const std::string& value) {
   j->Edit();
   j->FieldByName(field).SetAsString(value);
   j->Post();
 }
 
-void AppendChange(Table& zmeny, int id, TDateTime day, const std::string& before, const std::string& after) {
+void AppendChange(ScopedTable& zmeny, int id, TDateTime day, const std::string& before, const std::string& after) {
   zmeny->Append();
   zmeny->FieldByName("ID").SetAsInteger(id);
   zmeny->FieldByName("DATUM").SetAsDateTime(day);
@@ -66,7 +53,7 @@ void AppendChange(Table& zmeny, int id, TDateTime day, const std::string& before
 }
 
 bool LoadTerminalRows(TDsDatabase& database, OrderGrid& grid, int id) {
-  Table j(database, "DbfJ", CanteenTable::Jidlo);
+  ScopedTable j(database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
   const DayColumns& columns = grid.Columns();
   // Both months of the fourteen days must be there before anything is stored.
   if (columns.Column(1).inSchoolYear && !GoToMonth(j, id, columns.mesicOd, 1)) {
@@ -130,7 +117,7 @@ void BuildPickList(TDsDbfTable& pickList, TDsDatabase& database, SqlMemTable& sc
   if (pickList.Active()) pickList.Close();
   query.Close();
   {
-    Table za(database, "DbfZa", CanteenTable::Zaci);
+    ScopedTable za(database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
     scratch.CopyFrom(za.t, {"ID", "TRIDA", "JMENO"});
   }
   RegisterCzechCollation(scratch.Database());
@@ -155,7 +142,7 @@ void BuildPickList(TDsDbfTable& pickList, TDsDatabase& database, SqlMemTable& sc
 }
 
 HolidayDays ReadHolidayDays(TDsDatabase& database) {
-  Table sv(database, "DbfSv", CanteenTable::Svatky);
+  ScopedTable sv(database, "DbfSv", CanteenTable::Svatky, ScopedTable::Open::Shared);
   HolidayDays holidays;
   for (sv->First(); !sv->Eof(); sv->Next())
     holidays.emplace(sv->FieldByName("DEN").AsInteger(), sv->FieldByName("MESIC").AsInteger());
@@ -165,7 +152,7 @@ HolidayDays ReadHolidayDays(TDsDatabase& database) {
 LoadedDiner LoadTerminalLayout(const DinerOrdersContext& context, DayColumns columns, int id) {
   LoadedDiner loaded{OrderGrid(GridLayout::Terminal, std::move(columns)), {}, false};
   {
-    Table za(*context.database, "DbfZa", CanteenTable::Zaci);
+    ScopedTable za(*context.database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
     if (!FindDiner(za, id)) {
       Stop(kMsgNoDiner);
       return loaded;
@@ -192,14 +179,14 @@ LoadedDiner LoadMultiKindLayout(const DinerOrdersContext& context, DayColumns co
                                 const std::vector<std::string>& mealNames) {
   LoadedDiner loaded{OrderGrid(GridLayout::MultiKind, std::move(columns), mealNames), {}, false};
   {
-    Table za(*context.database, "DbfZa", CanteenTable::Zaci);
+    ScopedTable za(*context.database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
     if (!FindDiner(za, id)) {
       Stop(kMsgNoDiner);
       return loaded;
     }
     loaded.karta = za->FieldByName("KARTA").AsString();
   }
-  Table j(*context.database, "DbfJ", CanteenTable::Jidlo);
+  ScopedTable j(*context.database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
   OrderGrid& grid = loaded.grid;
   for (int kind = 1; kind <= static_cast<int>(mealNames.size()); ++kind) {
     if (!GoToMonth(j, id, grid.Columns().mesicOd, kind)) {
@@ -223,8 +210,8 @@ namespace {
 // zapisTerm: the stored days, then the record for the terminals (the record's fourteen characters in
 // kody1). False after a stop.
 bool WriteTerminalRows(TDsDatabase& database, const OrderGrid& grid, int id, std::string& kody1) {
-  Table j(database, "DbfJ", CanteenTable::Jidlo);
-  Table zmeny(database, "DbfZmeny", CanteenTable::Zmeny);
+  ScopedTable j(database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
+  ScopedTable zmeny(database, "DbfZmeny", CanteenTable::Zmeny, ScopedTable::Open::Shared);
   const DayColumns& columns = grid.Columns();
   int month = 0;
   for (int c = 1; c <= columns.Count(); ++c) {
@@ -266,7 +253,7 @@ bool WriteTerminalRows(TDsDatabase& database, const OrderGrid& grid, int id, std
 
 // zapis2: the day states of every meal kind.
 bool WriteMultiKindRows(TDsDatabase& database, const OrderGrid& grid, int id) {
-  Table j(database, "DbfJ", CanteenTable::Jidlo);
+  ScopedTable j(database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
   const DayColumns& columns = grid.Columns();
   for (int kind = 1; kind <= grid.RowCount() - OrderGrid::kFirstMealRow; ++kind) {
     int month = 0;
@@ -293,7 +280,7 @@ bool WriteGrid(const DinerOrdersContext& context, const OrderGrid& grid, int id,
                const std::string& jmenoShown) {
   std::string skupina;
   {
-    Table za(*context.database, "DbfZa", CanteenTable::Zaci);
+    ScopedTable za(*context.database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
     if (!FindDiner(za, id)) {
       Stop(kMsgNoDiner);
       return false;
