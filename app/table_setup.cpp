@@ -1,5 +1,7 @@
 #include "app/table_setup.h"
 
+#include "dbf/text.h"
+
 namespace jidelna {
 
 void ConfigureExclusive(TDsDbfTable& table, const char* name, TDsDatabase& database, const std::string& fileName) {
@@ -27,10 +29,6 @@ ScopedTable::~ScopedTable() {
   if (t.Active()) t.Close();
 }
 
-std::string ScopedTable::Text(const std::string& field) {
-  std::string text = t.FieldByName(field).AsString();
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+std::string ScopedTable::Text(const std::string& field) { return TrimRight(t.FieldByName(field).AsString()); }
 
 }  // namespace jidelna

@@ -8,18 +8,13 @@
 #include "app/exchange/terminal_marker.h"
 #include "app/masterdata/new_prices.h"
 #include "app/tables.h"
+#include "dbf/text.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 
 namespace jidelna {
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string Flag(bool set, const char* mark) { return set ? mark : " "; }
 
@@ -46,7 +41,7 @@ MonthRows MonthRowsOf(TDsDbfTable& jidlo, int id) {
   for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) {
     if (fid.AsInteger() != id) continue;
     int k = 0;
-    const std::string text = Trimmed(kind.AsString());
+    const std::string text = Trim(kind.AsString());
     if (text.size() == 1 && text[0] >= '1' && text[0] <= '9') k = text[0] - '0';
     rows.emplace(std::make_pair(mesic.AsInteger(), k), jidlo.GetBookmark());
   }
@@ -59,7 +54,7 @@ KindRows KindRowsOf(TDsDbfTable& neprit, int id) {
   TField& kind = neprit.FieldByName("JIDLO");
   for (neprit.First(); !neprit.Eof(); neprit.Next()) {
     if (fid.AsInteger() != id) continue;
-    const std::string text = Trimmed(kind.AsString());
+    const std::string text = Trim(kind.AsString());
     if (text.size() == 1 && text[0] >= '1' && text[0] <= '9') rows.emplace(text[0] - '0', neprit.GetBookmark());
   }
   return rows;
@@ -119,14 +114,14 @@ MealKindPages DinerCard::Load(int tag) {
       if (auto row = weekdays.find(k); row != weekdays.end()) {
         DbfNep.GotoBookmark(row->second);
         for (int d = 1; d <= kWeekdayBoxes; ++d)
-          page.neprit[d - 1] = !Trimmed(DbfNep.FieldByName(WeekdayField(d)).AsString()).empty();
+          page.neprit[d - 1] = !Trim(DbfNep.FieldByName(WeekdayField(d)).AsString()).empty();
       }
       for (int m = 1; m <= 12; ++m) {
         auto row = months.find({m, k});
         if (row == months.end()) continue;
         DbfJ.GotoBookmark(row->second);
         page.sazba[m - 1] = DbfJ.FieldByName("SAZBA").AsMoney();
-        page.zrusen[m - 1] = !Trimmed(DbfJ.FieldByName("ZRUSEN").AsString()).empty();
+        page.zrusen[m - 1] = !Trim(DbfJ.FieldByName("ZRUSEN").AsString()).empty();
       }
     }
     DbfJ.Close();
@@ -141,7 +136,7 @@ MealKindPages DinerCard::Load(int tag) {
   return pages;
 }
 
-std::string DinerCard::ScratchText(const char* field) const { return Trimmed(Dbf2.FieldByName(field).AsString()); }
+std::string DinerCard::ScratchText(const char* field) const { return Trim(Dbf2.FieldByName(field).AsString()); }
 
 RequiredField DinerCard::CheckRequired() const {
   if (ScratchText("TRIDA").empty()) return RequiredField::Trida;
@@ -200,8 +195,8 @@ LocalSave DinerCard::SaveLocal(const MealKindPages& pages) {
   WriteRows(saved.id, dbfZa_.FieldByName("TRIDA").AsString(), pages, saved.newDiner);
   // The rows' look-ups moved nothing in the diner table: it still stands on the saved diner.
 
-  const std::string karta = Trimmed(dbfZa_.FieldByName("KARTA").AsString());
-  const std::string old = Trimmed(puvodniKarta);
+  const std::string karta = Trim(dbfZa_.FieldByName("KARTA").AsString());
+  const std::string old = Trim(puvodniKarta);
   if (saved.newDiner) {
     saved.cardToSend = true;  // the terminals' write decides whether there is a card to send
   } else {
@@ -271,7 +266,7 @@ void DinerCard::Delete() {
     dbfZa_.Open();
     if (!LocateDiner(dbfZa_, Tag)) DinerMissing(Tag);
     // The card the diner holds leaves with the diner; what the field shows unsaved does not count.
-    if (!Trimmed(puvodniKarta).empty()) RecordGivenUpCard(puvodniKarta, Now());
+    if (!Trim(puvodniKarta).empty()) RecordGivenUpCard(puvodniKarta, Now());
     dbfZa_.Delete();
     dbfZa_.PackTable();
   } catch (...) {
@@ -308,7 +303,7 @@ bool DinerCard::PupilNumberTaken(int number) {
   TField& cislo = dbfZa_.FieldByName("CISLO_ZAKA");
   TField& tr = dbfZa_.FieldByName("TRIDA");
   for (dbfZa_.First(); !dbfZa_.Eof() && !taken; dbfZa_.Next())
-    taken = cislo.AsInteger() == number && Trimmed(tr.AsString()) == trida && id.AsInteger() != ownId;
+    taken = cislo.AsInteger() == number && Trim(tr.AsString()) == trida && id.AsInteger() != ownId;
   if (at != 0) dbfZa_.GotoBookmark(at);
   return taken;
 }
@@ -319,7 +314,7 @@ std::optional<int> DinerCard::FreePupilNumber() {
   TField& cislo = dbfZa_.FieldByName("CISLO_ZAKA");
   TField& tr = dbfZa_.FieldByName("TRIDA");
   for (dbfZa_.First(); !dbfZa_.Eof(); dbfZa_.Next())
-    if (Trimmed(tr.AsString()) == trida) taken.insert(cislo.AsInteger());
+    if (Trim(tr.AsString()) == trida) taken.insert(cislo.AsInteger());
   for (int i = 1; i <= kHighestPupilNumber; ++i)
     if (!taken.count(i)) return i;
   return std::nullopt;
@@ -339,7 +334,7 @@ void DinerCard::Close() {
 bool BankCodeValid(const std::string& text) { return text.empty() || text.size() == 4; }
 
 std::optional<int> TypedPupilNumber(const std::string& text) {
-  const std::string digits = Trimmed(text);
+  const std::string digits = Trim(text);
   if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
   return std::stoi(digits);

@@ -5,26 +5,18 @@
 #include "app/ini_file.h"
 #include "app/settings_keys.h"
 #include "dbf/dataset.h"
+#include "dbf/text.h"
 #include "platform/messages.h"
 
 namespace jidelna {
 
-namespace {
-
-std::string TrimmedRight(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-}  // namespace
-
 WebDiner WebDinerOf(const TDataSet& zaci) {
   WebDiner diner;
   diner.id = zaci.FieldByName("ID").AsInteger();
-  diner.jmeno = TrimmedRight(zaci.FieldByName("JMENO").AsString());
-  diner.trida = TrimmedRight(zaci.FieldByName("TRIDA").AsString());
-  diner.skupina = TrimmedRight(zaci.FieldByName("SKUPINA").AsString());
-  if (const TField* heslo = zaci.FindField("HESLO")) diner.heslo = TrimmedRight(heslo->AsString());
+  diner.jmeno = TrimRight(zaci.FieldByName("JMENO").AsString());
+  diner.trida = TrimRight(zaci.FieldByName("TRIDA").AsString());
+  diner.skupina = TrimRight(zaci.FieldByName("SKUPINA").AsString());
+  if (const TField* heslo = zaci.FindField("HESLO")) diner.heslo = TrimRight(heslo->AsString());
   return diner;
 }
 
