@@ -782,40 +782,32 @@ void TDataSet::EnableControls() {
 
 void TDataSet::DataSetChangedEvent() { NotifyDataSetChanged(); }
 
-void TDataSet::NotifyDataSetChanged() {
+// Observers may remove themselves while they are told, so they are told from a copy of the list. While
+// the controls are disabled, EnableControls sends one "dataset changed" (and the state, when it changed).
+template <typename Tell>
+void TDataSet::TellObservers(Tell tell) {
   if (disableCount_ > 0) {
     pendingChange_ = true;
     return;
   }
-  std::vector<TDataSetObserver*> observers = observers_;
-  for (TDataSetObserver* o : observers) o->DataSetChanged(*this);
+  const std::vector<TDataSetObserver*> observers = observers_;
+  for (TDataSetObserver* o : observers) tell(*o);
+}
+
+void TDataSet::NotifyDataSetChanged() {
+  TellObservers([this](TDataSetObserver& o) { o.DataSetChanged(*this); });
 }
 
 void TDataSet::NotifyScrolled() {
-  if (disableCount_ > 0) {
-    pendingChange_ = true;
-    return;
-  }
-  std::vector<TDataSetObserver*> observers = observers_;
-  for (TDataSetObserver* o : observers) o->DataSetScrolled(*this);
+  TellObservers([this](TDataSetObserver& o) { o.DataSetScrolled(*this); });
 }
 
 void TDataSet::NotifyState() {
-  if (disableCount_ > 0) {
-    pendingChange_ = true;
-    return;
-  }
-  std::vector<TDataSetObserver*> observers = observers_;
-  for (TDataSetObserver* o : observers) o->StateChanged(*this);
+  TellObservers([this](TDataSetObserver& o) { o.StateChanged(*this); });
 }
 
 void TDataSet::NotifyRecordChanged(const TField* field) {
-  if (disableCount_ > 0) {
-    pendingChange_ = true;
-    return;
-  }
-  std::vector<TDataSetObserver*> observers = observers_;
-  for (TDataSetObserver* o : observers) o->RecordChanged(*this, field);
+  TellObservers([this, field](TDataSetObserver& o) { o.RecordChanged(*this, field); });
 }
 
 }  // namespace jidelna

@@ -283,6 +283,8 @@ class TDataSet : public TComponent {
   void NotifyScrolled();
   void NotifyState();
   void NotifyRecordChanged(const TField* field);
+  template <typename Tell>
+  void TellObservers(Tell tell);
   void NotifyDataSetChanged();
   size_t CalcIndex(const TField& field) const;
   // Called by TField.
