@@ -8,8 +8,9 @@ folder=$(mktemp -d /tmp/jidelna-smoke.XXXXXX)
 trap 'rm -rf "$folder"' EXIT
 "$installer" "$folder" --sample 20 >/dev/null || { echo "installation failed"; exit 1; }
 cd "$folder"
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$folder/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# A temporary folder of its own keeps the single-instance socket apart from a program running on this machine.
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$folder/runtime" TMPDIR="$folder/tmp"
+mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
 "$program" &
 first=$!
 sleep 3
