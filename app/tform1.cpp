@@ -280,24 +280,18 @@ void TForm1::Zaloen1Click() {
   OpenWithDinerTable("Zaloen1", 0);
 }
 
-void TForm1::Oprava1Click() {
-  if (!IsWired("Oprava1")) {
-    ShowInfo(NotAvailableText());
-    return;
-  }
-  int id = najdi();
-  if (id == 0) return;
-  OpenWithDinerTable("Oprava1", id);
-}
+void TForm1::Oprava1Click() { OpenForPickedDiner("Oprava1"); }
 
-void TForm1::Tisk2Click() {
-  if (!IsWired("Tisk2")) {
+void TForm1::Tisk2Click() { OpenForPickedDiner("Tisk2"); }
+
+void TForm1::OpenForPickedDiner(const std::string& itemName) {
+  if (!IsWired(itemName)) {
     ShowInfo(NotAvailableText());
     return;
   }
-  int id = najdi();
+  const int id = najdi();
   if (id == 0) return;
-  OpenWithDinerTable("Tisk2", id);
+  OpenWithDinerTable(itemName, id);
 }
 
 void TForm1::dy1Click() {

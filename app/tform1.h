@@ -104,6 +104,8 @@ class TForm1 : public QMainWindow {
   bool OpenWired(const std::string& itemName, int tag = 0);
   // The card windows: opens DbfZa around the window, as they expect it open.
   void OpenWithDinerTable(const std::string& itemName, int tag);
+  // Picks a diner and, unless the pick was cancelled, opens the item's window on the diner.
+  void OpenForPickedDiner(const std::string& itemName);
   void ApplyMenuState();
 
   std::unique_ptr<TDsDatabase> dsDatabase1_;
