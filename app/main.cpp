@@ -9,7 +9,7 @@
 #include "app/tform1.h"
 #include "app/version_check_ftp.h"
 #include "billing/billing_wiring.h"
-#include "billing/tfdisketa.h"
+#include "billing/calculation/tfdisketa.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/qt/single_instance.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "billing/calculation.h"
+#include "billing/calculation/calculation.h"
 #include "dbf/database.h"
 #include "platform/qt/scripted_messages.h"
 #include "tools/lib/installation.h"

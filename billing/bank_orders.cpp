@@ -6,7 +6,7 @@
 #include "app/exchange/terminal_files.h"
 #include "app/settings.h"
 #include "app/tables.h"
-#include "billing/feed_per_diner.h"
+#include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_file_folder.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "billing/feed_row.h"
+#include "billing/calculation/feed_row.h"
 #include "billing/payment_import.h"
 #include "dbf/datetime.h"
 #include "dbf/money.h"

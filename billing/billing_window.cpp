@@ -1,6 +1,6 @@
 #include "billing/billing_window.h"
 
-#include "billing/calculation.h"
+#include "billing/calculation/calculation.h"
 #include "dbf/dataset.h"
 #include "dbf/fields.h"
 

@@ -6,7 +6,7 @@
 #include "app/orders/class_cancellations.h"
 #include "app/tform1.h"
 #include "billing/tfbanka.h"
-#include "billing/tfdisketa.h"
+#include "billing/calculation/tfdisketa.h"
 #include "billing/tfdph.h"
 #include "billing/tfostace.h"
 #include "billing/tfpocporci.h"

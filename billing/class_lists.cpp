@@ -1,7 +1,7 @@
 #include "billing/class_lists.h"
 
 #include "app/czech_collation.h"
-#include "billing/calculation.h"
+#include "billing/calculation/calculation.h"
 #include "platform/sql_memtable.h"
 
 namespace jidelna {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "billing/feed_row.h"
+#include "billing/calculation/feed_row.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/datetime.h"

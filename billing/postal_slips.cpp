@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/tables.h"
-#include "billing/amount_words.h"
-#include "billing/feed_per_diner.h"
+#include "billing/calculation/amount_words.h"
+#include "billing/calculation/feed_per_diner.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/file_io.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "billing/calculation.h"
+#include "billing/calculation/calculation.h"
 #include "dbf/datetime.h"
 
 namespace jidelna {

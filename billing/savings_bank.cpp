@@ -5,7 +5,7 @@
 #include "app/diacritics.h"
 #include "app/exchange/terminal_files.h"
 #include "app/settings.h"
-#include "billing/feed_per_diner.h"
+#include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_file_folder.h"
 #include "billing/payments.h"
 #include "dbf/file_io.h"

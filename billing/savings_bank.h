@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "billing/feed_row.h"
+#include "billing/calculation/feed_row.h"
 #include "dbf/datetime.h"
 #include "dbf/money.h"
 #include "platform/progress.h"

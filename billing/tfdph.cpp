@@ -7,7 +7,7 @@
 #include "app/table_setup.h"
 #include "app/tform1.h"
 #include "billing/report_windows.h"
-#include "billing/tfdisketa.h"
+#include "billing/calculation/tfdisketa.h"
 #include "platform/messages.h"
 #include "platform/qt/db_action.h"
 

@@ -16,7 +16,7 @@
 #include "app/tform1.h"
 #include "billing/month_report_window.h"
 #include "billing/report_windows.h"
-#include "billing/tfdisketa.h"
+#include "billing/calculation/tfdisketa.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"

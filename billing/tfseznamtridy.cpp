@@ -16,7 +16,7 @@
 #include "app/tables.h"
 #include "app/tform1.h"
 #include "billing/class_lists.h"
-#include "billing/tfdisketa.h"
+#include "billing/calculation/tfdisketa.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"

@@ -19,7 +19,7 @@
 #include "app/tables.h"
 #include "app/tform1.h"
 #include "billing/billing_window.h"
-#include "billing/tfdisketa.h"
+#include "billing/calculation/tfdisketa.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/tables.h"
-#include "billing/calculation.h"
+#include "billing/calculation/calculation.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/clock.h"

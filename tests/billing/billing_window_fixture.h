@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/masterdata/tftridy.h"
-#include "billing/tfdisketa.h"
+#include "billing/calculation/tfdisketa.h"
 #include "billing_fixture.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"

@@ -8,7 +8,7 @@
 #include "app/settings.h"
 #include "app/tform1.h"
 #include "billing/billing_wiring.h"
-#include "billing/amount_words.h"
+#include "billing/calculation/amount_words.h"
 #include "billing/postal_slips.h"
 #include "billing/tftisksl.h"
 #include "billing/tfvyucto.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "billing/tfdisketa.h"
+#include "billing/calculation/tfdisketa.h"
 #include "billing_fixture.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/report_preview.h"

@@ -1,4 +1,4 @@
-#include "billing/feed_row.h"
+#include "billing/calculation/feed_row.h"
 
 #include <array>
 #include <cstring>

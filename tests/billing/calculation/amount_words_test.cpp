@@ -1,4 +1,4 @@
-#include "billing/amount_words.h"
+#include "billing/calculation/amount_words.h"
 
 #include <gtest/gtest.h>
 

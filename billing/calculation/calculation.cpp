@@ -1,4 +1,4 @@
-#include "billing/calculation.h"
+#include "billing/calculation/calculation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "app/czech_collation.h"
 #include "app/settings.h"
 #include "app/tables.h"
-#include "billing/amount_words.h"
+#include "billing/calculation/amount_words.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/clock.h"

@@ -1,7 +1,7 @@
 // The row rules on their own: payment type, variable symbol, VAT base and tax, the deposit month.
 #include <gtest/gtest.h>
 
-#include "billing/calculation.h"
+#include "billing/calculation/calculation.h"
 
 namespace jidelna {
 namespace {

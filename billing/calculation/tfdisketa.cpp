@@ -1,4 +1,4 @@
-#include "billing/tfdisketa.h"
+#include "billing/calculation/tfdisketa.h"
 
 #include <QCloseEvent>
 #include <QProgressBar>

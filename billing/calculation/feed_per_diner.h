@@ -7,7 +7,7 @@
 //   ReplaceFeedRows(database, rows, progress);
 #include <vector>
 
-#include "billing/feed_row.h"
+#include "billing/calculation/feed_row.h"
 #include "platform/progress.h"
 
 namespace jidelna {

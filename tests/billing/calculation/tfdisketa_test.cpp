@@ -3,7 +3,7 @@
 
 #include <QProgressBar>
 
-#include "billing/tfdisketa.h"
+#include "billing/calculation/tfdisketa.h"
 #include "billing_fixture.h"
 #include "platform/codec_qt.h"
 #include "platform/timer.h"

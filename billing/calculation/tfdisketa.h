@@ -1,10 +1,10 @@
 #pragma once
 // The calculation window: the caller sets the request fields and shows it modally; 700 ms after it is
-// shown the calculation runs (billing/calculation.h) and the window closes itself.
+// shown the calculation runs (billing/calculation/calculation.h) and the window closes itself.
 #include <QDialog>
 #include <functional>
 
-#include "billing/calculation.h"
+#include "billing/calculation/calculation.h"
 #include "platform/timer.h"
 
 class QProgressBar;

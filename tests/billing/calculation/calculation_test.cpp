@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "billing/amount_words.h"
+#include "billing/calculation/amount_words.h"
 #include "billing_fixture.h"
 #include "platform/progress.h"
 

@@ -1,4 +1,4 @@
-#include "billing/feed_per_diner.h"
+#include "billing/calculation/feed_per_diner.h"
 
 #include <algorithm>
 
