@@ -8,7 +8,7 @@
 #include "app/ini_file.h"
 #include "app/tform1.h"
 #include "billing/billing_wiring.h"
-#include "billing/tfvyucto.h"
+#include "billing/reports/tfvyucto.h"
 #include "billing/bank_orders.h"
 #include "billing/tfbanka.h"
 #include "billing_fixture.h"

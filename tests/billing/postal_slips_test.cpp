@@ -11,7 +11,7 @@
 #include "billing/calculation/amount_words.h"
 #include "billing/postal_slips.h"
 #include "billing/tftisksl.h"
-#include "billing/tfvyucto.h"
+#include "billing/reports/tfvyucto.h"
 #include "billing_window_fixture.h"
 
 namespace jidelna::billing_test {

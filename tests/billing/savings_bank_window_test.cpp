@@ -9,7 +9,7 @@
 #include "app/tform1.h"
 #include "billing/billing_wiring.h"
 #include "billing/tfsporo.h"
-#include "billing/tfvyucto.h"
+#include "billing/reports/tfvyucto.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/report_preview.h"
 #include "platform/report_layout.h"

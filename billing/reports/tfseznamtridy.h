@@ -1,6 +1,6 @@
 #pragma once
 // The window "Seznam třídy": lists of the diners of one or more classes for a month in four layouts, made by
-// the calculation window, and the list of every permanent cancellation (billing/class_lists.h).
+// the calculation window, and the list of every permanent cancellation (billing/reports/class_lists.h).
 #include <QDialog>
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 
 #include "app/ini_file.h"
 #include "app/masterdata/tftridy.h"
-#include "billing/tfvypnepla.h"
+#include "billing/reports/tfvypnepla.h"
 #include "platform/command_line.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/sql_memtable.h"

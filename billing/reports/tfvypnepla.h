@@ -1,7 +1,7 @@
 #pragma once
 // The window "Výpis neplatičů": the diners whose payments fall short, up to a month or within it, of the
 // payment types ticked; the ticks are kept between uses.
-#include "billing/month_report_window.h"
+#include "billing/reports/month_report_window.h"
 
 class QCheckBox;
 

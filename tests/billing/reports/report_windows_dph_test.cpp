@@ -7,7 +7,7 @@
 #include "app/masterdata/tftridy.h"
 #include "app/tform1.h"
 #include "billing/billing_wiring.h"
-#include "billing/tfdph.h"
+#include "billing/reports/tfdph.h"
 #include "platform/command_line.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"

@@ -3,7 +3,7 @@
 #include "app/orders/class_cancellations.h"
 #include "app/tform1.h"
 #include "billing/billing_wiring.h"
-#include "billing/tfvyucto.h"
+#include "billing/reports/tfvyucto.h"
 #include "report_windows_fixture.h"
 
 namespace jidelna::billing_test {

@@ -1,4 +1,4 @@
-#include "billing/tfvyucto.h"
+#include "billing/reports/tfvyucto.h"
 
 #include <tuple>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 #include "app/table_setup.h"
 #include "app/tables.h"
 #include "app/tform1.h"
-#include "billing/billing_window.h"
+#include "billing/reports/billing_window.h"
 #include "billing/calculation/tfdisketa.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"

@@ -1,4 +1,4 @@
-#include "billing/tfseznamtridy.h"
+#include "billing/reports/tfseznamtridy.h"
 
 #include <tuple>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@
 #include "app/table_setup.h"
 #include "app/tables.h"
 #include "app/tform1.h"
-#include "billing/class_lists.h"
+#include "billing/reports/class_lists.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"

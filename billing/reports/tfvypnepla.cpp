@@ -1,4 +1,4 @@
-#include "billing/tfvypnepla.h"
+#include "billing/reports/tfvypnepla.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -11,7 +11,7 @@
 #include "app/masterdata/tftridy.h"
 #include "app/table_setup.h"
 #include "app/tform1.h"
-#include "billing/report_windows.h"
+#include "billing/reports/report_windows.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/messages.h"
 #include "platform/qt/db_action.h"

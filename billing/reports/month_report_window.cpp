@@ -1,4 +1,4 @@
-#include "billing/month_report_window.h"
+#include "billing/reports/month_report_window.h"
 
 #include <tuple>
 #include <QHBoxLayout>

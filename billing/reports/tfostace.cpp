@@ -1,4 +1,4 @@
-#include "billing/tfostace.h"
+#include "billing/reports/tfostace.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -9,7 +9,7 @@
 #include "app/settings.h"
 #include "app/table_setup.h"
 #include "app/tform1.h"
-#include "billing/report_windows.h"
+#include "billing/reports/report_windows.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The window "Ostatní ceny": the month's other prices of the chosen classes, or of the whole school.
-#include "billing/month_report_window.h"
+#include "billing/reports/month_report_window.h"
 
 namespace jidelna {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The window "Výkaz DPH": the month's VAT bases of one class or of the whole school.
-#include "billing/month_report_window.h"
+#include "billing/reports/month_report_window.h"
 
 namespace jidelna {
 

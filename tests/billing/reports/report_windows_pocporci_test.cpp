@@ -7,7 +7,7 @@
 #include <QFocusEvent>
 #include <QPushButton>
 
-#include "billing/tfpocporci.h"
+#include "billing/reports/tfpocporci.h"
 #include "report_windows_fixture.h"
 
 namespace jidelna::billing_test {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "app/masterdata/tftridy.h"
-#include "billing/tfostace.h"
+#include "billing/reports/tfostace.h"
 #include "platform/qt/db_grid.h"
 #include "platform/sql_memtable.h"
 #include "report_windows_fixture.h"

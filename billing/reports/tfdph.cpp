@@ -1,4 +1,4 @@
-#include "billing/tfdph.h"
+#include "billing/reports/tfdph.h"
 
 #include <QPushButton>
 #include <QShowEvent>
@@ -6,7 +6,7 @@
 #include "app/masterdata/tftridy.h"
 #include "app/table_setup.h"
 #include "app/tform1.h"
-#include "billing/report_windows.h"
+#include "billing/reports/report_windows.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/messages.h"
 #include "platform/qt/db_action.h"

@@ -1,4 +1,4 @@
-#include "billing/billing_window.h"
+#include "billing/reports/billing_window.h"
 
 #include "billing/calculation/calculation.h"
 #include "dbf/dataset.h"

@@ -1,4 +1,4 @@
-#include "billing/class_lists.h"
+#include "billing/reports/class_lists.h"
 
 #include "app/czech_collation.h"
 #include "billing/calculation/calculation.h"

@@ -1,4 +1,4 @@
-#include "billing/report_windows.h"
+#include "billing/reports/report_windows.h"
 
 #include "app/settings.h"
 #include "dbf/dataset_dbf.h"

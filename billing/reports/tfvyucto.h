@@ -1,7 +1,7 @@
 #pragma once
 // The window "Vyúčtování": bills a month in one of six variants through the calculation window, prints the
 // run's report, and leads on to the payment files of the run and to the external spreadsheet export
-// (billing/billing_window.h decides what each choice means).
+// (billing/reports/billing_window.h decides what each choice means).
 #include <QDialog>
 #include <cstdint>
 #include <functional>

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "app/tform1.h"
-#include "billing/billing_window.h"
-#include "billing/tfvyucto.h"
+#include "billing/reports/billing_window.h"
+#include "billing/reports/tfvyucto.h"
 #include "billing_window_fixture.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"

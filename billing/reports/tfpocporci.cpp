@@ -1,4 +1,4 @@
-#include "billing/tfpocporci.h"
+#include "billing/reports/tfpocporci.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -14,8 +14,8 @@
 #include "app/date_field.h"
 #include "app/table_setup.h"
 #include "app/tform1.h"
-#include "billing/month_report_window.h"
-#include "billing/report_windows.h"
+#include "billing/reports/month_report_window.h"
+#include "billing/reports/report_windows.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"

@@ -6,9 +6,9 @@
 
 #include "app/tform1.h"
 #include "billing/billing_wiring.h"
-#include "billing/class_lists.h"
-#include "billing/tfseznamtridy.h"
-#include "billing/tfvyucto.h"
+#include "billing/reports/class_lists.h"
+#include "billing/reports/tfseznamtridy.h"
+#include "billing/reports/tfvyucto.h"
 #include "billing_window_fixture.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
