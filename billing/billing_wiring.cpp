@@ -16,9 +16,9 @@
 #include "billing/tftisksl.h"
 #include "billing/reports/tfvypnepla.h"
 #include "billing/reports/tfvyucto.h"
-#include "billing/tfzapla.h"
-#include "billing/tfzaplafa.h"
-#include "billing/tfzaplaspo.h"
+#include "billing/payments/tfzapla.h"
+#include "billing/payments/tfzaplafa.h"
+#include "billing/payments/tfzaplaspo.h"
 #include "billing/tfzbanky.h"
 #include "platform/messages.h"
 

@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_file_folder.h"
-#include "billing/payments.h"
+#include "billing/payments/payments.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "dbf/text.h"

@@ -1,4 +1,4 @@
-#include "billing/tfzapla_controls.h"
+#include "billing/payments/tfzapla_controls.h"
 
 #include <tuple>
 #include <QGridLayout>
@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "billing/payments.h"
+#include "billing/payments/payments.h"
 #include "app/month_field.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"

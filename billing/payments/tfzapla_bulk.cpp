@@ -1,4 +1,4 @@
-#include "billing/tfzapla_bulk.h"
+#include "billing/payments/tfzapla_bulk.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "billing/tfzapla_controls.h"
+#include "billing/payments/tfzapla_controls.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"

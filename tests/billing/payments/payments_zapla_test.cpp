@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "app/diner_picker.h"
-#include "billing/tfzapla.h"
+#include "billing/payments/tfzapla.h"
 #include "payments_fixture.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"

@@ -2,11 +2,11 @@
 // The common part of the windows that record the payments of many diners at once ("Zápis zaplacení
 // faktury", "Zápis zaplacení sporožiro"): "Načíst" counts the selected diners and sums what they owe for
 // the month, the user types the total received, and "Zapsat" records each diner's own amount when the
-// total matches (billing/payments.h).
+// total matches (billing/payments/payments.h).
 #include <QDialog>
 #include <cstdint>
 
-#include "billing/payments.h"
+#include "billing/payments/payments.h"
 #include "dbf/dataset_dbf.h"
 
 class QGridLayout;

@@ -1,4 +1,4 @@
-#include "billing/tfzapla.h"
+#include "billing/payments/tfzapla.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/tform1.h"
-#include "billing/payments.h"
-#include "billing/tfzapla_controls.h"
+#include "billing/payments/payments.h"
+#include "billing/payments/tfzapla_controls.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The window "Zápis zaplacení sporožiro": the payments of every savings-bank payer (bank code "0800")
 // for a month.
-#include "billing/tfzapla_bulk.h"
+#include "billing/payments/tfzapla_bulk.h"
 
 namespace jidelna {
 

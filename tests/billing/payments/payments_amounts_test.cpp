@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "billing/payments.h"
+#include "billing/payments/payments.h"
 #include "platform/codec.h"
 
 namespace jidelna {

@@ -1,4 +1,4 @@
-#include "billing/payments.h"
+#include "billing/payments/payments.h"
 
 #include <algorithm>
 #include <cctype>

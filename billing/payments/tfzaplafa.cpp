@@ -1,4 +1,4 @@
-#include "billing/tfzaplafa.h"
+#include "billing/payments/tfzaplafa.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -7,7 +7,7 @@
 
 #include "app/masterdata/tftridy.h"
 #include "app/tform1.h"
-#include "billing/tfzapla_controls.h"
+#include "billing/payments/tfzapla_controls.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/db_action.h"
 

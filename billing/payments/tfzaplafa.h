@@ -1,6 +1,6 @@
 #pragma once
 // The window "Zápis zaplacení faktury": the payments of the invoice payers of one class for a month.
-#include "billing/tfzapla_bulk.h"
+#include "billing/payments/tfzapla_bulk.h"
 
 namespace jidelna {
 

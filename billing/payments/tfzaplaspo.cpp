@@ -1,4 +1,4 @@
-#include "billing/tfzaplaspo.h"
+#include "billing/payments/tfzaplaspo.h"
 
 #include "app/tform1.h"
 

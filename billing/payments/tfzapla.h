@@ -1,7 +1,7 @@
 #pragma once
 // The window "Zápis zaplacení": the payment of one diner for a month, the diner found by the variable
 // symbol or by the diner picker. "Zapsat" replaces the payment stored on the diner's kind-1 month row
-// (billing/payments.h).
+// (billing/payments/payments.h).
 #include <QDialog>
 #include <cstdint>
 #include <functional>
