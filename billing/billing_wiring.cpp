@@ -11,7 +11,7 @@
 #include "billing/reports/tfostace.h"
 #include "billing/reports/tfpocporci.h"
 #include "billing/reports/tfseznamtridy.h"
-#include "billing/tfslozen.h"
+#include "billing/imports/tfslozen.h"
 #include "billing/tfsporo.h"
 #include "billing/tftisksl.h"
 #include "billing/reports/tfvypnepla.h"
@@ -19,7 +19,7 @@
 #include "billing/payments/tfzapla.h"
 #include "billing/payments/tfzaplafa.h"
 #include "billing/payments/tfzaplaspo.h"
-#include "billing/tfzbanky.h"
+#include "billing/imports/tfzbanky.h"
 #include "platform/messages.h"
 
 namespace jidelna {

@@ -1,4 +1,4 @@
-#include "billing/payment_import_window.h"
+#include "billing/imports/payment_import_window.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

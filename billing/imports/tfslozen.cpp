@@ -1,10 +1,10 @@
-#include "billing/tfslozen.h"
+#include "billing/imports/tfslozen.h"
 
 #include <QPushButton>
 
 #include "app/settings.h"
 #include "app/tform1.h"
-#include "billing/postal_payments.h"
+#include "billing/imports/postal_payments.h"
 
 namespace jidelna {
 

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <iterator>
 
-#include "billing/bank_statement.h"
-#include "billing/tfzbanky.h"
+#include "billing/imports/bank_statement.h"
+#include "billing/imports/tfzbanky.h"
 #include "billing_fixture.h"
 #include "payment_import_fixture.h"
 #include "platform/codec_qt.h"

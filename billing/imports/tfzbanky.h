@@ -1,7 +1,7 @@
 #pragma once
 // The statement import window "Úhrada z banky": lists the statement files of the chosen folder, imports the
-// selected one (billing/bank_statement.h) and previews the protocol "zbanky.pts".
-#include "billing/payment_import_window.h"
+// selected one (billing/imports/bank_statement.h) and previews the protocol "zbanky.pts".
+#include "billing/imports/payment_import_window.h"
 
 namespace jidelna {
 

@@ -1,4 +1,4 @@
-#include "billing/payment_import.h"
+#include "billing/imports/payment_import.h"
 
 #include <system_error>
 

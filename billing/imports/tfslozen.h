@@ -1,7 +1,7 @@
 #pragma once
 // The postal-payment window "Úhrada složenky": lists the postal payment files of the chosen folder, imports
-// the selected one (billing/postal_payments.h) and previews the protocol "zsloz.pts".
-#include "billing/payment_import_window.h"
+// the selected one (billing/imports/postal_payments.h) and previews the protocol "zsloz.pts".
+#include "billing/imports/payment_import_window.h"
 
 namespace jidelna {
 

@@ -1,7 +1,7 @@
-#include "billing/tfzbanky.h"
+#include "billing/imports/tfzbanky.h"
 
 #include "app/tform1.h"
-#include "billing/bank_statement.h"
+#include "billing/imports/bank_statement.h"
 
 namespace jidelna {
 

@@ -6,9 +6,9 @@
 
 #include "app/ini_file.h"
 #include "app/settings.h"
-#include "billing/postal_payments.h"
+#include "billing/imports/postal_payments.h"
 #include "billing/postal_slips.h"
-#include "billing/tfslozen.h"
+#include "billing/imports/tfslozen.h"
 #include "billing_window_fixture.h"
 #include "payment_import_fixture.h"
 

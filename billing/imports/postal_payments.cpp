@@ -1,4 +1,4 @@
-#include "billing/postal_payments.h"
+#include "billing/imports/postal_payments.h"
 
 #include <algorithm>
 #include <map>

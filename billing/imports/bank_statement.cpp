@@ -1,4 +1,4 @@
-#include "billing/bank_statement.h"
+#include "billing/imports/bank_statement.h"
 
 #include <algorithm>
 #include <map>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "billing/calculation/feed_row.h"
-#include "billing/payment_import.h"
+#include "billing/imports/payment_import.h"
 #include "dbf/datetime.h"
 #include "dbf/money.h"
 
