@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "app/exchange/terminal_files.h"
-#include "billing/bank_orders.h"
+#include "billing/payment_files/bank_orders.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"

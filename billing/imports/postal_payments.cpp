@@ -7,7 +7,7 @@
 
 #include "app/exchange/terminal_files.h"
 #include "app/exchange/web_error_log.h"
-#include "billing/postal_slips.h"
+#include "billing/payment_files/postal_slips.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"

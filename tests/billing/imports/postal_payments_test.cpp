@@ -7,7 +7,7 @@
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "billing/imports/postal_payments.h"
-#include "billing/postal_slips.h"
+#include "billing/payment_files/postal_slips.h"
 #include "billing/imports/tfslozen.h"
 #include "billing_window_fixture.h"
 #include "payment_import_fixture.h"

@@ -9,8 +9,8 @@
 #include "app/tform1.h"
 #include "billing/billing_wiring.h"
 #include "billing/calculation/amount_words.h"
-#include "billing/postal_slips.h"
-#include "billing/tftisksl.h"
+#include "billing/payment_files/postal_slips.h"
+#include "billing/payment_files/tftisksl.h"
 #include "billing/reports/tfvyucto.h"
 #include "billing_window_fixture.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 // The bank file window "Soubor do banky": shown after a bank billing run, it regroups the report feed per
 // diner and shows how many rows and files there will be; "Vytvoř soubor" writes the reference table and
-// the collection-order files (billing/bank_orders.h) into the chosen folder.
+// the collection-order files (billing/payment_files/bank_orders.h) into the chosen folder.
 #include <QDialog>
 #include <string>
 
-#include "billing/bank_orders.h"
+#include "billing/payment_files/bank_orders.h"
 #include "platform/qt/directory_edit.h"
 
 class QLabel;

@@ -8,7 +8,7 @@
 
 #include "app/tform1.h"
 #include "billing/billing_wiring.h"
-#include "billing/tfsporo.h"
+#include "billing/payment_files/tfsporo.h"
 #include "billing/reports/tfvyucto.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/report_preview.h"

@@ -1,4 +1,4 @@
-#include "billing/savings_bank.h"
+#include "billing/payment_files/savings_bank.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "app/exchange/terminal_files.h"
 #include "app/settings.h"
 #include "billing/calculation/feed_per_diner.h"
-#include "billing/payment_file_folder.h"
+#include "billing/payment_files/payment_file_folder.h"
 #include "billing/payments/payments.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"

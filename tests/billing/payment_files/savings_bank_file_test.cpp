@@ -2,7 +2,7 @@
 // the refusals that write nothing, and a failed write that leaves the folder and the file number as they were.
 #include <gtest/gtest.h>
 
-#include "billing/savings_bank.h"
+#include "billing/payment_files/savings_bank.h"
 #include "dbf/file_io.h"
 #include "savings_bank_fixture.h"
 

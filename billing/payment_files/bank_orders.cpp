@@ -1,4 +1,4 @@
-#include "billing/bank_orders.h"
+#include "billing/payment_files/bank_orders.h"
 
 #include <algorithm>
 #include <system_error>
@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "app/tables.h"
 #include "billing/calculation/feed_per_diner.h"
-#include "billing/payment_file_folder.h"
+#include "billing/payment_files/payment_file_folder.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/file_io.h"

@@ -1,4 +1,4 @@
-#include "billing/payment_file_folder.h"
+#include "billing/payment_files/payment_file_folder.h"
 
 #include <system_error>
 

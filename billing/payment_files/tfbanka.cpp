@@ -1,4 +1,4 @@
-#include "billing/tfbanka.h"
+#include "billing/payment_files/tfbanka.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 
 #include "app/form_storage.h"
 #include "app/tform1.h"
-#include "billing/billing_month.h"
+#include "billing/payment_files/billing_month.h"
 #include "dbf/database.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

@@ -1,12 +1,12 @@
 #pragma once
 // The savings-bank file window "Soubor do spořitelny": shown after a savings-bank billing run, it regroups
 // the report feed per diner and shows the number of the last file and of this one; "Vytvoř soubor" writes
-// the order file into the chosen folder (billing/savings_bank.h), keeps its number and previews the cover
+// the order file into the chosen folder (billing/payment_files/savings_bank.h), keeps its number and previews the cover
 // sheet "pruvo.pts".
 #include <QDialog>
 #include <string>
 
-#include "billing/savings_bank.h"
+#include "billing/payment_files/savings_bank.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/qt/directory_edit.h"
 #include "platform/report.h"

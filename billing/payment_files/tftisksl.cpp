@@ -1,4 +1,4 @@
-#include "billing/tftisksl.h"
+#include "billing/payment_files/tftisksl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,8 +10,8 @@
 #include "app/form_storage.h"
 #include "app/tables.h"
 #include "app/tform1.h"
-#include "billing/billing_month.h"
-#include "billing/postal_slips.h"
+#include "billing/payment_files/billing_month.h"
+#include "billing/payment_files/postal_slips.h"
 #include "dbf/database.h"
 #include "dbf/fields.h"
 #include "platform/codec.h"

@@ -1,4 +1,4 @@
-#include "billing/tfsporo.h"
+#include "billing/payment_files/tfsporo.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 // The slip window "Tisk složenek": shown after a slip billing run, it regroups the report feed to one slip
-// per diner, keeps the month's slip reference table (billing/postal_slips.h) and prints the slips through
+// per diner, keeps the month's slip reference table (billing/payment_files/postal_slips.h) and prints the slips through
 // the template of the chosen printer.
 #include <QDialog>
 #include <string>

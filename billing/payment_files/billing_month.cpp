@@ -1,4 +1,4 @@
-#include "billing/billing_month.h"
+#include "billing/payment_files/billing_month.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "billing/postal_slips.h"
+#include "billing/payment_files/postal_slips.h"
 
 #include <algorithm>
 #include <system_error>
