@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "billing/calculation/amount_words.h"
-#include "billing_fixture.h"
+#include "tests/billing/billing_fixture.h"
 #include "platform/progress.h"
 
 namespace jidelna::billing_test {

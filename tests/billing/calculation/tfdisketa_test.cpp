@@ -4,7 +4,7 @@
 #include <QProgressBar>
 
 #include "billing/calculation/tfdisketa.h"
-#include "billing_fixture.h"
+#include "tests/billing/billing_fixture.h"
 #include "platform/codec_qt.h"
 #include "platform/timer.h"
 

@@ -9,7 +9,7 @@
 
 #include "billing/imports/bank_statement.h"
 #include "billing/imports/tfzbanky.h"
-#include "billing_fixture.h"
+#include "tests/billing/billing_fixture.h"
 #include "payment_import_fixture.h"
 #include "platform/codec_qt.h"
 

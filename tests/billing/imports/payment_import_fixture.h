@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "billing_fixture.h"
+#include "tests/billing/billing_fixture.h"
 
 namespace jidelna::billing_test {
 

@@ -9,7 +9,7 @@
 #include "billing/imports/postal_payments.h"
 #include "billing/payment_files/postal_slips.h"
 #include "billing/imports/tfslozen.h"
-#include "billing_window_fixture.h"
+#include "tests/billing/billing_window_fixture.h"
 #include "payment_import_fixture.h"
 
 namespace jidelna::billing_test {

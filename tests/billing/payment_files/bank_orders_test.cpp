@@ -11,7 +11,7 @@
 #include "billing/reports/tfvyucto.h"
 #include "billing/payment_files/bank_orders.h"
 #include "billing/payment_files/tfbanka.h"
-#include "billing_fixture.h"
+#include "tests/billing/billing_fixture.h"
 #include "payment_file_fixture.h"
 #include "platform/codec_qt.h"
 

@@ -12,7 +12,7 @@
 #include "billing/payment_files/postal_slips.h"
 #include "billing/payment_files/tftisksl.h"
 #include "billing/reports/tfvyucto.h"
-#include "billing_window_fixture.h"
+#include "tests/billing/billing_window_fixture.h"
 
 namespace jidelna::billing_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "app/ini_file.h"
-#include "billing_fixture.h"
+#include "tests/billing/billing_fixture.h"
 #include "payment_file_fixture.h"
 
 namespace jidelna::billing_test {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "billing_fixture.h"
+#include "tests/billing/billing_fixture.h"
 #include "platform/codec_qt.h"
 
 namespace jidelna::billing_test {

@@ -9,7 +9,7 @@
 #include "billing/reports/class_lists.h"
 #include "billing/reports/tfseznamtridy.h"
 #include "billing/reports/tfvyucto.h"
-#include "billing_window_fixture.h"
+#include "tests/billing/billing_window_fixture.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/qt/radio_group.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "billing/calculation/tfdisketa.h"
-#include "billing_fixture.h"
+#include "tests/billing/billing_fixture.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/report_preview.h"
 #include "platform/report_layout.h"

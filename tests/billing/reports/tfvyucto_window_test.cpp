@@ -10,7 +10,7 @@
 #include "app/tform1.h"
 #include "billing/reports/billing_window.h"
 #include "billing/reports/tfvyucto.h"
-#include "billing_window_fixture.h"
+#include "tests/billing/billing_window_fixture.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/qt/radio_group.h"
