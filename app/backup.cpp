@@ -7,7 +7,7 @@
 #include <memory>
 #include <system_error>
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/table_setup.h"
+#include "app/settings/table_setup.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "platform/codec.h"

@@ -3,7 +3,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "app/startup.h"
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/paths.h"
 
 namespace jidelna {

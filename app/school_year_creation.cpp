@@ -9,8 +9,8 @@
 
 #include "app/school_year.h"
 #include "app/startup.h"
-#include "app/table_setup.h"
-#include "app/tables.h"
+#include "app/settings/table_setup.h"
+#include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"

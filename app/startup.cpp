@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
-#include "app/ini_file.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings.h"
+#include "app/settings/tables.h"
 #include "platform/codec.h"
 
 namespace jidelna {

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/school_year.h"
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "app/startup.h"
 #include "app/tfnovyrok.h"
 #include "app/tform1.h"

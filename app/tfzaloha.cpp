@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/backup.h"
-#include "app/form_storage.h"
+#include "app/settings/form_storage.h"
 #include "app/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

@@ -1,6 +1,6 @@
 #include "app/version_check.h"
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "platform/codec.h"
 
 namespace jidelna {

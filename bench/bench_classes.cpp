@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/orders/class_cancellations.h"
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/progress.h"

@@ -18,7 +18,7 @@
 #include "app/diners/tfctecka.h"
 #include "app/exchange/tfinternet.h"
 #include "app/masterdata/tftridy.h"
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "app/tform1.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

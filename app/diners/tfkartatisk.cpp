@@ -7,8 +7,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/table_setup.h"
-#include "app/tables.h"
+#include "app/settings/table_setup.h"
+#include "app/settings/tables.h"
 #include "app/tform1.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "app/exchange/terminal_exchange.h"
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "app/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"

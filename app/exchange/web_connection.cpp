@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "platform/codec.h"
 
 namespace jidelna {

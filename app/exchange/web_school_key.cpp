@@ -1,6 +1,6 @@
 #include "app/exchange/web_school_key.h"
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "platform/codec.h"
 #include "platform/messages.h"
 

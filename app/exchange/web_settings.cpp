@@ -1,6 +1,6 @@
 #include "app/exchange/web_settings.h"
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 
 namespace jidelna {
 

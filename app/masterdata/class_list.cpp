@@ -1,7 +1,7 @@
 #include "app/masterdata/class_list.h"
 
-#include "app/settings.h"
-#include "app/table_sort.h"
+#include "app/settings/settings.h"
+#include "app/settings/table_sort.h"
 #include "dbf/fields.h"
 #include "platform/codec.h"
 

@@ -11,8 +11,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/form_storage.h"
-#include "app/tables.h"
+#include "app/settings/form_storage.h"
+#include "app/settings/tables.h"
 #include "app/tform1.h"
 #include "platform/qt/colour_box.h"
 #include "platform/qt/db_action.h"

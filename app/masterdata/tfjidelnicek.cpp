@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/exchange/web_school_key.h"
-#include "app/settings.h"
-#include "app/table_setup.h"
+#include "app/settings/settings.h"
+#include "app/settings/table_setup.h"
 #include "app/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/masterdata/tftridy.h"
-#include "app/settings.h"
-#include "app/table_setup.h"
+#include "app/settings/settings.h"
+#include "app/settings/table_setup.h"
 #include "app/tform1.h"
 #include "dbf/datetime.h"
 #include "app/month_field.h"

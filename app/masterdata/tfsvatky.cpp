@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/masterdata/holidays.h"
-#include "app/table_setup.h"
+#include "app/settings/table_setup.h"
 #include "app/tform1.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/masterdata/class_list.h"
-#include "app/settings.h"
-#include "app/table_setup.h"
+#include "app/settings/settings.h"
+#include "app/settings/table_setup.h"
 #include "app/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"

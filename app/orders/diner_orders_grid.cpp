@@ -2,7 +2,7 @@
 
 #include "app/exchange/terminal_exchange.h"
 #include "app/exchange/terminal_protocol.h"
-#include "app/tables.h"
+#include "app/settings/tables.h"
 
 namespace jidelna {
 

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "app/exchange/terminal_marker.h"
-#include "app/table_sort.h"
-#include "app/tables.h"
+#include "app/settings/table_sort.h"
+#include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/progress.h"

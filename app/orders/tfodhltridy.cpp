@@ -17,7 +17,7 @@
 #include "app/exchange/terminal_marker.h"
 #include "app/masterdata/tftridy.h"
 #include "app/orders/class_cancellations.h"
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "app/tform1.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"

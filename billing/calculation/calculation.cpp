@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "app/czech_collation.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "app/settings/settings.h"
+#include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"

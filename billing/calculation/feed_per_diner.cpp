@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/text.h"

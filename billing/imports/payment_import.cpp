@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "app/exchange/terminal_files.h"
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/file_io.h"
 #include "dbf/text.h"
 #include "platform/codec.h"

@@ -7,8 +7,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/form_storage.h"
-#include "app/tables.h"
+#include "app/settings/form_storage.h"
+#include "app/settings/tables.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "app/tform1.h"
 #include "billing/imports/postal_payments.h"
 

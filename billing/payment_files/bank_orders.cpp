@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "app/exchange/terminal_files.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "app/settings/settings.h"
+#include "app/settings/tables.h"
 #include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_files/payment_file_folder.h"
 #include "dbf/database.h"

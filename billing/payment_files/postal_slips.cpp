@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
 #include "billing/calculation/feed_per_diner.h"
 #include "dbf/database.h"

@@ -4,7 +4,7 @@
 
 #include "app/diacritics.h"
 #include "app/exchange/terminal_files.h"
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_files/payment_file_folder.h"
 #include "billing/payments/payments.h"

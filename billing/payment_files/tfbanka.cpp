@@ -7,7 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/form_storage.h"
+#include "app/settings/form_storage.h"
 #include "app/tform1.h"
 #include "billing/payment_files/billing_month.h"
 #include "dbf/database.h"

@@ -7,8 +7,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/form_storage.h"
-#include "app/tables.h"
+#include "app/settings/form_storage.h"
+#include "app/settings/tables.h"
 #include "app/tform1.h"
 #include "billing/payment_files/billing_month.h"
 #include "billing/payment_files/postal_slips.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/progress.h"

@@ -1,6 +1,6 @@
 #include "billing/reports/report_windows.h"
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/report.h"

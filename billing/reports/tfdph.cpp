@@ -4,7 +4,7 @@
 #include <QShowEvent>
 
 #include "app/masterdata/tftridy.h"
-#include "app/table_setup.h"
+#include "app/settings/table_setup.h"
 #include "app/tform1.h"
 #include "billing/reports/report_windows.h"
 #include "billing/calculation/tfdisketa.h"

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/date_field.h"
-#include "app/table_setup.h"
+#include "app/settings/table_setup.h"
 #include "app/tform1.h"
 #include "billing/reports/month_report_window.h"
 #include "billing/reports/report_windows.h"

@@ -7,9 +7,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/form_storage.h"
+#include "app/settings/form_storage.h"
 #include "app/masterdata/tftridy.h"
-#include "app/table_setup.h"
+#include "app/settings/table_setup.h"
 #include "app/tform1.h"
 #include "billing/reports/report_windows.h"
 #include "billing/calculation/tfdisketa.h"

@@ -15,8 +15,8 @@
 
 #include "app/masterdata/tftridy.h"
 #include "app/month_field.h"
-#include "app/table_setup.h"
-#include "app/tables.h"
+#include "app/settings/table_setup.h"
+#include "app/settings/tables.h"
 #include "app/tform1.h"
 #include "billing/reports/billing_window.h"
 #include "billing/calculation/tfdisketa.h"

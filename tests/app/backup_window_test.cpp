@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "app/tfzaloha.h"
 #include "app/tform1.h"
 #include "platform/codec.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"

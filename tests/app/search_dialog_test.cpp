@@ -16,7 +16,7 @@
 #include "app/czech_collation.h"
 #include "app/diner_picker.h"
 #include "app/search.h"
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <fstream>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 
 #include "platform/codec.h"
 

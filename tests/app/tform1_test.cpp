@@ -14,7 +14,7 @@
 #include <fstream>
 #include <tuple>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "app/version_check.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"

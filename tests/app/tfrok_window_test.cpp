@@ -12,9 +12,9 @@
 #include <memory>
 #include <set>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "app/school_year.h"
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "app/tfnovyrok.h"
 #include "app/tfrok.h"
 #include "app/tform1.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "platform/progress.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "app/tform1.h"
 #include "app/version_check.h"
 #include "app/version_check_ftp.h"

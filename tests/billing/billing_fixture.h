@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "billing/calculation/calculation.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"

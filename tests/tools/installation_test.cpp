@@ -10,7 +10,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"

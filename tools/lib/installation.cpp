@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 

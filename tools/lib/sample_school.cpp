@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/database.h"
 #include "dbf/datetime.h"
 #include "dbf/dataset_dbf.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/diners/diner_card.h"
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"
 #include "tools/lib/installation.h"

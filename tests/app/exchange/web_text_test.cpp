@@ -9,7 +9,7 @@
 
 #include "app/exchange/web_error_log.h"
 #include "app/exchange/web_settings.h"
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "app/exchange/web_query.h"
 #include "app/exchange/web_school_key.h"
 #include "app/exchange/web_script.h"

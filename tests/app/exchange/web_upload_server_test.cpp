@@ -14,7 +14,7 @@
 #include "app/exchange/web_query.h"
 #include "app/exchange/web_script.h"
 #include "app/exchange/web_upload.h"
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

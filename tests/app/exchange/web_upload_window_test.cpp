@@ -11,7 +11,7 @@
 
 #include "app/exchange/tfinternet.h"
 #include "app/exchange/web_error_log.h"
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "app/tform1.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"

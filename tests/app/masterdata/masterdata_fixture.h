@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/qt/scripted_messages.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "app/exchange/web_school_key.h"
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "app/masterdata/tfjidelnicek.h"
 #include "app/tform1.h"
 #include "platform/clock.h"

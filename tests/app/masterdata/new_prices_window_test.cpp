@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "app/masterdata/tfnceny.h"
 #include "app/masterdata/tftridy.h"
 #include "platform/clock.h"

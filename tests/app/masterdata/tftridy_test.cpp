@@ -4,7 +4,7 @@
 
 #include <QPushButton>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "app/masterdata/class_list.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/db_grid.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/exchange/terminal_marker.h"
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/exchange/web_connection.h"
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "app/masterdata/tftridy.h"
 #include "app/orders/class_cancellations.h"
 #include "app/orders/class_day_grid.h"

@@ -11,7 +11,7 @@
 #include "app/exchange/terminal_exchange.h"
 #include "app/exchange/terminal_marker.h"
 #include "app/orders/diner_orders.h"
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/progress.h"
 #include "tests/app/exchange/fixtures/terminal_fake.h"

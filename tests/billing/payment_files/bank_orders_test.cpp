@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "app/tform1.h"
 #include "billing/billing_wiring.h"
 #include "billing/reports/tfvyucto.h"

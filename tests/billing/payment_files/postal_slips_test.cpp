@@ -4,8 +4,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "app/ini_file.h"
-#include "app/settings.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings.h"
 #include "app/tform1.h"
 #include "billing/billing_wiring.h"
 #include "billing/calculation/amount_words.h"

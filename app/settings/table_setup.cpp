@@ -1,4 +1,4 @@
-#include "app/table_setup.h"
+#include "app/settings/table_setup.h"
 
 #include "dbf/text.h"
 

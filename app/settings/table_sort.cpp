@@ -1,4 +1,4 @@
-#include "app/table_sort.h"
+#include "app/settings/table_sort.h"
 
 #include <filesystem>
 #include <memory>

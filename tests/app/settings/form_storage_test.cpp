@@ -1,4 +1,4 @@
-#include "app/form_storage.h"
+#include "app/settings/form_storage.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 #include <memory>
 #include <sstream>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "dbf/file_io.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

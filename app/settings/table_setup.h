@@ -2,7 +2,7 @@
 // Naming a table of the data directory on a connection, in the two ways the runs and windows need it.
 #include <string>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 
 namespace jidelna {

@@ -1,7 +1,7 @@
 #pragma once
 // Every key of jidelna.ini in one place: its section and name, and the default each reader uses when the
 // key (or the whole file) is missing. Sections are window class names; keys that a window's form storage
-// writes are "<component>_<property>". Readers use these constants or the accessors in app/settings.h.
+// writes are "<component>_<property>". Readers use these constants or the accessors in app/settings/settings.h.
 //
 // Texts are cp1250. No password has a default here: [LogON] FTPpassword and the web database password
 // come only from the settings file that the installation provides.
@@ -107,7 +107,7 @@ inline constexpr const char* kFtpPassiveDefault = "True";
 // The web password of a diner saved without one; only the installation's file holds it (default empty).
 inline constexpr SettingKey kNewDinerWebPassword{"WebDB", "NewDinerPassword"};
 
-// --- Keys of the form storage (app/form_storage.h) -------------------------------------------------
+// --- Keys of the form storage (app/settings/form_storage.h) -------------------------------------------------
 // Every form-storage section holds FormVersion; sections whose window stores its placement also hold
 // Flags, ShowCmd, PixelsPerInch, MinMaxPos, NormPos and Visible. The folder windows keep
 // "DirectoryEdit1_Text" in [TFbanka], [TFsporo], [TFzbanky] and [TFslozen]; [TFzaloha] also

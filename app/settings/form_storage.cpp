@@ -1,4 +1,4 @@
-#include "app/form_storage.h"
+#include "app/settings/form_storage.h"
 
 #include <QColor>
 #include <QEvent>
@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "app/ini_file.h"
-#include "app/settings.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings.h"
 #include "dbf/paths.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"

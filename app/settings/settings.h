@@ -1,6 +1,6 @@
 #pragma once
 // The program's settings: jidelna.ini in the working directory, opened afresh for each use, and typed
-// readers of its keys with each reader's default (the key table is app/settings_keys.h).
+// readers of its keys with each reader's default (the key table is app/settings/settings_keys.h).
 //
 //   IniFile ini = OpenSettings();
 //   if (settings::TerminalFolder(ini).empty()) ...
@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/ini_file.h"
-#include "app/settings_keys.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings_keys.h"
 
 namespace jidelna {
 

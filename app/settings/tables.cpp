@@ -1,4 +1,4 @@
-#include "app/tables.h"
+#include "app/settings/tables.h"
 
 #include <stdexcept>
 
