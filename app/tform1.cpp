@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "app/diner_picker.h"
+#include "app/search/diner_picker.h"
 #include "app/diner_table_upgrade.h"
 #include "app/exchange/web_connection.h"
 #include "app/exchange/web_settings.h"

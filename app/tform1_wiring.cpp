@@ -6,7 +6,7 @@
 // The billing windows are wired by the program entry, since the billing library builds on this one.
 #include "app/tform1.h"
 
-#include "app/diner_picker.h"
+#include "app/search/diner_picker.h"
 #include "app/diners/tfctecka.h"
 #include "app/diners/tfkarta.h"
 #include "app/diners/tfkartatisk.h"

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "app/czech_collation.h"
-#include "app/diner_picker.h"
-#include "app/search.h"
+#include "app/search/diner_picker.h"
+#include "app/search/search.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/qt/scripted_messages.h"

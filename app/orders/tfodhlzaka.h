@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/orders/diner_orders_grid.h"
-#include "app/search.h"
+#include "app/search/search.h"
 #include "dbf/dataset_dbf.h"
 
 class QCheckBox;

@@ -11,7 +11,7 @@
 
 #include "app/orders/day_grid.h"
 #include "app/orders/tfodhlzaka.h"
-#include "app/search_form.h"
+#include "app/search/search_form.h"
 #include "app/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/colour_box.h"

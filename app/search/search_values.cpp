@@ -1,4 +1,4 @@
-#include "app/search_values.h"
+#include "app/search/search_values.h"
 
 #include "dbf/filter_parser.h"
 

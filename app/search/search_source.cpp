@@ -1,4 +1,4 @@
-#include "app/search_source.h"
+#include "app/search/search_source.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "app/diner_picker.h"
+#include "app/search/diner_picker.h"
 
 #include "app/czech_collation.h"
-#include "app/search.h"
+#include "app/search/search.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/sql_memtable.h"
 

@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "app/czech_collation.h"
-#include "app/diner_picker.h"
-#include "app/search.h"
+#include "app/search/diner_picker.h"
+#include "app/search/search.h"
 #include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"

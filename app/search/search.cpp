@@ -1,4 +1,4 @@
-#include "app/search.h"
+#include "app/search/search.h"
 
 #include <QCheckBox>
 

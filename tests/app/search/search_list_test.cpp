@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/czech_collation.h"
-#include "app/search_values.h"
+#include "app/search/search_values.h"
 #include "platform/codec.h"
 #include "platform/sql_memtable.h"
 

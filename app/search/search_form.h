@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/search_source.h"
-#include "app/search_values.h"
+#include "app/search/search_source.h"
+#include "app/search/search_values.h"
 
 class QCheckBox;
 class QComboBox;

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/search_form.h"
+#include "app/search/search_form.h"
 #include "dbf/dataset.h"
 
 class QWidget;
