@@ -23,7 +23,7 @@
 #include "app/orders/tfodhlzaka.h"
 #include "app/orders/tfprehledtr.h"
 #include "app/orders/tftrvaleodhl.h"
-#include "app/tfrok.h"
+#include "app/school_year/tfrok.h"
 #include "app/tfzaloha.h"
 #include "platform/messages.h"
 

@@ -1,4 +1,4 @@
-#include "app/tfrok.h"
+#include "app/school_year/tfrok.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/school_year.h"
+#include "app/school_year/school_year.h"
 #include "app/settings/settings.h"
 #include "app/startup.h"
-#include "app/tfnovyrok.h"
+#include "app/school_year/tfnovyrok.h"
 #include "app/tform1.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

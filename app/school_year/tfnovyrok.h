@@ -1,6 +1,6 @@
 #pragma once
 // The new-year window: founds the school year of LabelNR from the model year of LabelVZ in one of three
-// ways (app/school_year_creation.h does the work; this window reads the choice and shows the progress).
+// ways (app/school_year/school_year_creation.h does the work; this window reads the choice and shows the progress).
 #include <QDialog>
 
 class QButtonGroup;

@@ -1,4 +1,4 @@
-#include "app/school_year.h"
+#include "app/school_year/school_year.h"
 
 #include <filesystem>
 

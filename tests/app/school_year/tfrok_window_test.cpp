@@ -13,15 +13,15 @@
 #include <set>
 
 #include "app/settings/ini_file.h"
-#include "app/school_year.h"
+#include "app/school_year/school_year.h"
 #include "app/settings/settings.h"
-#include "app/tfnovyrok.h"
-#include "app/tfrok.h"
+#include "app/school_year/tfnovyrok.h"
+#include "app/school_year/tfrok.h"
 #include "app/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/pause.h"
 #include "platform/qt/scripted_messages.h"
-#include "tests/app/school_year_fixture.h"
+#include "tests/app/school_year/school_year_fixture.h"
 
 namespace jidelna {
 namespace {

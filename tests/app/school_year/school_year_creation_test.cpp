@@ -1,6 +1,6 @@
 // Founding a new school year from a model year: the three ways of clearing the copy, the progress, and
 // failures that must leave no year behind.
-#include "app/school_year_creation.h"
+#include "app/school_year/school_year_creation.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <map>
 #include <sstream>
 
-#include "app/school_year.h"
+#include "app/school_year/school_year.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "platform/progress.h"
-#include "tests/app/school_year_fixture.h"
+#include "tests/app/school_year/school_year_fixture.h"
 
 namespace jidelna {
 namespace {

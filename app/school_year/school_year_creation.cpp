@@ -1,4 +1,4 @@
-#include "app/school_year_creation.h"
+#include "app/school_year/school_year_creation.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "app/school_year.h"
+#include "app/school_year/school_year.h"
 #include "app/startup.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"

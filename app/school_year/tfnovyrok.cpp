@@ -1,4 +1,4 @@
-#include "app/tfnovyrok.h"
+#include "app/school_year/tfnovyrok.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/school_year_creation.h"
+#include "app/school_year/school_year_creation.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
