@@ -7,7 +7,7 @@
 
 #include "app/masterdata/tftridy.h"
 #include "app/tform1.h"
-#include "app/version_check_ftp.h"
+#include "app/maintenance/version_check_ftp.h"
 #include "billing/billing_wiring.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/command_line.h"

@@ -12,12 +12,12 @@
 #include <filesystem>
 
 #include "app/search/diner_picker.h"
-#include "app/diner_table_upgrade.h"
+#include "app/maintenance/diner_table_upgrade.h"
 #include "app/exchange/web_connection.h"
 #include "app/exchange/web_settings.h"
 #include "app/settings/form_storage.h"
 #include "app/settings/settings.h"
-#include "app/version_check.h"
+#include "app/maintenance/version_check.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"

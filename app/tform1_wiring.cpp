@@ -24,7 +24,7 @@
 #include "app/orders/tfprehledtr.h"
 #include "app/orders/tftrvaleodhl.h"
 #include "app/school_year/tfrok.h"
-#include "app/tfzaloha.h"
+#include "app/maintenance/tfzaloha.h"
 #include "platform/messages.h"
 
 namespace jidelna {

@@ -15,7 +15,7 @@
 #include <tuple>
 
 #include "app/settings/tables.h"
-#include "app/version_check.h"
+#include "app/maintenance/version_check.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

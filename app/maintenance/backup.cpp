@@ -1,4 +1,4 @@
-#include "app/backup.h"
+#include "app/maintenance/backup.h"
 
 #include <zip.h>
 

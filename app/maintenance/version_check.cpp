@@ -1,4 +1,4 @@
-#include "app/version_check.h"
+#include "app/maintenance/version_check.h"
 
 #include "app/settings/settings.h"
 #include "platform/codec.h"

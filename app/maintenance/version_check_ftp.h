@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/version_check.h"
+#include "app/maintenance/version_check.h"
 
 namespace jidelna {
 

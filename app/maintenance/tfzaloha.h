@@ -1,6 +1,6 @@
 #pragma once
 // The backup window "Záloha dat": the user picks the folder for the archive and starts the backup
-// (app/backup.h). The chosen folder and the folder edit's start folder are kept by the form storage.
+// (app/maintenance/backup.h). The chosen folder and the folder edit's start folder are kept by the form storage.
 #include <QDialog>
 #include <QString>
 

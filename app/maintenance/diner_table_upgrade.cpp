@@ -1,4 +1,4 @@
-#include "app/diner_table_upgrade.h"
+#include "app/maintenance/diner_table_upgrade.h"
 
 #include <filesystem>
 #include <vector>

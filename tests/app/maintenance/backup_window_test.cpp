@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "app/settings/settings.h"
-#include "app/tfzaloha.h"
+#include "app/maintenance/tfzaloha.h"
 #include "app/tform1.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/scripted_messages.h"
-#include "tests/app/backup_fixture.h"
+#include "tests/app/maintenance/backup_fixture.h"
 
 namespace jidelna {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "app/settings/settings.h"
 #include "app/tform1.h"
-#include "app/version_check.h"
-#include "app/version_check_ftp.h"
+#include "app/maintenance/version_check.h"
+#include "app/maintenance/version_check_ftp.h"
 #include "platform/codec.h"
 #include "platform/qt/scripted_messages.h"
 #include "tests/ftp/ftp_server.h"

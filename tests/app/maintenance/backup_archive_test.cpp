@@ -2,10 +2,10 @@
 // copy\, and failures that leave no archive behind.
 #include <gtest/gtest.h>
 
-#include "app/backup.h"
+#include "app/maintenance/backup.h"
 #include "dbf/file_io.h"
 #include "platform/codec.h"
-#include "tests/app/backup_fixture.h"
+#include "tests/app/maintenance/backup_fixture.h"
 
 namespace jidelna {
 namespace {

@@ -1,6 +1,6 @@
 // Upgrade of the diner table to the layout with TELEFON, EMAIL and HESLO: every diner goes over, deleted
 // records stay behind, and whatever fails, the old table stays whole.
-#include "app/diner_table_upgrade.h"
+#include "app/maintenance/diner_table_upgrade.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/version_check_ftp.h"
+#include "app/maintenance/version_check_ftp.h"
 
 #include <curl/curl.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
-#include "app/tfzaloha.h"
+#include "app/maintenance/tfzaloha.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/backup.h"
+#include "app/maintenance/backup.h"
 #include "app/settings/form_storage.h"
 #include "app/tform1.h"
 #include "platform/clock.h"
