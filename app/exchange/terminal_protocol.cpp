@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/diacritics.h"
+#include "app/text/diacritics.h"
 
 namespace jidelna {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/datum_sql.h"
+#include "app/text/datum_sql.h"
 
 namespace jidelna {
 

@@ -1,6 +1,6 @@
 #include "app/exchange/web_upload.h"
 
-#include "app/czech_calendar.h"
+#include "app/text/czech_calendar.h"
 
 #include <map>
 #include <optional>

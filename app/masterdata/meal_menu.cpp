@@ -1,6 +1,6 @@
 #include "app/masterdata/meal_menu.h"
 
-#include "app/czech_calendar.h"
+#include "app/text/czech_calendar.h"
 
 #include <cstdio>
 #include <vector>

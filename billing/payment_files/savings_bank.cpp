@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/diacritics.h"
+#include "app/text/diacritics.h"
 #include "app/exchange/terminal_files.h"
 #include "app/settings/settings.h"
 #include "billing/calculation/feed_per_diner.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/datum_sql.h"
+#include "app/text/datum_sql.h"
 #include "app/exchange/tfinternet.h"
 #include "app/exchange/web_upload.h"
 #include "app/tform1.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/datum_sql.h"
+#include "app/text/datum_sql.h"
 #include "app/exchange/web_error_log.h"
 #include "app/exchange/web_query.h"
 #include "app/exchange/web_script.h"

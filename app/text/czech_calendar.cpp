@@ -1,4 +1,4 @@
-#include "app/czech_calendar.h"
+#include "app/text/czech_calendar.h"
 
 #include "platform/codec.h"
 

@@ -1,4 +1,4 @@
-#include "app/diacritics.h"
+#include "app/text/diacritics.h"
 
 #include <array>
 

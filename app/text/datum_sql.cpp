@@ -1,4 +1,4 @@
-#include "app/datum_sql.h"
+#include "app/text/datum_sql.h"
 
 namespace jidelna {
 
