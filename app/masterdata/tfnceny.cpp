@@ -16,7 +16,7 @@
 #include "app/settings/table_setup.h"
 #include "app/tform1.h"
 #include "dbf/datetime.h"
-#include "app/month_field.h"
+#include "app/controls/month_field.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

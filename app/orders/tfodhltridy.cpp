@@ -12,8 +12,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/class_field.h"
-#include "app/date_field.h"
+#include "app/controls/class_field.h"
+#include "app/controls/date_field.h"
 #include "app/exchange/terminal_marker.h"
 #include "app/masterdata/tftridy.h"
 #include "app/orders/class_cancellations.h"

@@ -10,9 +10,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/class_field.h"
+#include "app/controls/class_field.h"
 #include "app/masterdata/tftridy.h"
-#include "app/month_field.h"
+#include "app/controls/month_field.h"
 #include "app/orders/class_cells_view.h"
 #include "app/orders/class_day_grid.h"
 #include "app/orders/diner_orders.h"

@@ -9,7 +9,7 @@
 
 #include "app/exchange/terminal_marker.h"
 #include "app/orders/permanent_cancellations.h"
-#include "app/month_field.h"
+#include "app/controls/month_field.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
 #include "app/tform1.h"

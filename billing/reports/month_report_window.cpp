@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/class_field.h"
+#include "app/controls/class_field.h"
 #include "app/masterdata/tftridy.h"
-#include "app/month_field.h"
+#include "app/controls/month_field.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
 #include "platform/clock.h"

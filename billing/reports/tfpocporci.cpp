@@ -11,7 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/date_field.h"
+#include "app/controls/date_field.h"
 #include "app/settings/table_setup.h"
 #include "app/tform1.h"
 #include "billing/reports/month_report_window.h"

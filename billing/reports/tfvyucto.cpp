@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "app/masterdata/tftridy.h"
-#include "app/month_field.h"
+#include "app/controls/month_field.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
 #include "app/tform1.h"

@@ -1,4 +1,4 @@
-#include "app/month_field.h"
+#include "app/controls/month_field.h"
 
 #include <QBoxLayout>
 #include <QLabel>

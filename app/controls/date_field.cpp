@@ -1,4 +1,4 @@
-#include "app/date_field.h"
+#include "app/controls/date_field.h"
 
 #include <QDateEdit>
 

@@ -1,4 +1,4 @@
-#include "app/class_field.h"
+#include "app/controls/class_field.h"
 
 #include <QBoxLayout>
 #include <QLabel>
