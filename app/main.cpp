@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/masterdata/tftridy.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "app/maintenance/version_check_ftp.h"
 #include "billing/billing_wiring.h"
 #include "billing/calculation/tfdisketa.h"

@@ -4,7 +4,7 @@
 // one window that lives for the whole run; its line shows it with the tag it is given and resets it:
 //   form.Wire("dy1", [](TForm1&, int tag) { Ftridy->Tag = tag; Messages().ShowModal(*Ftridy); Ftridy->Tag = 0; });
 // The billing windows are wired by the program entry, since the billing library builds on this one.
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 
 #include "app/search/diner_picker.h"
 #include "app/diners/tfctecka.h"

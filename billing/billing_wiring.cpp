@@ -4,7 +4,7 @@
 
 #include "app/diners/card_print.h"
 #include "app/orders/class_cancellations.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/payment_files/tfbanka.h"
 #include "billing/calculation/tfdisketa.h"
 #include "billing/reports/tfdph.h"

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"

@@ -19,7 +19,7 @@
 #include "app/exchange/tfinternet.h"
 #include "app/masterdata/tftridy.h"
 #include "app/settings/settings.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"

@@ -20,7 +20,7 @@
 #include "app/exchange/web_upload.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/settings.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"

@@ -13,7 +13,7 @@
 
 #include "app/exchange/terminal_exchange.h"
 #include "app/settings/settings.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"

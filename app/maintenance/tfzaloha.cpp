@@ -7,7 +7,7 @@
 
 #include "app/maintenance/backup.h"
 #include "app/settings/form_storage.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

@@ -9,7 +9,7 @@
 #include "app/exchange/web_school_key.h"
 #include "app/settings/settings.h"
 #include "app/settings/table_setup.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

@@ -14,7 +14,7 @@
 #include "app/masterdata/tftridy.h"
 #include "app/settings/settings.h"
 #include "app/settings/table_setup.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "dbf/datetime.h"
 #include "app/controls/month_field.h"
 #include "platform/clock.h"

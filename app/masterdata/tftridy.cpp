@@ -7,7 +7,7 @@
 #include "app/masterdata/class_list.h"
 #include "app/settings/settings.h"
 #include "app/settings/table_setup.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/qt/db_action.h"

@@ -18,7 +18,7 @@
 #include "app/masterdata/tftridy.h"
 #include "app/orders/class_cancellations.h"
 #include "app/settings/settings.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

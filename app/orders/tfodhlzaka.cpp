@@ -18,7 +18,7 @@
 #include "app/orders/diner_orders.h"
 #include "app/settings/settings.h"
 #include "app/settings/tables.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"

@@ -18,7 +18,7 @@
 #include "app/orders/diner_orders.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

@@ -12,7 +12,7 @@
 #include "app/controls/month_field.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/settings/settings.h"
-#include "app/startup.h"
+#include "app/main_window/startup.h"
 #include "app/settings/tables.h"
 #include "dbf/paths.h"
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "app/school_year/school_year.h"
-#include "app/startup.h"
+#include "app/main_window/startup.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"

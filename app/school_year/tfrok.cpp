@@ -9,9 +9,9 @@
 
 #include "app/school_year/school_year.h"
 #include "app/settings/settings.h"
-#include "app/startup.h"
+#include "app/main_window/startup.h"
 #include "app/school_year/tfnovyrok.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/startup.h"
+#include "app/main_window/startup.h"
 #include "dbf/paths.h"
 
 namespace jidelna {

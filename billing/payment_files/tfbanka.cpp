@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/settings/form_storage.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/payment_files/billing_month.h"
 #include "dbf/database.h"
 #include "platform/clock.h"

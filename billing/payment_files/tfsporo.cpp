@@ -9,7 +9,7 @@
 
 #include "app/settings/form_storage.h"
 #include "app/settings/tables.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "dbf/database.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

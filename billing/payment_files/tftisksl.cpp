@@ -9,7 +9,7 @@
 
 #include "app/settings/form_storage.h"
 #include "app/settings/tables.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/payment_files/billing_month.h"
 #include "billing/payment_files/postal_slips.h"
 #include "dbf/database.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/payments/payments.h"
 #include "billing/payments/tfzapla_controls.h"
 #include "platform/clock.h"

@@ -13,7 +13,7 @@
 
 #include "app/controls/date_field.h"
 #include "app/settings/table_setup.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/reports/month_report_window.h"
 #include "billing/reports/report_windows.h"
 #include "billing/calculation/tfdisketa.h"

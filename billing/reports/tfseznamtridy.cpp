@@ -14,7 +14,7 @@
 #include "app/controls/month_field.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/reports/class_lists.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/clock.h"

@@ -10,7 +10,7 @@
 #include "app/settings/form_storage.h"
 #include "app/masterdata/tftridy.h"
 #include "app/settings/table_setup.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/reports/report_windows.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/messages.h"

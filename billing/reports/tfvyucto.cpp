@@ -17,7 +17,7 @@
 #include "app/controls/month_field.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/reports/billing_window.h"
 #include "billing/calculation/tfdisketa.h"
 #include "dbf/paths.h"

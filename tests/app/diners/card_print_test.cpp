@@ -9,7 +9,7 @@
 
 #include "app/diners/card_print.h"
 #include "app/diners/tfkartatisk.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/db_grid.h"

@@ -13,7 +13,7 @@
 #include "app/diners/tfkarta.h"
 #include "app/exchange/web_connection.h"
 #include "app/masterdata/tftridy.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/db_edits.h"

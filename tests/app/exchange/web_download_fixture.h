@@ -13,7 +13,7 @@
 #include "app/text/datum_sql.h"
 #include "app/exchange/tfinternet.h"
 #include "app/exchange/web_upload.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/shell.h"
 #include "platform/timer.h"
 #include "tests/app/exchange/fixtures/terminal_fake.h"

@@ -12,7 +12,7 @@
 #include "app/exchange/tfinternet.h"
 #include "app/exchange/web_error_log.h"
 #include "app/settings/tables.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"

@@ -11,7 +11,7 @@
 
 #include "app/settings/settings.h"
 #include "app/maintenance/tfzaloha.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/scripted_messages.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/settings/settings.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "app/maintenance/version_check.h"
 #include "app/maintenance/version_check_ftp.h"
 #include "platform/codec.h"

@@ -13,7 +13,7 @@
 #include "app/exchange/web_school_key.h"
 #include "app/settings/ini_file.h"
 #include "app/masterdata/tfjidelnicek.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"

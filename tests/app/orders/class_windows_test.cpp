@@ -16,7 +16,7 @@
 #include "app/orders/tfodhltridy.h"
 #include "app/orders/tfodhltrsez.h"
 #include "app/orders/tfprehledtr.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/qt/colour_box.h"

@@ -17,7 +17,7 @@
 #include "app/settings/settings.h"
 #include "app/school_year/tfnovyrok.h"
 #include "app/school_year/tfrok.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/pause.h"
 #include "platform/qt/scripted_messages.h"

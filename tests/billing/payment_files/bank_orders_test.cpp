@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "app/settings/ini_file.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/billing_wiring.h"
 #include "billing/reports/tfvyucto.h"
 #include "billing/payment_files/bank_orders.h"

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/billing_wiring.h"
 #include "billing/payment_files/tfsporo.h"
 #include "billing/reports/tfvyucto.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "app/masterdata/tftridy.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/billing_wiring.h"
 #include "billing/payments/tfzapla.h"
 #include "billing/payments/tfzaplafa.h"

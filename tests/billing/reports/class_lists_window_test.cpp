@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/billing_wiring.h"
 #include "billing/reports/class_lists.h"
 #include "billing/reports/tfseznamtridy.h"

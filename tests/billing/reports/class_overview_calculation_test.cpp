@@ -1,7 +1,7 @@
 // The class overview's print asks the program's calculation window for mode 300: the hook that the billing
 // wiring installs fills the request from the overview's choice and runs the calculation.
 #include "app/orders/class_cancellations.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/billing_wiring.h"
 #include "billing/reports/tfvyucto.h"
 #include "report_windows_fixture.h"

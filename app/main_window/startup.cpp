@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "app/main_window/startup.h"
 
 #include "app/settings/ini_file.h"
 #include "app/settings/settings.h"

@@ -1,6 +1,6 @@
 // The main window: its menu, the start-up work on a program folder, the menu handlers and the version
 // check, on Qt's offscreen platform with the scripted message service.
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Start-up decisions: school year, menu state, status text and data directory from the settings.
-#include "app/startup.h"
+#include "app/main_window/startup.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/startup.h"
+#include "app/main_window/startup.h"
 #include "platform/messages.h"
 
 class QAction;

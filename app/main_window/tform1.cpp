@@ -1,4 +1,4 @@
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 
 #include <QAction>
 #include <QCloseEvent>
