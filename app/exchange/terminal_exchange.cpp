@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "app/exchange/terminal_handover.h"
 #include "app/exchange/terminal_log.h"
 #include "app/exchange/terminal_marker.h"

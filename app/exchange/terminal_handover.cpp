@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "app/exchange/terminal_log.h"
 #include "app/exchange/terminal_messages.h"
 #include "platform/clock.h"

@@ -1,6 +1,6 @@
 #include "app/exchange/terminal_log.h"
 
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "app/exchange/terminal_marker.h"
 
 namespace jidelna {

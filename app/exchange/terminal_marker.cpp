@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "app/exchange/terminal_messages.h"
 #include "app/exchange/terminal_protocol.h"
 #include "dbf/file_io.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/exchange/terminal_exchange.h"
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "app/exchange/terminal_log.h"
 #include "app/exchange/terminal_marker.h"
 #include "app/exchange/terminal_messages.h"

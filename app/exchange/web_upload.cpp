@@ -9,7 +9,7 @@
 #include <tuple>
 #include <utility>
 
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "app/exchange/terminal_marker.h"
 #include "app/exchange/terminal_messages.h"
 #include "app/exchange/terminal_protocol.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "billing/payment_files/bank_orders.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"

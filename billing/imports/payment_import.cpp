@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "app/settings/tables.h"
 #include "dbf/file_io.h"
 #include "dbf/text.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "app/exchange/web_error_log.h"
 #include "billing/payment_files/postal_slips.h"
 #include "dbf/database.h"

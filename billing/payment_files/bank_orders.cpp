@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "app/settings/settings.h"
 #include "app/settings/tables.h"
 #include "billing/calculation/feed_per_diner.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/text/diacritics.h"
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "app/settings/settings.h"
 #include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_files/payment_file_folder.h"

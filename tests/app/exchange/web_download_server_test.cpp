@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "app/exchange/web_download.h"
 #include "app/exchange/web_error_log.h"
 #include "app/exchange/web_query.h"

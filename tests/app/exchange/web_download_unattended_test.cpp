@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/exchange/terminal_exchange.h"
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "app/exchange/terminal_log.h"
 #include "app/exchange/terminal_messages.h"
 #include "dbf/paths.h"

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "tests/app/exchange/web_download_fixture.h"
 
 namespace jidelna {

@@ -1,4 +1,4 @@
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 
 #include <fstream>
 #include <iterator>
