@@ -22,7 +22,7 @@ class RadioGroup;
 class TFdisketa;
 class TFtridy;
 
-// The payment-file windows of a run live in their own units; billing_wiring.cpp installs how each is
+// The payment-file windows of a run live in their own units; program/billing_wiring.cpp installs how each is
 // opened. `month` and `year` are the texts the billing window shows. An opener not installed leaves its
 // button saying that the function is not available yet.
 using BillingFollowOn = std::function<void(QWidget& owner, const std::string& month, const std::string& year)>;

@@ -243,27 +243,5 @@ TEST_F(TFcteckaTest, TheDinerCardsCButtonPutsAFreeCardIntoTheCard) {
   EXPECT_EQ(messages.ModalWindows(), (std::vector<std::string>{"TFctecka", "TFctecka"}));
 }
 
-TEST(TFcteckaMenuTest, HledatCipOpensTheReaderForTheHistory) {
-  test::CardFolder folder;
-  ScriptedMessages messages;
-  FixedClock clock{EncodeDateTime(2009, 3, 17, 7, 5, 9)};
-  auto form = std::make_unique<TForm1>();
-  Form1 = form.get();
-  form->show();
-  WireCanteenWindows(*form);
-  std::string entry;
-  messages.OnModal([&](QDialog& w) {
-    auto& reader = static_cast<TFctecka&>(w);
-    entry = reader.kodKarty;
-    reader.suiEdit1->setText("RDR12345678");
-    reader.suiEdit1Exit();
-  });
-  form->MenuItem("Hledatip1")->trigger();
-  EXPECT_EQ(entry, "karta");
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>{U("Tuto kartu nemá nikdo.")});
-  form.reset();
-  Form1 = nullptr;
-}
-
 }  // namespace
 }  // namespace jidelna

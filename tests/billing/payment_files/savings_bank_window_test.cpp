@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "app/main_window/tform1.h"
-#include "billing/billing_wiring.h"
+#include "program/billing_wiring.h"
 #include "billing/payment_files/tfsporo.h"
 #include "billing/reports/tfvyucto.h"
 #include "platform/codec_qt.h"

@@ -1,6 +1,6 @@
 // One line per menu item, for example
 //   form.Wire("Vytovn1", OpenModal<TFvyucto>);
-#include "billing/billing_wiring.h"
+#include "program/billing_wiring.h"
 
 #include "app/diners/card_print.h"
 #include "app/orders/class_cancellations.h"

@@ -1,10 +1,10 @@
-// The class overview's print asks the program's calculation window for mode 300: the hook that the billing
+// The billing windows in the main menu. The class overview's print asks the program's calculation window for mode 300: the hook that the billing
 // wiring installs fills the request from the overview's choice and runs the calculation.
 #include "app/orders/class_cancellations.h"
 #include "app/main_window/tform1.h"
-#include "billing/billing_wiring.h"
 #include "billing/reports/tfvyucto.h"
-#include "report_windows_fixture.h"
+#include "program/billing_wiring.h"
+#include "tests/billing/reports/report_windows_fixture.h"
 
 namespace jidelna::billing_test {
 namespace {
@@ -42,6 +42,14 @@ TEST_F(ClassOverviewCalculationTest, TheWiredCalculationRunsModeThreeHundredForT
   ClassOverviewCalculator()({"1A", 10, 2012, false});
   EXPECT_EQ(seen_.Rozdelit, 0);
   EXPECT_EQ(ReadFeed().at(0).S("DNI"), "X-T" + std::string(28, '-'));
+  FollowOnWindows() = {};
+}
+
+TEST_F(ClassOverviewCalculationTest, TheMainMenuOpensTheBillingWindowAndTheClassLists) {
+  TForm1 form;
+  WireBillingWindows(form);
+  EXPECT_TRUE(form.IsWired("Vytovn1"));
+  EXPECT_TRUE(form.IsWired("iskseznamu1"));
   FollowOnWindows() = {};
 }
 

@@ -8,11 +8,12 @@
 #include "app/masterdata/tftridy.h"
 #include "app/main_window/tform1.h"
 #include "app/maintenance/version_check_ftp.h"
-#include "billing/billing_wiring.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/qt/single_instance.h"
+#include "program/billing_wiring.h"
+#include "program/canteen_wiring.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
   // The class and price list and then the calculation form live for the whole run, owned by the main window.
   jidelna::ClassList();
   new jidelna::TFdisketa(&form);
-  // The billing windows are wired here, since billing builds on the application's library.
+  jidelna::WireCanteenWindows(form);
   jidelna::WireBillingWindows(form);
   // The new-version check over FTP; the program's own file dates the version it compares.
   form.SetVersionChecker(std::make_unique<jidelna::FtpVersionChecker>(
