@@ -16,7 +16,7 @@
 #include "app/diners/diner_card_save.h"
 #include "app/diners/diner_card_texts.h"
 #include "app/diners/tfctecka.h"
-#include "app/exchange/tfinternet.h"
+#include "app/web/tfinternet.h"
 #include "app/masterdata/tftridy.h"
 #include "app/settings/settings.h"
 #include "app/main_window/tform1.h"

@@ -13,8 +13,8 @@
 
 #include "app/search/diner_picker.h"
 #include "app/maintenance/diner_table_upgrade.h"
-#include "app/exchange/web_connection.h"
-#include "app/exchange/web_settings.h"
+#include "app/web/web_connection.h"
+#include "app/web/web_settings.h"
 #include "app/settings/form_storage.h"
 #include "app/settings/settings.h"
 #include "app/maintenance/version_check.h"

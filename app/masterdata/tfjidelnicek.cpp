@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/exchange/web_school_key.h"
+#include "app/web/web_school_key.h"
 #include "app/settings/settings.h"
 #include "app/settings/table_setup.h"
 #include "app/main_window/tform1.h"

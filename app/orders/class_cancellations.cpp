@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "app/czech_collation.h"
-#include "app/exchange/terminal_marker.h"
-#include "app/exchange/terminal_messages.h"
-#include "app/exchange/web_query.h"
-#include "app/exchange/web_school_key.h"
-#include "app/exchange/web_sql_values.h"
+#include "app/terminal/terminal_marker.h"
+#include "app/terminal/terminal_messages.h"
+#include "app/web/web_query.h"
+#include "app/web/web_school_key.h"
+#include "app/web/web_sql_values.h"
 #include "app/orders/diner_orders.h"
 #include "app/orders/permanent_cancellations.h"
 #include "app/settings/table_setup.h"

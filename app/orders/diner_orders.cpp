@@ -1,9 +1,9 @@
 #include "app/orders/diner_orders.h"
 
 #include "app/czech_collation.h"
-#include "app/exchange/terminal_log.h"
-#include "app/exchange/terminal_protocol.h"
-#include "app/exchange/terminal_single.h"
+#include "app/terminal/terminal_log.h"
+#include "app/terminal/terminal_protocol.h"
+#include "app/terminal/terminal_single.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/settings/table_sort.h"
 #include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"

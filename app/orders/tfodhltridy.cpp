@@ -14,7 +14,7 @@
 
 #include "app/controls/class_field.h"
 #include "app/controls/date_field.h"
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/masterdata/tftridy.h"
 #include "app/orders/class_cancellations.h"
 #include "app/settings/settings.h"

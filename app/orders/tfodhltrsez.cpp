@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/controls/class_field.h"
-#include "app/exchange/terminal_marker.h"
-#include "app/exchange/web_school_key.h"
+#include "app/terminal/terminal_marker.h"
+#include "app/web/web_school_key.h"
 #include "app/masterdata/tftridy.h"
 #include "app/controls/month_field.h"
 #include "app/orders/class_cells_view.h"

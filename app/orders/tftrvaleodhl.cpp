@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/orders/permanent_cancellations.h"
 #include "app/controls/month_field.h"
 #include "app/settings/table_setup.h"

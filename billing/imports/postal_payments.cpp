@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "platform/text_files.h"
-#include "app/exchange/web_error_log.h"
+#include "app/web/web_error_log.h"
 #include "billing/payment_files/postal_slips.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"

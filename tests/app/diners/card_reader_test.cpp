@@ -11,7 +11,7 @@
 #include "app/diners/card_reader.h"
 #include "app/diners/tfctecka.h"
 #include "app/diners/tfkarta.h"
-#include "app/exchange/web_connection.h"
+#include "app/web/web_connection.h"
 #include "app/masterdata/tftridy.h"
 #include "app/main_window/tform1.h"
 #include "platform/clock.h"

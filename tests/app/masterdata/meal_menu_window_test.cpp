@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <filesystem>
 
-#include "app/exchange/web_school_key.h"
+#include "app/web/web_school_key.h"
 #include "app/settings/ini_file.h"
 #include "app/masterdata/tfjidelnicek.h"
 #include "app/main_window/tform1.h"

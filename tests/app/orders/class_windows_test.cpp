@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <memory>
 
-#include "app/exchange/web_connection.h"
+#include "app/web/web_connection.h"
 #include "app/settings/ini_file.h"
 #include "app/masterdata/tftridy.h"
 #include "app/orders/class_cancellations.h"

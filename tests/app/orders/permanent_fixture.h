@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/settings/tables.h"
 #include "dbf/dataset_dbf.h"
 #include "dbf/paths.h"
