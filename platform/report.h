@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dataset.h"
+#include "dbf/dataset/dataset.h"
 #include "platform/report_layout.h"
 
 namespace jidelna {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dbf/dataset.h"
+#include "dbf/dataset/dataset.h"
 #include "dbf/filter_parser.h"
 #include "dbf/paths.h"
 #include "dbf/text.h"

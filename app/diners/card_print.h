@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/report.h"
 
 namespace jidelna {

@@ -18,7 +18,7 @@
 #include "app/settings/form_storage.h"
 #include "app/settings/settings.h"
 #include "app/maintenance/version_check.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dataset.h"
+#include "dbf/dataset/dataset.h"
 #include "platform/qt/db_grid.h"
 
 namespace jidelna {

@@ -19,7 +19,7 @@
 #include "app/orders/permanent_cancellations.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/progress.h"
 #include "platform/report.h"

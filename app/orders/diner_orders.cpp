@@ -6,7 +6,7 @@
 #include "app/terminal/terminal_single.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/sql_memtable.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/orders/class_cancellations.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/report.h"
 
 class QCheckBox;

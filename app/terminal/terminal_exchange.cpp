@@ -13,7 +13,7 @@
 #include "app/terminal/terminal_protocol.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "dbf/text.h"
 #include "platform/clock.h"

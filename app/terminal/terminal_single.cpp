@@ -11,7 +11,7 @@
 #include "app/terminal/terminal_protocol.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/messages.h"

@@ -23,7 +23,7 @@
 #include "app/web/web_sql_values.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/messages.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna {
 namespace {

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <string>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/report.h"
 
 class QCheckBox;

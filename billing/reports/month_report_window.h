@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/report.h"
 
 class QHBoxLayout;

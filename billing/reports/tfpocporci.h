@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/report.h"
 
 class QButtonGroup;

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "dbf/dataset.h"
+#include "dbf/dataset/dataset.h"
 #include "platform/codec.h"
 #include "platform/messages.h"
 

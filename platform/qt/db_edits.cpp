@@ -1,7 +1,7 @@
 #include "platform/qt/db_edits.h"
 
 #include "dbf/datetime.h"
-#include "dbf/fields.h"
+#include "dbf/dataset/fields.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/db_action.h"

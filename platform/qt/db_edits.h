@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "dbf/dataset.h"
+#include "dbf/dataset/dataset.h"
 
 namespace jidelna {
 

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <climits>
 
-#include "dbf/fields.h"
+#include "dbf/dataset/fields.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/db_action.h"
 

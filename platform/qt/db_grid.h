@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dataset.h"
+#include "dbf/dataset/dataset.h"
 
 namespace jidelna {
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "dbf/dataset.h"
+#include "dbf/dataset/dataset.h"
 
 class QToolButton;
 

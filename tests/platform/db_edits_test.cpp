@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/scripted_messages.h"
 

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/qt/db_action.h"
 #include "platform/qt/db_navigator.h"

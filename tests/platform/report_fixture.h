@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/report.h"
 #include "platform/qt/scripted_messages.h"

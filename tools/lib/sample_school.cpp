@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/settings/tables.h"
-#include "dbf/database.h"
+#include "dbf/dataset/database.h"
 #include "dbf/datetime.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 
 namespace jidelna {

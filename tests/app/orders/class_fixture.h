@@ -21,7 +21,7 @@
 
 #include "app/terminal/terminal_marker.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

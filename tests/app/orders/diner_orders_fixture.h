@@ -12,7 +12,7 @@
 #include "app/terminal/terminal_marker.h"
 #include "app/orders/diner_orders.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/progress.h"
 #include "tests/app/terminal/fixtures/terminal_fake.h"
 #include "tests/app/terminal/fixtures/terminal_school.h"

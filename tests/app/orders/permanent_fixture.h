@@ -22,7 +22,7 @@
 
 #include "app/terminal/terminal_marker.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"
 #include "platform/qt/scripted_messages.h"

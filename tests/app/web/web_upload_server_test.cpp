@@ -15,7 +15,7 @@
 #include "app/web/web_script.h"
 #include "app/web/web_upload.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/progress.h"

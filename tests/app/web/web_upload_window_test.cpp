@@ -13,7 +13,7 @@
 #include "app/web/web_error_log.h"
 #include "app/settings/tables.h"
 #include "app/main_window/tform1.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

@@ -1,8 +1,8 @@
-#include "dbf/database.h"
+#include "dbf/dataset/database.h"
 
 #include <algorithm>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/engine.h"
 
 namespace jidelna {

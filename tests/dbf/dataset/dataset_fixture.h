@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "tests/dbf/fixtures/dbf_fixtures.h"
 
 namespace jidelna::test {

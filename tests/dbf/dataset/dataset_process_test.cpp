@@ -3,8 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "dbf/dataset_dbf.h"
-#include "tests/dbf/dataset_fixture.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "tests/dbf/dataset/dataset_fixture.h"
 
 namespace jidelna::test {
 namespace {

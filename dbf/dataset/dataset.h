@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "dbf/engine_types.h"
-#include "dbf/fields.h"
+#include "dbf/dataset/fields.h"
 #include "dbf/variant.h"
 
 namespace jidelna {

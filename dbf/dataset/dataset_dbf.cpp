@@ -1,4 +1,4 @@
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 #include <algorithm>
 #include <cmath>

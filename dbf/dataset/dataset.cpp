@@ -1,4 +1,4 @@
-#include "dbf/dataset.h"
+#include "dbf/dataset/dataset.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
-#include "tests/dbf/dataset_fixture.h"
+#include "tests/dbf/dataset/dataset_fixture.h"
 
 namespace jidelna::test {
 namespace {

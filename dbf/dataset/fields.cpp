@@ -1,4 +1,4 @@
-#include "dbf/fields.h"
+#include "dbf/dataset/fields.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "dbf/dataset.h"
+#include "dbf/dataset/dataset.h"
 #include "dbf/filter_parser.h"
 #include "dbf/paths.h"
 #include "dbf/text.h"

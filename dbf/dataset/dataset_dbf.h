@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "dbf/code_pages.h"
-#include "dbf/database.h"
-#include "dbf/dataset.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset.h"
 
 namespace jidelna {
 

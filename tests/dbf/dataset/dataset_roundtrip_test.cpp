@@ -5,8 +5,8 @@
 #include <map>
 #include <tuple>
 
-#include "dbf/dataset_dbf.h"
-#include "tests/dbf/dataset_fixture.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "tests/dbf/dataset/dataset_fixture.h"
 
 namespace jidelna::test {
 namespace {
