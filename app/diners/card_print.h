@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dbf/dataset/dataset_dbf.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 namespace jidelna {
 

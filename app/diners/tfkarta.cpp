@@ -24,8 +24,8 @@
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/qt/colour_box.h"
-#include "platform/qt/db_action.h"
-#include "platform/qt/db_edits.h"
+#include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_edits.h"
 #include "platform/qt/push_button.h"
 #include "platform/qt/wait_cursor.h"
 

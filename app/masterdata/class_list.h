@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dbf/dataset/dataset.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 
 namespace jidelna {
 

@@ -16,8 +16,8 @@
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/qt/colour_box.h"
-#include "platform/qt/db_action.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {

@@ -13,7 +13,7 @@
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/progress.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 namespace jidelna {
 

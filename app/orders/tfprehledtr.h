@@ -7,7 +7,7 @@
 
 #include "app/orders/class_cancellations.h"
 #include "dbf/dataset/dataset_dbf.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -3,7 +3,7 @@
 #include "app/settings/settings.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 namespace jidelna {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dbf/dataset/dataset_dbf.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 class QButtonGroup;
 class QDateEdit;

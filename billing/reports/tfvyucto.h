@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dbf/dataset/dataset_dbf.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 class QCheckBox;
 class QPushButton;

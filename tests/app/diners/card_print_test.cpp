@@ -12,7 +12,7 @@
 #include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/scripted_messages.h"
 #include "platform/sql_memtable.h"
 #include "tests/app/diners/diner_card_fixture.h"

@@ -18,7 +18,7 @@
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/qt/colour_box.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
 
 namespace jidelna {

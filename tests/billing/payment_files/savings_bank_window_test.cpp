@@ -11,8 +11,8 @@
 #include "billing/payment_files/tfsporo.h"
 #include "billing/reports/tfvyucto.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/report_preview.h"
-#include "platform/report_layout.h"
+#include "platform/report/report_preview.h"
+#include "platform/report/report_layout.h"
 #include "savings_bank_fixture.h"
 
 namespace jidelna::billing_test {

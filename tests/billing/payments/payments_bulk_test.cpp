@@ -12,7 +12,7 @@
 #include "billing/payments/tfzaplaspo.h"
 #include "payments_fixture.h"
 #include "platform/progress.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/sql_memtable.h"
 #include "tests/app/class_picker_answers.h"

@@ -1,4 +1,4 @@
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 
 #include <exception>
 

@@ -1,10 +1,10 @@
-// The window side of the report component (platform/report.h): preview, PDF and the template editor.
+// The window side of the report component (platform/report/report.h): preview, PDF and the template editor.
 #include "platform/codec.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"
-#include "platform/qt/report_editor.h"
-#include "platform/qt/report_preview.h"
-#include "platform/report.h"
+#include "platform/report/report_editor.h"
+#include "platform/report/report_preview.h"
+#include "platform/report/report.h"
 
 namespace jidelna {
 

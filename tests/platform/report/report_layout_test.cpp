@@ -3,9 +3,9 @@
 // templates that cannot print.
 #include <gtest/gtest.h>
 
-#include "platform/report_layout.h"
+#include "platform/report/report_layout.h"
 #include "platform/sql_memtable.h"
-#include "tests/platform/report_fixture.h"
+#include "tests/platform/report/report_fixture.h"
 
 namespace jidelna {
 namespace {

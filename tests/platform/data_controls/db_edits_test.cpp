@@ -1,6 +1,6 @@
 // Data-aware controls and the month spinner on Qt's offscreen platform: typing puts the record into edit
 // mode, the value reaches the file when the record is posted, bad input stops the post with a message.
-#include "platform/qt/db_edits.h"
+#include "platform/data_controls/db_edits.h"
 
 #include <QApplication>
 #include <QKeyEvent>

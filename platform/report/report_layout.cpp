@@ -1,4 +1,4 @@
-#include "platform/report_layout.h"
+#include "platform/report/report_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -9,7 +9,7 @@
 
 #include "dbf/dataset/fields.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 
 namespace jidelna {
 

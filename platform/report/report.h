@@ -12,13 +12,13 @@
 // exists, or the file is another program's template, a plain table of the source's fields is printed under
 // the template's name and the parameter lines. A malformed template is shown as a Czech error message and
 // nothing is printed. The window side (Print, ShowPreview, WritePdf, EditTemplate) is in
-// platform/qt/report_window.cpp.
+// platform/report/report_window.cpp.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dbf/dataset/dataset.h"
-#include "platform/report_layout.h"
+#include "platform/report/report_layout.h"
 
 namespace jidelna {
 

@@ -1,10 +1,10 @@
-#include "platform/qt/db_edits.h"
+#include "platform/data_controls/db_edits.h"
 
 #include "dbf/datetime.h"
 #include "dbf/dataset/fields.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 
 namespace jidelna {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/report_layout.h"
+#include "platform/report/report_layout.h"
 
 class QAction;
 class QPagedPaintDevice;

@@ -8,7 +8,7 @@
 #include "dbf/engine_types.h"
 #include "dbf/money.h"
 #include "dbf/variant.h"
-#include "platform/report_template.h"
+#include "platform/report/report_template.h"
 
 namespace jidelna {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/report_data.h"
-#include "platform/report_template.h"
+#include "platform/report/report_data.h"
+#include "platform/report/report_template.h"
 
 namespace jidelna {
 

@@ -1,11 +1,11 @@
-#include "platform/qt/db_navigator.h"
+#include "platform/data_controls/db_navigator.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <algorithm>
 
 #include "platform/codec_qt.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 
 namespace jidelna {
 

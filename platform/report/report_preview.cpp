@@ -1,4 +1,4 @@
-#include "platform/qt/report_preview.h"
+#include "platform/report/report_preview.h"
 
 #include <QAction>
 #include <QBuffer>

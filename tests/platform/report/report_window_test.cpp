@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "platform/command_line.h"
-#include "platform/qt/report_editor.h"
-#include "platform/qt/report_preview.h"
-#include "tests/platform/report_fixture.h"
+#include "platform/report/report_editor.h"
+#include "platform/report/report_preview.h"
+#include "tests/platform/report/report_fixture.h"
 
 namespace jidelna {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/qt/report_editor.h"
+#include "platform/report/report_editor.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

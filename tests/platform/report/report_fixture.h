@@ -11,7 +11,7 @@
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 #include "platform/qt/scripted_messages.h"
 
 namespace jidelna {

@@ -1,4 +1,4 @@
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 #include "dbf/file_io.h"
 #include "dbf/paths.h"

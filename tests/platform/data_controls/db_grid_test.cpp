@@ -1,6 +1,6 @@
 // The grid and the navigator over a .dbf table on Qt's offscreen platform: what is typed into a cell
 // reaches the file, inserts and deletes go through the navigator, picked rows survive a re-read.
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,8 +12,8 @@
 
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
-#include "platform/qt/db_action.h"
-#include "platform/qt/db_navigator.h"
+#include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_navigator.h"
 #include "platform/qt/scripted_messages.h"
 
 namespace jidelna {

@@ -1,4 +1,4 @@
-#include "platform/report_data.h"
+#include "platform/report/report_data.h"
 
 #include <cmath>
 

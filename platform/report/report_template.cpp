@@ -1,4 +1,4 @@
-#include "platform/report_template.h"
+#include "platform/report/report_template.h"
 
 #include <charconv>
 #include <sstream>
