@@ -13,7 +13,6 @@
 #include "platform/messages.h"
 #include "platform/qt/single_instance.h"
 #include "program/billing_wiring.h"
-#include "program/canteen_wiring.h"
 
 namespace {
 
@@ -48,7 +47,6 @@ int main(int argc, char** argv) {
   // The class and price list and then the calculation form live for the whole run, owned by the main window.
   jidelna::ClassList();
   new jidelna::TFdisketa(&form);
-  jidelna::WireCanteenWindows(form);
   jidelna::WireBillingWindows(form);
   // The new-version check over FTP; the program's own file dates the version it compares.
   form.SetVersionChecker(std::make_unique<jidelna::FtpVersionChecker>(

@@ -12,10 +12,9 @@
 #include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/db_edits.h"
+#include "platform/data_controls/db_edits.h"
 #include "platform/qt/scripted_messages.h"
 #include "platform/sql_memtable.h"
-#include "program/canteen_wiring.h"
 #include "tests/app/diners/diner_card_fixture.h"
 
 namespace jidelna {

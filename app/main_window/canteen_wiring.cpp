@@ -3,8 +3,7 @@
 // Items with nothing wired tell the user that the function is not available yet. The class list is the
 // one window that lives for the whole run; its line shows it with the tag it is given and resets it:
 //   form.Wire("dy1", [](TForm1&, int tag) { Ftridy->Tag = tag; Messages().ShowModal(*Ftridy); Ftridy->Tag = 0; });
-#include "program/canteen_wiring.h"
-
+// The billing windows are wired by the program entry, since the billing library builds on this one.
 #include "app/main_window/tform1.h"
 
 #include "app/search/diner_picker.h"
