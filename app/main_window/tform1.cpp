@@ -93,6 +93,7 @@ TForm1::TForm1(QWidget* parent)
   FormStorage1->setObjectName("FormStorage1");
   FormStorage1->SetOptions(TFormStorage::fpPosition);
 
+  WireCanteenWindows(*this);
 }
 
 TForm1::~TForm1() {
