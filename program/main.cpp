@@ -38,8 +38,17 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Jidelna");
   jidelna::CommandLine::Set(argc, argv);
 
+  // One copy per installation folder, the working directory.
   jidelna::SingleInstance guard;
-  if (!guard.Claim()) return 0;
+  switch (guard.Claim()) {
+    case jidelna::SingleInstance::ClaimResult::First:
+      break;
+    case jidelna::SingleInstance::ClaimResult::Raised:
+      return 0;
+    case jidelna::SingleInstance::ClaimResult::Running:
+      jidelna::ShowError(guard.RunningMessage(), "Jidelna");
+      return 1;
+  }
 
   jidelna::TForm1 form;
   jidelna::Form1 = &form;

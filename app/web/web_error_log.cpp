@@ -1,6 +1,8 @@
 #include "app/web/web_error_log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
@@ -173,6 +175,75 @@ std::string MaskPasswords(const std::string& sql, std::vector<std::string>* mask
   return out;
 }
 
+namespace {
+
+bool IsPasswordColumnName(std::string_view name) {
+  for (const char* column : webdb::kPasswordColumns) {
+    if (SameWord(name, column)) return true;
+  }
+  return false;
+}
+
+// The column named at `at` ("`db`.`table`.`COLUMN`", "'COLUMN'", "'table.COLUMN'"): its last part.
+std::string_view NamedColumn(std::string_view message, size_t at) {
+  const size_t end = std::min(message.find(' ', at), message.size());
+  std::string_view name = message.substr(at, end - at);
+  while (!name.empty() && (name.back() == '`' || name.back() == '\'' || name.back() == '"')) name.remove_suffix(1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  while (!name.empty() && (name.front() == '`' || name.front() == '\'' || name.front() == '"')) name.remove_prefix(1);
+  return name;
+}
+
+// Masks the value quoted before " for column X" or " for key X" when X is a password column. The server
+// quotes such values in its own form (bytes as \xNN, cut short with "...") and does not double the quotes
+// inside them, so the value runs from the quote after "value: " or "entry " to the quote before " for".
+void MaskValuesQuotedForPasswordColumns(std::string& message) {
+  for (const char* phrase : {"' for column ", "' for key "}) {
+    for (size_t at = message.find(phrase); at != std::string::npos; at = message.find(phrase, at + 1)) {
+      if (!IsPasswordColumnName(NamedColumn(message, at + std::strlen(phrase)))) continue;
+      size_t start = std::string::npos;
+      for (const char* lead : {"value: '", "entry '"}) {
+        const size_t found = message.rfind(lead, at);
+        if (found == std::string::npos) continue;
+        const size_t begin = found + std::strlen(lead);
+        if (begin <= at && (start == std::string::npos || begin > start)) start = begin;
+      }
+      if (start == std::string::npos) {
+        const size_t quote = message.find('\'');
+        if (quote >= at) continue;
+        start = quote + 1;
+      }
+      message.replace(start, at - start, "***");
+      at = start + 3;
+    }
+  }
+}
+
+// Masks password values in the statement text the server quotes after "near '" up to "' at line N".
+void MaskQuotedStatement(std::string& message) {
+  const std::string_view lead = "near '";
+  const size_t start = message.find(lead);
+  const size_t end = message.rfind("' at line ");
+  if (start == std::string::npos || end == std::string::npos || end < start + lead.size()) return;
+  const size_t from = start + lead.size();
+  message.replace(from, end - from, MaskPasswords(message.substr(from, end - from)));
+}
+
+}  // namespace
+
+std::string MaskServerMessage(const std::string& message, const std::vector<std::string>& values) {
+  std::string masked = message;
+  for (const std::string& value : values) {
+    for (size_t at = masked.find(value); at != std::string::npos; at = masked.find(value, at + 3)) {
+      masked.replace(at, value.size(), "***");
+    }
+  }
+  MaskQuotedStatement(masked);
+  MaskValuesQuotedForPasswordColumns(masked);
+  return masked;
+}
+
 std::string FormatShortDateTime(TDateTime when) {
   DateParts d = DecodeDate(when);
   char buffer[64];
@@ -188,13 +259,7 @@ std::string FormatShortDateTime(TDateTime when) {
 void AppendWebErrorBlock(const std::filesystem::path& file, TDateTime when, const WebScriptFailure& failure) {
   std::vector<std::string> values;
   std::string script = MaskPasswords(failure.script, &values);
-  // The server quotes the statement near the error in its message.
-  std::string message = failure.message;
-  for (const std::string& value : values) {
-    for (size_t at = message.find(value); at != std::string::npos; at = message.find(value, at + 3)) {
-      message.replace(at, value.size(), "***");
-    }
-  }
+  const std::string message = MaskServerMessage(failure.message, values);
 
   bool needsLineBreak = false;
   if (std::ifstream existing{file, std::ios::binary | std::ios::ate}; existing && existing.tellg() > 0) {

@@ -18,6 +18,13 @@ inline constexpr const char* kWebErrorLogName = "inter.err";
 // `masked`, when given, receives the values as they stood in the text.
 std::string MaskPasswords(const std::string& sql, std::vector<std::string>* masked = nullptr);
 
+// The server's message with every value of a password column masked: the statement's own values
+// (`values`, as MaskPasswords found them), the statement text the server quotes near a syntax error (cut
+// short, perhaps in the middle of a value), and a value the server quotes for a password column in its own
+// form ("Incorrect string value: '\x81tajn...' for column `jidelna`.`zaci`.`HESLO` at row 1",
+// "Duplicate entry 'x' for key 'HESLO'").
+std::string MaskServerMessage(const std::string& message, const std::vector<std::string>& values);
+
 // The system's short date-time form: "5.9.2013 7:05:09"; a whole day without the time.
 std::string FormatShortDateTime(TDateTime when);
 

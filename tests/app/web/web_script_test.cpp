@@ -146,6 +146,19 @@ TEST_F(WebScriptTest, TheLogNeverHoldsAPassword) {
   EXPECT_EQ(Scalar("SELECT HESLO FROM zaci WHERE ICO='" + keyText_ + "' AND ID=5"), "tajne'99");
 }
 
+// The server rejects a password it cannot store and quotes the value, in a form of its own, in its message.
+TEST_F(WebScriptTest, AServerMessageQuotingARejectedPasswordIsMasked) {
+  WebConnection plain(settings_);
+  SqlValues q(plain);
+  // 0x81 is no character of cp1250, the connection's character set.
+  script_.Add("INSERT into zaci SET ICO=" + q.Key(*key_) + " ,ID=6 ,JMENO=" + q.Text("Kos") +
+              " ,HESLO=" + q.Text("\x81tajne99") + ";");
+  EXPECT_EQ(Run(), 0);
+  const std::string log = ReadFile(LogFile());
+  EXPECT_EQ(log.find("tajn"), std::string::npos) << log;
+  EXPECT_NE(log.find("chyba Incorrect string value: '***' for column "), std::string::npos) << log;
+}
+
 TEST_F(WebScriptTest, ALogWithoutALastLineBreakGetsTheBlockOnANewLine) {
   std::ofstream(LogFile(), std::ios::binary) << "older text";
   script_.Add("select * from nosuchtable");

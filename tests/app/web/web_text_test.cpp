@@ -91,6 +91,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "INSERT into objed (ICO,ID) VALUES ('1',2)", {}}),
     [](const auto& info) { return info.param.name; });
 
+// The server quotes values in its messages in forms of its own; a value meant for a password column never
+// reaches the log, whatever the form.
+TEST(MaskServerMessageTest, HidesPasswordValuesTheServerQuotes) {
+  const std::string syntax = "You have an error in your SQL syntax; check the manual that corresponds to your "
+                             "MariaDB server version for the right syntax to use near ";
+  struct Case {
+    std::string message;
+    std::vector<std::string> values;  // the statement's password values
+    std::string masked;
+  } const cases[] = {
+      {"Incorrect string value: '\\x81tajne...' for column `jidelna`.`zaci`.`HESLO` at row 1", {"\x81tajne99"},
+       "Incorrect string value: '***' for column `jidelna`.`zaci`.`HESLO` at row 1"},
+      {"Incorrect integer value: 'it's x' for column 'heslo' at row 3", {},
+       "Incorrect integer value: '***' for column 'heslo' at row 3"},
+      {"Duplicate entry '12345678-tajne' for key 'zaci.HESLO'", {},
+       "Duplicate entry '***' for key 'zaci.HESLO'"},
+      {syntax + "',HESLO='tajne77' WHERE ID=5' at line 1", {"tajne77"},
+       syntax + "',HESLO='***' WHERE ID=5' at line 1"},
+      // Cut short by the server inside the value.
+      {syntax + "'WHERE ID=5 ,HESLO='tajne7' at line 2", {"tajne77777"},
+       syntax + "'WHERE ID=5 ,HESLO='***'' at line 2"},
+      // Nothing to hide: other columns, and a password column named without a value.
+      {"Incorrect string value: '\\x81Kos' for column `jidelna`.`zaci`.`JMENO` at row 1", {},
+       "Incorrect string value: '\\x81Kos' for column `jidelna`.`zaci`.`JMENO` at row 1"},
+      {"Duplicate entry '12345678-5' for key 'PRIMARY'", {"x"}, "Duplicate entry '12345678-5' for key 'PRIMARY'"},
+      {"Data too long for column 'HESLO' at row 1", {}, "Data too long for column 'HESLO' at row 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(MaskServerMessage(c.message, c.values), c.masked);
+  }
+}
+
 TEST(SchoolKeyTest, OnlyUpToTenDigitsAreAKey) {
   struct Case {
     const char* text;
@@ -156,7 +189,9 @@ TEST(SchoolKeyTest, AnInvalidKeyInTheSettingsIsReportedAndSwitchesTheExchangeOff
     IniFile ini(file.string());
     std::optional<SchoolKey> key = SchoolKeyForWebExchange(ini);
     EXPECT_EQ(key.has_value(), c.key);
-    if (key) EXPECT_EQ(key->Digits(), c.value);
+    if (key) {
+      EXPECT_EQ(key->Digits(), c.value);
+    }
     ASSERT_EQ(messages.Shown().size(), c.messages);
     if (c.messages) {
       EXPECT_EQ(messages.Shown()[0].text, InvalidSchoolKeyMessage(c.value));
