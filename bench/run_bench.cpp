@@ -1,0 +1,197 @@
+#include "bench/run_bench.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "bench/full_scan.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "dbf/paths.h"
+#include "platform/clock.h"
+#include "tools/lib/installation.h"
+#include "tools/lib/sample_school.h"
+
+namespace jidelna {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<int> Sizes() {
+  const char* text = std::getenv("JIDELNA_BENCH_SIZES");
+  std::vector<int> sizes;
+  std::stringstream in(text && *text ? text : "1000,5000,10000");
+  for (std::string item; std::getline(in, item, ',');)
+    if (const int n = std::atoi(item.c_str()); n > 0) sizes.push_back(n);
+  return sizes;
+}
+
+int Repetitions() {
+  const char* text = std::getenv("JIDELNA_BENCH_REPS");
+  const int n = text ? std::atoi(text) : 0;
+  return n > 0 ? n : 3;
+}
+
+// Folders made by this process, removed at exit.
+struct ScratchFolders {
+  fs::path root = fs::temp_directory_path() / ("jidelna_bench_runs_" + std::to_string(::getpid()));
+  ~ScratchFolders() {
+    std::error_code ignored;
+    fs::current_path(fs::temp_directory_path(), ignored);
+    fs::remove_all(root, ignored);
+  }
+};
+ScratchFolders& Scratch() {
+  static ScratchFolders folders;
+  return folders;
+}
+
+fs::path PristineSchool(int diners) {
+  if (const char* schools = std::getenv("JIDELNA_BENCH_SCHOOLS"); schools && *schools) {
+    const fs::path folder = fs::path(schools) / std::to_string(diners);
+    if (fs::exists(folder / "data20082009")) return folder;
+  }
+  const fs::path folder = Scratch().root / ("pristine" + std::to_string(diners));
+  if (!fs::exists(folder / "data20082009")) {
+    MakeInstallation(folder);
+    FillSampleSchool(folder / "data20082009", {.diners = diners, .mealKinds = 3, .firstYear = kBenchYear});
+  }
+  return folder;
+}
+
+BenchSchool& SchoolOf(int diners) {
+  static std::map<int, std::unique_ptr<BenchSchool>> schools;
+  auto& school = schools[diners];
+  if (!school) {
+    school = std::make_unique<BenchSchool>();
+    school->diners = diners;
+    school->pristine = PristineSchool(diners);
+    school->folder = Scratch().root / ("school" + std::to_string(diners));
+    fs::remove_all(school->folder);
+    fs::create_directories(school->folder);
+    fs::copy(school->pristine, school->folder, fs::copy_options::recursive);
+    school->data = school->folder / "data20082009";
+    school->db.SetDatabaseName(school->data.string());
+  }
+  return *school;
+}
+
+// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
+double StatusKilobytes(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::atof(line.c_str() + key.size() + 1);
+  return 0;
+}
+
+// Lets VmHWM start again from the present resident size.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::vector<BenchRun>& Runs() {
+  static std::vector<BenchRun> runs;
+  return runs;
+}
+
+void Measure(benchmark::State& state, const BenchRun& run) {
+  BenchSchool& school = SchoolOf(static_cast<int>(state.range(0)));
+  fs::current_path(school.folder);
+  FixedClock clock(BenchToday());
+  ScriptedMessages messages;
+  RunContext context{school, state, messages, run.name};
+  for (CanteenTable table : run.writes) school.Restore(table);
+  if (run.prepare) run.prepare(context);
+
+  std::vector<fs::path> reads;
+  for (CanteenTable table : run.reads) reads.push_back(school.TableFile(table));
+  if (run.otherReads)
+    for (const fs::path& file : run.otherReads(context)) reads.push_back(FindCaseInsensitive(school.folder / file));
+  double floor = 0, bytes = 0;
+  for (const fs::path& file : reads) {
+    floor += FloorSeconds(file);
+    bytes += static_cast<double>(fs::file_size(file));
+  }
+
+  malloc_trim(0);  // what earlier runs freed must not hide what this one takes
+  const double before = StatusKilobytes("VmRSS");
+  ResetPeak();
+  for (auto _ : state) run.run(context);
+  const double peak = StatusKilobytes("VmHWM");
+
+  state.counters["diners"] = school.diners;
+  state.counters["floor_ms"] = floor * 1000;
+  state.counters["tables_mb"] = bytes / 1e6;
+  state.counters["peak_mb"] = std::max(0.0, peak - before) / 1000;
+}
+
+}  // namespace
+
+void RunContext::Check(bool ok, const std::string& what) {
+  if (ok) return;
+  std::string shown;
+  for (const std::string& text : messages.Texts()) shown += " | " + text;
+  std::fprintf(stderr, "%s/%d: %s%s\n", name.c_str(), school.diners, what.c_str(), shown.c_str());
+  std::abort();
+}
+
+TDateTime BenchToday() { return EncodeDateTime(2008, 10, 15, 9, 0, 0); }
+
+fs::path BenchSchool::TableFile(CanteenTable table) const { return FindCaseInsensitive(data / TableFileName(table)); }
+
+void BenchSchool::Restore(CanteenTable table) {
+  const fs::path from = FindCaseInsensitive(pristine / "data20082009" / TableFileName(table));
+  fs::copy_file(from, data / from.filename(), fs::copy_options::overwrite_existing);
+}
+
+std::string BenchSchool::FirstClass() {
+  TDsDbfTable zaci;
+  zaci.SetDatabase(&db);
+  zaci.SetTableName(TableFileName(CanteenTable::Zaci));
+  zaci.Open();
+  const std::string trida = zaci.FieldByName("TRIDA").AsString();
+  zaci.Close();
+  return trida;
+}
+
+double FloorSeconds(const fs::path& file) {
+  static std::map<std::pair<std::string, uintmax_t>, double> floors;
+  const auto key = std::pair(file.string(), fs::file_size(file));
+  if (const auto found = floors.find(key); found != floors.end()) return found->second;
+  std::vector<double> times;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    ScanCount count;
+    if (!ScanTableFile(file.string(), count)) std::abort();
+    benchmark::DoNotOptimize(count);
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return floors[key] = times[1];
+}
+
+void RegisterRun(BenchRun run) { Runs().push_back(std::move(run)); }
+
+int RunBenchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  for (const BenchRun& run : Runs())
+    for (int diners : Sizes())
+      benchmark::RegisterBenchmark(run.name.c_str(), [&run](benchmark::State& state) { Measure(state, run); })
+          ->Arg(diners)
+          ->Iterations(1)
+          ->Repetitions(Repetitions())
+          ->ReportAggregatesOnly(true)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace jidelna
