@@ -106,36 +106,51 @@ for b in ORDER:
 def ms(value):
     return f"{value:,.0f}" if value >= 100 else f"{value:.1f}" if value >= 10 else f"{value:.2f}"
 
+PEERS = ("Terminal/", "Web/")  # runs that wait for the stand-in terminal program or the server
+
 lines = []
-lines.append(f"Median of {os.environ.get('JIDELNA_BENCH_REPS', '3')} repetitions, wall-clock milliseconds; the floor is one full "
-             f"scan of the tables the run reads, as the run finds them. Growth is the time at {large:,} diners over "
-             f"the time at {small:,} (linear: {large // small}); the targets are a ratio to the floor of at most 3 and "
-             f"a growth of at most {large // small + 1}. Peak: how far the resident size rose during the run at "
-             f"{large:,} diners, and that over the size of the tables it reads.")
+lines.append(f"Median of {os.environ.get('JIDELNA_BENCH_REPS', '3')} repetitions, wall-clock milliseconds. The floor is one full "
+             f"scan of the tables the run reads, as the run finds them; the ratio is the run's time over the floor's, "
+             f"wall-clock and in CPU time. Growth is the time at {large:,} diners over the time at {small:,} (linear: "
+             f"{large // small}), wall-clock and in CPU time. The machine is shared, so the targets (ratio at most 3, "
+             f"growth at most {large // small + 1}) are judged on CPU time, which other processes disturb less, except "
+             f"for the runs that wait for a peer (terminals, web), judged on wall-clock time. Floor growth: how the "
+             f"scan itself grows on this machine (its caches) from {small:,} to {large:,} diners. Peak: how far the "
+             f"resident size rose during the first repetition at {large:,} diners, and that over the size of the "
+             f"tables it reads.")
 lines.append("")
-head = "| Run | " + " | ".join(f"{n:,}" for n in sizes) + f" | Growth | Floor at {large:,} | Ratio to floor | Peak MB (x tables) | Targets | Why not |"
+head = ("| Run | " + " | ".join(f"{n:,}" for n in sizes) + " | Growth | Growth (CPU) | Floor at " + f"{large:,}" +
+        " | Floor growth | Ratio | Ratio (CPU) | Peak MB (x tables) | Targets | Why not |")
 lines.append(head)
 lines.append("|" + "---|" * (head.count("|") - 1))
 for name in runs:
     f = figures[name]
     times = [f[n]["real_time"] if n in f else None for n in sizes]
     row = [name] + [ms(t) if t is not None else "" for t in times]
-    growth = ratio = None
+    growth = growth_cpu = ratio = ratio_cpu = None
     if f.get(small) and f.get(large):
         growth = f[large]["real_time"] / f[small]["real_time"]
+        growth_cpu = f[large]["cpu_time"] / f[small]["cpu_time"]
     top = f.get(large)
     if top:
         ratio = top["real_time"] / top["floor_ms"] if top["floor_ms"] > 0 else None
+        ratio_cpu = top["cpu_time"] / top["floor_cpu_ms"] if top.get("floor_cpu_ms", 0) > 0 else None
     row.append(f"{growth:.1f}" if growth is not None else "")
+    row.append(f"{growth_cpu:.1f}" if growth_cpu is not None else "")
     row.append(ms(top["floor_ms"]) if top else "")
+    row.append(f"{top['floor_ms'] / f[small]['floor_ms']:.1f}" if top and f.get(small) and f[small]["floor_ms"] > 0 else "")
     row.append(f"{ratio:.1f}" if ratio is not None else "")
+    row.append(f"{ratio_cpu:.1f}" if ratio_cpu is not None else "")
     if top:
         tables = top["tables_mb"]
         row.append(f"{top['peak_mb']:.1f} ({top['peak_mb'] / tables:.1f})" if tables > 0 else f"{top['peak_mb']:.1f}")
     else:
         row.append("")
-    ok = growth is not None and ratio is not None and growth <= large / small + 1 and ratio <= 3
-    row.append("met" if ok else "not met")
+    peer = name.startswith(PEERS)
+    judged_growth, judged_ratio = (growth, ratio) if peer else (growth_cpu, ratio_cpu)
+    ok = (judged_growth is not None and judged_ratio is not None and judged_growth <= large / small + 1
+          and judged_ratio <= 3)
+    row.append("met" if ok else "**not met**")
     row.append(NOTES.get(name, ""))
     lines.append("| " + " | ".join(row) + " |")
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -84,6 +85,13 @@ BenchSchool& SchoolOf(int diners) {
   return *school;
 }
 
+// The CPU time of this thread, as Google Benchmark reports a run's.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
 double StatusKilobytes(const std::string& key) {
   std::ifstream in("/proc/self/status");
@@ -113,22 +121,31 @@ void Measure(benchmark::State& state, const BenchRun& run) {
   for (CanteenTable table : run.reads) reads.push_back(school.TableFile(table));
   if (run.otherReads)
     for (const fs::path& file : run.otherReads(context)) reads.push_back(FindCaseInsensitive(school.folder / file));
-  double floor = 0, bytes = 0;
+  double floor = 0, floorCpu = 0, bytes = 0;
   for (const fs::path& file : reads) {
-    floor += FloorSeconds(file);
+    const FloorTime time = FloorOf(file);
+    floor += time.wall;
+    floorCpu += time.cpu;
     bytes += static_cast<double>(fs::file_size(file));
   }
 
-  malloc_trim(0);  // what earlier runs freed must not hide what this one takes
+  // The first repetition of a size measures the memory: it starts with what earlier runs freed given back,
+  // so that none of it hides what this run takes (the later ones find their memory in the process, as a
+  // run in the program mostly does).
+  static std::map<std::pair<std::string, int>, double> peaks;
+  const auto peakKey = std::pair(run.name, school.diners);
+  const bool first = !peaks.count(peakKey);
+  if (first) malloc_trim(0);
   const double before = StatusKilobytes("VmRSS");
   ResetPeak();
   for (auto _ : state) run.run(context);
-  const double peak = StatusKilobytes("VmHWM");
+  if (first) peaks[peakKey] = std::max(0.0, StatusKilobytes("VmHWM") - before) / 1000;
 
   state.counters["diners"] = school.diners;
   state.counters["floor_ms"] = floor * 1000;
+  state.counters["floor_cpu_ms"] = floorCpu * 1000;
   state.counters["tables_mb"] = bytes / 1e6;
-  state.counters["peak_mb"] = std::max(0.0, peak - before) / 1000;
+  state.counters["peak_mb"] = peaks[peakKey];
 }
 
 }  // namespace
@@ -160,20 +177,23 @@ std::string BenchSchool::FirstClass() {
   return trida;
 }
 
-double FloorSeconds(const fs::path& file) {
-  static std::map<std::pair<std::string, uintmax_t>, double> floors;
+FloorTime FloorOf(const fs::path& file) {
+  static std::map<std::pair<std::string, uintmax_t>, FloorTime> floors;
   const auto key = std::pair(file.string(), fs::file_size(file));
   if (const auto found = floors.find(key); found != floors.end()) return found->second;
-  std::vector<double> times;
+  std::vector<double> wall, cpu;
   for (int i = 0; i < 3; ++i) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     ScanCount count;
     if (!ScanTableFile(file.string(), count)) std::abort();
     benchmark::DoNotOptimize(count);
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cpu.push_back(ThreadCpuSeconds() - cpuStart);
+    wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  std::sort(times.begin(), times.end());
-  return floors[key] = times[1];
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  return floors[key] = {wall[1], cpu[1]};
 }
 
 void RegisterRun(BenchRun run) { Runs().push_back(std::move(run)); }

@@ -238,6 +238,15 @@ bool TDbfField::GetData(const uint8_t* record, void* value, bool& isNull) const 
   const size_t length = descriptor_[wide ? 33 : 16];
   const char type = static_cast<char>(descriptor_[wide ? 32 : 11]);
   uint8_t* out = static_cast<uint8_t*>(value);
+  if (type == 'C' && length == 1) {
+    // Flags and day states, most fields of a month row: one byte, a blank kept as " ", a NUL as "".
+    const uint8_t c = p[0];
+    isNull = c == kBlank;
+    if (!value) return false;
+    DbfHeader()->Owner()->CopyFromTable(out, p, c != 0);
+    out[c != 0] = 0;
+    return true;
+  }
   if (type == 'C') {
     // Most fields are characters: the null test, the copy up to a NUL and the trim in one pass.
     size_t used = length, end = 0;

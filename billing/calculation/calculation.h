@@ -10,6 +10,7 @@
 // walked once into a per-run index, so the cost grows linearly with the school.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -123,6 +124,7 @@ class Calculation {
   };
   // A month-order record; day states and order codes as single characters, ' ' for none.
   struct MonthRecord {
+    int recNo = 0;
     int64_t id = 0;
     int mesic = 0;
     std::string rok;
@@ -153,8 +155,9 @@ class Calculation {
   void LoadDiners();
   void LoadClasses();
   void LoadHolidays();
-  // The month-order records of one month, or of all.
-  void LoadMonthRecords(int month);
+  // The month-order records of one month, or of all (without their days); `keep` may leave some out, by
+  // ID, month, year, meal kind and ZRUSEN.
+  void LoadMonthRecords(int month, const std::function<bool(const MonthRecord&)>& keep = {});
   int ServingDaysOfMonth();
   void FillFromDiner(FeedRow& row, const Diner& diner);
   void FillDinerRows(std::vector<FeedRow>& rows);
