@@ -35,10 +35,11 @@ std::vector<int> Sizes() {
   return sizes;
 }
 
-int Repetitions() {
+// More repetitions where they are cheap: the small school's times are short and the noisiest.
+int Repetitions(int diners) {
   const char* text = std::getenv("JIDELNA_BENCH_REPS");
-  const int n = text ? std::atoi(text) : 0;
-  return n > 0 ? n : 3;
+  if (const int n = text ? std::atoi(text) : 0; n > 0) return n;
+  return diners <= 1000 ? 7 : diners <= 5000 ? 5 : 3;
 }
 
 // Folders made by this process, removed at exit.
@@ -205,7 +206,7 @@ int RunBenchmarks(int argc, char** argv) {
       benchmark::RegisterBenchmark(run.name.c_str(), [&run](benchmark::State& state) { Measure(state, run); })
           ->Arg(diners)
           ->Iterations(1)
-          ->Repetitions(Repetitions())
+          ->Repetitions(Repetitions(diners))
           ->ReportAggregatesOnly(true)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();

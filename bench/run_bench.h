@@ -16,7 +16,7 @@
 //   JIDELNA_BENCH_SCHOOLS  folder with the pristine schools <diners>/ (made by make_installation --sample N
 //                          --meals 3); without it each size is made in the temporary folder
 //   JIDELNA_BENCH_SIZES    "1000,5000,10000" by default
-//   JIDELNA_BENCH_REPS     repetitions, 3 by default
+//   JIDELNA_BENCH_REPS     repetitions of every size; by default 7 up to 1,000 diners, 5 up to 5,000, else 3
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

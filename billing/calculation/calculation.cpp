@@ -160,6 +160,13 @@ void StableSortRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns
   rows = std::move(sorted);
 }
 
+// A diner and a month, or a diner and a meal kind, as one key of a hash table.
+struct PairHash {
+  size_t operator()(const std::pair<int64_t, int64_t>& key) const {
+    return std::hash<int64_t>()(key.first * 1000003 + key.second);
+  }
+};
+
 template <class Keep>
 void KeepRows(std::vector<FeedRow>& rows, Keep keep) {
   rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const FeedRow& r) { return !keep(r); }), rows.end());
@@ -553,7 +560,7 @@ void Calculation::DosadJmeno() {
 
 void Calculation::DosadCastku() {
   // The first row of each diner and meal kind, as a Locate on "id;jidlo" finds it.
-  std::map<std::pair<int64_t, int64_t>, Money> amounts;
+  std::unordered_map<std::pair<int64_t, int64_t>, Money, PairHash> amounts;
   for (const FeedRow& row : rows_)
     if (row.Has(Feed::JIDLO)) amounts.emplace(std::pair(row.Int(Feed::ID), row.Int(Feed::JIDLO)), row.Amount(Feed::KC));
 
@@ -637,7 +644,7 @@ void Calculation::Neplatici() {
     if (keyOf(r) > chosen) return false;
     return kind == 1 || (kind >= 2 && kind <= env_.pocetJidel && r.zrusen.empty());
   });
-  std::map<std::pair<int64_t, int>, size_t> byDinerMonth;
+  std::unordered_map<std::pair<int64_t, int64_t>, size_t, PairHash> byDinerMonth;
   for (const MonthRecord& rec : records_) {
     if (kindOf(rec) != 1 || keyOf(rec) > chosen) continue;
     FeedRow row;

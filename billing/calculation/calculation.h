@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "billing/calculation/feed_row.h"
@@ -172,7 +173,7 @@ class Calculation {
 
   std::vector<FeedRow> rows_;
   std::vector<Diner> diners_;                      // in file order
-  std::map<int64_t, size_t> dinerIndex_;           // ID -> first diner with it
+  std::unordered_map<int64_t, size_t> dinerIndex_;  // ID -> first diner with it
   bool dinersLoaded_ = false;
   std::map<std::string, std::string> classCodes_;  // TRIDA -> VARS
   std::set<std::pair<int, int>> holidays_;         // (day, month)
