@@ -251,9 +251,8 @@ TEST_F(TerminalExchangeTest, FullReceiveMergesTheTerminalsOrders) {
 
   // The cycle is over: marker gone, terminals stopped.
   EXPECT_FALSE(fs::exists(env.Marker()));
-  ASSERT_TRUE(fake.WaitFor(env.terminalDir / kStatusFile));
-  for (int i = 0; i < 1000 && fake.Requests().size() < 3; ++i) env.pauses.Pause(1);
   const auto requests = fake.Requests();
+  EXPECT_TRUE(fs::exists(env.terminalDir / kStatusFile));
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[1], std::vector<std::string>{"Y"});
   EXPECT_EQ(requests[2], std::vector<std::string>{"O00"});
@@ -402,11 +401,11 @@ TEST_F(TerminalExchangeTest, UpdateOnlyOnTheDayOfTheSend) {
 TEST_F(TerminalExchangeTest, StopAndStartAreHandedOverUnlogged) {
   FakeTerminal fake(env.terminalDir);
   ASSERT_TRUE(exchange.StopTerminalu());
-  ASSERT_TRUE(fake.WaitFor(env.terminalDir / kStatusFile));
+  EXPECT_TRUE(fs::exists(env.terminalDir / kStatusFile));  // answered within the stop's pauses
   EXPECT_FALSE(fake.Running());
   fs::remove(env.terminalDir / kStatusFile);
   ASSERT_TRUE(exchange.StartTerminalu());
-  ASSERT_TRUE(fake.WaitFor(env.terminalDir / kStatusFile));
+  EXPECT_TRUE(fs::exists(env.terminalDir / kStatusFile));
   EXPECT_TRUE(fake.Running());
   EXPECT_EQ(fake.Requests(), (std::vector<std::vector<std::string>>{{"O00"}, {"O11"}}));
   EXPECT_FALSE(fs::exists(env.Log()));

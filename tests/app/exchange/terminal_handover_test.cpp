@@ -104,10 +104,14 @@ TEST_F(TerminalHandOverTest, NoAnswerAfterAllPolls) {
 }
 
 TEST_F(TerminalHandOverTest, ALateAnswerIsNotLookedAtAndDeletedByTheNextHandOver) {
-  FakeTerminal fake(env.terminalDir, {"--delay", "50"});
-  env.pauses.OnPause(nullptr);  // the wait is over before the stand-in answers
+  // The receive waits 76 s in all (0.5 s, 150 polls of 0.5 s, 0.5 s). The stand-in takes the request at
+  // the first poll, 1 s in, and answers 76 s later: just after the receive has given up.
+  FakeTerminal fake(env.terminalDir, {"--delay", "76000"});
   EXPECT_EQ(predaniPozadavku(Request({"Y"}, true)).outcome, HandOverOutcome::NoStatus);
-  ASSERT_TRUE(fake.WaitFor(File(kStatusFile)));
+  EXPECT_EQ(env.pauses.TotalMilliseconds(), 76000);
+  EXPECT_FALSE(fs::exists(File(kStatusFile)));
+  fake.Pass(1000);
+  ASSERT_TRUE(fs::exists(File(kStatusFile)));
 
   fake.Control({"delay 0", "no-answer"});
   EXPECT_EQ(predaniPozadavku(Request({"Y"}, true)).outcome, HandOverOutcome::NoStatus);
@@ -129,8 +133,9 @@ TEST_F(TerminalHandOverTest, NeverReplacesARequestNotYetTaken) {
   EXPECT_EQ(env.LogLines().back(), "09.12.2026 07:45:03 Request.cfg neprevzat");
 
   fake.Control({});  // the terminal program catches up
-  ASSERT_TRUE(fake.WaitFor(File(kStatusFile)));
-  for (int i = 0; i < 1000 && fs::exists(File(kRequestFile)); ++i) env.pauses.Pause(1);
+  fake.Pass(0);
+  EXPECT_FALSE(fs::exists(File(kRequestFile)));
+  EXPECT_EQ(fake.Requests(), std::vector<std::vector<std::string>>{{"O00"}});
   EXPECT_EQ(predaniPozadavku(Request({kRecordA}, false)).outcome, HandOverOutcome::Status);
 }
 
@@ -160,7 +165,7 @@ TEST_F(TerminalHandOverTest, StopAndStartAreNotLogged) {
   predaniPozadavku(stop);
   EXPECT_EQ(env.pauses.Pauses(), (std::vector<int>{500, 500}));
   EXPECT_FALSE(fs::exists(env.Log()));
-  // The stand-in had half a millisecond; whether it took the request is up to it.
+  EXPECT_EQ(fake.Requests(), std::vector<std::vector<std::string>>{{prikazTerminalu::kStop}});
 }
 
 }  // namespace

@@ -55,12 +55,8 @@ TEST_F(SingleWaitsTest, AnExchangeWithoutAnAnswerGivesUpInTime) {
     SendAll();
   }
   FakeTerminal fake(env.terminalDir, {"--no-answer"});
-  env.pauses.OnPause([](int) {});  // no answer is coming: no need to wait for one
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // The stand-in takes each request, or the next one would find it still waiting.
-    for (int i = 0; i < 1000 && std::filesystem::exists(env.terminalDir / kRequestFile); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const size_t before = env.pauses.Pauses().size();
     EXPECT_EQ(c.run(), SingleExchange::Failed);
     const std::vector<int> waits(env.pauses.Pauses().begin() + static_cast<long>(before), env.pauses.Pauses().end());
