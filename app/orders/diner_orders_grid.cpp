@@ -43,7 +43,7 @@ std::string MonthLabel(const DayColumns& columns) {
 
 OrderGrid::OrderGrid(GridLayout layout, DayColumns columns, const std::vector<std::string>& mealNames)
     : layout_(layout), columns_(std::move(columns)) {
-  std::vector<std::string> labels{" den", " m\xECs\xEDc"};
+  std::vector<std::string> labels{" den", " m\xECs\xED" "c"};
   if (layout_ == GridLayout::Terminal) {
     labels.push_back("     ob\xEC" "d");
     labels.push_back(" termin\xE1l");

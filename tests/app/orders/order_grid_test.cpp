@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/orders/diner_orders_grid.h"
+#include "platform/codec.h"
 
 namespace jidelna {
 namespace {
@@ -22,6 +23,8 @@ TEST(OrderGridColumns, InTerminalModeTheyRunFromMondayToTheEndOfTheFourteenthDay
   OrderGrid grid(GridLayout::Terminal, columns);
   EXPECT_EQ(grid.RowCount(), 4);
   EXPECT_EQ(grid.ColumnCount(), 37);
+  const char* captions[] = {" den", " měsíc", "     oběd", " terminál"};
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(Cp1250ToUtf8(grid.Cell(row, 0)), captions[row]) << row;
   EXPECT_EQ(grid.Cell(0, 1), "26");
   EXPECT_EQ(grid.Cell(1, 1), ".10");
   EXPECT_EQ(grid.Cell(0, 6), "So");
