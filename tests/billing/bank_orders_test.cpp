@@ -195,7 +195,8 @@ TEST_F(BankOrdersTest, SchoolAtBank2010GetsRefundsAndCollectionsInSeparateFiles)
 TEST_F(BankOrdersTest, SiblingsOnOneAccountShareOneOrderOnlyWhenSummingIsOn) {
   for (bool sum : {true, false}) {
     SCOPED_TRACE(sum ? "summing" : "each diner");
-    ASSERT_TRUE(fs::remove_all("out") >= 0 && fs::create_directory("out"));
+    fs::remove_all("out");
+    ASSERT_TRUE(fs::create_directory("out"));
     {
       TDsDbfTable t;
       t.SetDatabase(&db_);

@@ -27,6 +27,8 @@ struct SplitCase {
   std::vector<std::string> statements;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.script)); }
+
 class SplitSqlScriptTest : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitSqlScriptTest, SplitsOnlyOutsideQuotedText) {
@@ -61,6 +63,8 @@ struct MaskCase {
   const char* masked;
   std::vector<std::string> values;
 };
+
+void PrintTo(const MaskCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.sql)); }
 
 class MaskPasswordsTest : public testing::TestWithParam<MaskCase> {};
 
@@ -156,7 +160,9 @@ TEST(SchoolKeyTest, AnInvalidKeyInTheSettingsIsReportedAndSwitchesTheExchangeOff
     IniFile ini(file.string());
     std::optional<SchoolKey> key = SchoolKeyForWebExchange(ini);
     EXPECT_EQ(key.has_value(), c.key);
-    if (key) EXPECT_EQ(key->Digits(), c.value);
+    if (key) {
+      EXPECT_EQ(key->Digits(), c.value);
+    }
     ASSERT_EQ(messages.Shown().size(), c.messages);
     if (c.messages) {
       EXPECT_EQ(messages.Shown()[0].text, InvalidSchoolKeyMessage(c.value));
