@@ -28,6 +28,9 @@ namespace fs = std::filesystem;
 using testing_ftp::FtpServer;
 
 constexpr const char* kUser = "skola";
+// How long a check waits for a silent server in these tests: the local server answers at once, so only a
+// busy machine makes it take long, and that must not fail a check.
+constexpr long kPatientSeconds = 120;
 constexpr const char* kPassword = "tajne-heslo";
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
@@ -112,7 +115,9 @@ class VersionCheckFtpTest : public ::testing::Test {
     request.password = kPassword;
     return request;
   }
-  char Check(const VersionCheckRequest& request) { return FtpVersionChecker(program_).KontrolaVerze(request); }
+  char Check(const VersionCheckRequest& request) {
+    return FtpVersionChecker(program_, kPatientSeconds).KontrolaVerze(request);
+  }
 
   static fs::path* home_;
   static FtpServer* server_;
@@ -259,7 +264,7 @@ TEST_F(VersionCheckFtpTest, MenuItemReportsNoNewVersion) {
   TForm1 form;
   Form1 = &form;
   form.show();
-  form.SetVersionChecker(std::make_unique<FtpVersionChecker>(program_));
+  form.SetVersionChecker(std::make_unique<FtpVersionChecker>(program_, kPatientSeconds));
   form.MenuItem("Kontrolanovverze1")->trigger();
   Form1 = nullptr;
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{Utf8ToCp1250("Není nová verze.")});

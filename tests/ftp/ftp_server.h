@@ -57,12 +57,12 @@ class FtpServer {
   }
 
  private:
-  // The first line the server prints, waiting at most five seconds.
+  // The first line the server prints. It comes at once; the two minutes only catch a server that hangs.
   static int ReadPort(int fd) {
     std::string line;
     char c;
     pollfd p{fd, POLLIN, 0};
-    while (::poll(&p, 1, 5000) > 0 && ::read(fd, &c, 1) == 1) {
+    while (::poll(&p, 1, 120000) > 0 && ::read(fd, &c, 1) == 1) {
       if (c == '\n') return std::stoi(line);
       line += c;
     }

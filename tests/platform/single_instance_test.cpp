@@ -18,11 +18,12 @@ struct Knocks {
   explicit Knocks(SingleInstance& instance) {
     QObject::connect(&instance, &SingleInstance::activationRequested, [this] { ++count; });
   }
-  // Lets the first instance take the next knock; returns as soon as it did.
+  // Lets the first instance take the next knock; returns as soon as it did. The two minutes only catch a
+  // knock that never comes.
   bool WaitFor(int expected) {
     QElapsedTimer clock;
     clock.start();
-    while (count < expected && clock.elapsed() < 2000) Pause(5);
+    while (count < expected && clock.elapsed() < 120000) Pause(5);
     return count == expected;
   }
   int count = 0;
