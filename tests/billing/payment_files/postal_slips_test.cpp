@@ -32,10 +32,10 @@ class PostalSlipsTest : public BillingWindowTest {
     AddMonth({.id = 1, .kind = 1, .sazba = Kc(1500)});
     AddMonth({.id = 1, .kind = 2, .sazba = Kc(1100)});
     AddDiner({.id = 2, .jmeno = U("Bílá Eva"), .trida = "1A", .cislo = 2, .ucet = "*"});
-    AddMonth({.id = 2, .kind = 1, .states = std::string(20, 'X')});
+    AddMonth({.id = 2, .kind = 1, .states = std::string(31, 'X')});
     AddDiner({.id = 3, .jmeno = "Cibulka", .trida = "2B", .cislo = 1, .ucet = "*", .jrZaloha = Kc(100000),
               .jrzMesic = 10});
-    AddMonth({.id = 3, .kind = 1, .states = std::string(20, 'X')});
+    AddMonth({.id = 3, .kind = 1, .states = std::string(31, 'X')});
     AddDiner({.id = 4, .jmeno = "Banka", .trida = "1A", .cislo = 3, .ucet = "123", .kodBanky = "0100"});
     AddMonth({.id = 4, .kind = 1});
     CalculationEnvironment env;
