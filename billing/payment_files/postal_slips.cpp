@@ -53,10 +53,11 @@ std::string SlipTemplate(int printerIndex) {
 SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, Progress& progress) {
   SlipsResult result;
   const fs::path slo = LocalPath(kSlipReferenceFolder);
+  // The first slips of an installation make the folder; without it the payments could not be matched.
   std::error_code error;
-  if (!fs::is_directory(slo, error)) {
-    result.error = U("Ve složce programu chybí složka slo pro kontrolní tabulky složenek.\n"
-                     "Bez ní nelze úhrady složenek spárovat. Založte ji a tisk složenek otevřete znovu.");
+  if (!fs::is_directory(slo, error) && (!fs::create_directory(slo, error) || error)) {
+    result.error = U("Ve složce programu nelze založit složku slo pro kontrolní tabulky složenek.\n"
+                     "Bez ní nelze úhrady složenek spárovat, složenky se proto netisknou.");
     return result;
   }
   const std::vector<FeedRow> slips = SumPerDiner(ReadFeedRows(database));

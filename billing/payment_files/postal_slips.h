@@ -14,7 +14,7 @@ namespace jidelna {
 
 class TDsDatabase;
 
-// Folder of the slip reference tables, in the program's folder; the program never creates it.
+// Folder of the slip reference tables, in the program's folder; the slips make it when it is missing.
 inline constexpr const char* kSlipReferenceFolder = "slo";
 
 // "SLO1210.dbf" for October 2012.
@@ -33,8 +33,8 @@ struct SlipsResult {
 // Regroups DISKETA.DBF (opened exclusively) to one row per diner: class, name, ID, symbol, month, year,
 // pupil number and address, with KC the diner's total over the meal kinds (any sign) and SLOVY that amount
 // in words; ordered by class, name and ID. Then copies the feed to slo\SLO<YYMM>.dbf, replacing an earlier
-// table of the month. A missing slo folder changes nothing. Running it again on its own result changes
-// nothing.
+// table of the month; a missing slo folder is made first. When the folder cannot be made nothing changes.
+// Running it again on its own result changes nothing.
 SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, Progress& progress = NoProgress());
 
 }  // namespace jidelna

@@ -176,8 +176,25 @@ TEST_F(PostalSlipsTest, OneSlipPerDinerWithTheAmountInWordsAndTheReferenceTable)
   EXPECT_EQ(ReadFeed().size(), 3u);
 }
 
-TEST_F(PostalSlipsTest, WithoutTheSloFolderNothingChangesAndNothingPrints) {
+TEST_F(PostalSlipsTest, AMissingSloFolderIsMadeAndOneThatCannotBeMadeStopsTheSlips) {
   fs::remove_all("slo");
+  messages_.OnModal([](QDialog& w) {
+    auto& window = static_cast<TFtisksl&>(w);
+    EXPECT_TRUE(window.suiButton2->isEnabled());
+    EXPECT_TRUE(window.suiButton3->isEnabled());
+  });
+  ShowSlipsWindow(db_, nullptr, "10", "2012");
+  EXPECT_TRUE(messages_.Texts().empty());
+  EXPECT_EQ(ReadReference("SLO1210.dbf").size(), 3u);
+
+  // A file where the folder should be: nothing changes and nothing prints.
+  fs::remove_all("slo");
+  std::ofstream("slo") << "not a folder";
+  {
+    TDsDbfTable t;
+    Open(t, CanteenTable::Disketa);
+    t.AppendRecord({Variant(int64_t{42})});
+  }
   const size_t feedRows = ReadFeed().size();
   messages_.OnModal([](QDialog& w) {
     auto& window = static_cast<TFtisksl&>(w);
@@ -186,9 +203,8 @@ TEST_F(PostalSlipsTest, WithoutTheSloFolderNothingChangesAndNothingPrints) {
   });
   ShowSlipsWindow(db_, nullptr, "10", "2012");
   ASSERT_EQ(messages_.Texts().size(), 1u);
-  EXPECT_EQ(messages_.Texts()[0].rfind(U("Ve složce programu chybí složka slo"), 0), 0u) << messages_.Texts()[0];
+  EXPECT_EQ(messages_.Texts()[0].rfind(U("Ve složce programu nelze založit složku slo"), 0), 0u) << messages_.Texts()[0];
   EXPECT_EQ(ReadFeed().size(), feedRows);
-  EXPECT_FALSE(fs::exists("slo"));
 }
 
 TEST_F(PostalSlipsTest, BillingWindowOpensTheSlipsWithItsMonthAndTheMenuThePaymentImport) {
