@@ -170,6 +170,8 @@ std::string VariableSymbol(const std::string& rok, int64_t mesic, const std::str
   return deposit ? "9" + vs : vs;
 }
 
+bool IsDepositSymbol(const std::string& vs) { return vs.size() == 10 && vs[0] == '9'; }
+
 VatPart VatOf(int64_t portions, Money price, int rate) {
   const int64_t base = DivRoundHalfAway(portions * price.Hellers() * 100, 100 + rate);
   const int64_t wholeCrowns = DivRoundHalfEven(base, 100);

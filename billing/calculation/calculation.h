@@ -88,6 +88,8 @@ std::string PaymentType(const std::string& kodBanky, const std::string& ucet, bo
 // for a deposit run.
 std::string VariableSymbol(const std::string& rok, int64_t mesic, const std::string& vars, int64_t cisloZaka,
                            bool deposit);
+// A deposit run's symbol: "9" and a month's nine-character symbol.
+bool IsDepositSymbol(const std::string& vs);
 
 // Net base and tax of `portions` at `price` gross and `rate` percent: the base to hellers, the tax from
 // the base taken to whole crowns (half to even).

@@ -192,12 +192,13 @@ BankFeedCounts PrepareBankFeed(TDsDatabase& database, const BankFileSettings& se
   return counts;
 }
 
-std::string ReferenceTableName(int month, int year) {
-  return "KB" + TwoDigits(year % 100) + TwoDigits(month) + ".dbf";
+std::string ReferenceTableName(int month, int year, FeedRun run) {
+  return std::string(run == FeedRun::Deposit ? kDepositReferencePrefix : kReferencePrefix) +
+         TwoDigits(year % 100) + TwoDigits(month) + ".dbf";
 }
 
 BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& settings, int month, int year,
-                               const std::string& targetFolder, TDateTime today) {
+                               FeedRun run, const std::string& targetFolder, TDateTime today) {
   BankFilesResult result;
   const DueDayValue due = ParseDueDay(settings.dueDay);
   if (!due.ok) {
@@ -224,7 +225,9 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
     return feed.TablePath();
   }();
   std::vector<FeedRow> rows = ReadPayingRows(database);  // also proves nobody holds the feed
-  const fs::path reference = LocalPath(std::string(kReferenceFolder) + "\\" + ReferenceTableName(month, year));
+  // A deposit run keeps its own table: the month's, which the month's statement is matched against, stays.
+  const fs::path reference =
+      LocalPath(std::string(kReferenceFolder) + "\\" + ReferenceTableName(month, year, run));
   if (CopyFileReplacing(feedPath.string(), reference.string(), false) != CopyStatus::Ok) {
     result.error = U("Kontrolní tabulku ") + reference.filename().string() + U(" nelze zapsat do složky kb.");
     return result;

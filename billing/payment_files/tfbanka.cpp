@@ -101,7 +101,8 @@ void TFbanka::suiButton1Click() {
   }
   BankFilesResult result;
   try {
-    result = WriteBankFiles(database_, settings_, when->month, when->year, FromQString(DirectoryEdit1->text()), Today());
+    result = WriteBankFiles(database_, settings_, when->month, when->year, Run, FromQString(DirectoryEdit1->text()),
+                            Today());
   } catch (const std::exception& error) {
     result.error = error.what();
   }
@@ -115,10 +116,11 @@ void TFbanka::suiButton1Click() {
 
 void TFbanka::suiButton2Click() { reject(); }
 
-void ShowBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok) {
+void ShowBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run) {
   TFbanka window(owner);
   window.Mesic = mesic;
   window.Rok = rok;
+  window.Run = run;
   Messages().ShowModal(window);
 }
 

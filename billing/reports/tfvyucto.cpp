@@ -221,6 +221,8 @@ void TFvyucto::suiButton1Click() {
   }
   SetBillingRequest(calculation_, choice);
   Messages().ShowModal(calculation_);
+  // The payment files name their reference tables by the run that filled the feed, not by the box now.
+  lastRun_ = choice.jrz ? FeedRun::Deposit : FeedRun::Month;
 
   const BillingOutputs outputs = OutputsAfterRun(choice.variant);
   suiButton6->setEnabled(outputs.print);
@@ -248,7 +250,8 @@ void TFvyucto::OpenFollowOn(const BillingFollowOn& opener) {
     ShowInfo(NotAvailableText());
     return;
   }
-  RunDataAction([&] { opener(*this, FromQString(suiSpinEdit1->text()), FromQString(suiNumberEdit2->text())); });
+  RunDataAction(
+      [&] { opener(*this, FromQString(suiSpinEdit1->text()), FromQString(suiNumberEdit2->text()), lastRun_); });
 }
 
 void TFvyucto::suiButton2Click() { OpenFollowOn(FollowOnWindows().banka); }

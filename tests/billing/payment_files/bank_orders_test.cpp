@@ -68,7 +68,7 @@ class BankOrdersTest : public BillingTest {
     t.Post();
   }
 
-  BankFilesResult Write() { return WriteBankFiles(db_, settings_, 10, 2012, "out", EncodeDate(2012, 10, 31)); }
+  BankFilesResult Write() { return WriteBankFiles(db_, settings_, 10, 2012, FeedRun::Month, "out", EncodeDate(2012, 10, 31)); }
 
   // The reference table's rows: ID, VS, OBJ1, OBJ3, KC.
   std::vector<std::tuple<int, std::string, int, int, Money>> Reference(const std::string& name = "KB1210.dbf") {
@@ -195,7 +195,8 @@ TEST_F(BankOrdersTest, SchoolAtBank2010GetsRefundsAndCollectionsInSeparateFiles)
 TEST_F(BankOrdersTest, SiblingsOnOneAccountShareOneOrderOnlyWhenSummingIsOn) {
   for (bool sum : {true, false}) {
     SCOPED_TRACE(sum ? "summing" : "each diner");
-    ASSERT_TRUE(fs::remove_all("out") >= 0 && fs::create_directory("out"));
+    fs::remove_all("out");
+    ASSERT_TRUE(fs::create_directory("out"));
     {
       TDsDbfTable t;
       t.SetDatabase(&db_);
@@ -269,7 +270,7 @@ TEST_F(BankOrdersTest, WrongFoldersOrSettingsWriteNothing) {
     fs::create_directory("kb");
     settings_.dueDay = "15";
     c.arrange();
-    const BankFilesResult result = WriteBankFiles(db_, settings_, 10, 2012, c.target, EncodeDate(2012, 10, 31));
+    const BankFilesResult result = WriteBankFiles(db_, settings_, 10, 2012, FeedRun::Month, c.target, EncodeDate(2012, 10, 31));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error.rfind(U(c.message), 0), 0u) << Cp1250ToUtf8(result.error);
     EXPECT_TRUE(FilesIn("out").empty());
@@ -334,7 +335,7 @@ TEST_F(BankOrdersTest, BillingWindowOpensTheBankFileWindowWithItsMonthAndTheMenu
     EXPECT_EQ(banka->Rok, "2012");
     EXPECT_EQ(banka->suiEditPocetVet->text(), "1");
   });
-  FollowOnWindows().banka(form, "10", "2012");
+  FollowOnWindows().banka(form, "10", "2012", FeedRun::Month);
   EXPECT_EQ(messages_.ModalWindows(), (std::vector<std::string>{"TFbanka"}));
   FollowOnWindows() = {};
 }

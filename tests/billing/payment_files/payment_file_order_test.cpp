@@ -43,7 +43,7 @@ TEST_F(PaymentFileOrderTest, SlipsAndSavingsBankListNamesInCzechOrderAsTheBillin
     std::string ucet, kodBanky;
     std::function<void()> prepare;
   } cases[] = {
-      {"postal slips", rzSlozenky, "*", "", [this] { ASSERT_TRUE(PrepareSlips(db_, 10, 2012).ok); }},
+      {"postal slips", rzSlozenky, "*", "", [this] { ASSERT_TRUE(PrepareSlips(db_, 10, 2012, FeedRun::Month).ok); }},
       {"savings bank", rzSporoziro, "1234567890", "0800", [this] { PrepareSavingsBankFeed(db_); }},
   };
   for (const Case& c : cases) {

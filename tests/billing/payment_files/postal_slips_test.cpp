@@ -126,7 +126,7 @@ TEST_F(PostalSlipsTest, OneSlipPerDinerWithTheAmountInWordsAndTheReferenceTable)
     window.suiComboBox1->setCurrentIndex(2);
     window.suiButton4->click();
   });
-  ShowSlipsWindow(db_, nullptr, "10", "2012");
+  ShowSlipsWindow(db_, nullptr, "10", "2012", FeedRun::Month);
   EXPECT_EQ(messages_.ModalWindows(),
             (std::vector<std::string>{"TFtisksl", "TReportPreview", "TReportPreview"}));
   EXPECT_TRUE(messages_.Texts().empty());
@@ -169,7 +169,7 @@ TEST_F(PostalSlipsTest, OneSlipPerDinerWithTheAmountInWordsAndTheReferenceTable)
   // The printer choice is kept for the next time.
   EXPECT_EQ(IniFile(SettingsFilePath()).ReadString("TFtisksl", "suiComboBox1_ItemIndex", ""), "2");
   messages_.OnModal([](QDialog& w) { EXPECT_EQ(static_cast<TFtisksl&>(w).suiComboBox1->currentIndex(), 2); });
-  ShowSlipsWindow(db_, nullptr, "10", "2012");
+  ShowSlipsWindow(db_, nullptr, "10", "2012", FeedRun::Month);
 
   // Shown again (as after a deposit run of the month) the table is replaced; the slips stay the same.
   EXPECT_EQ(ReadReference("SLO1210.dbf").size(), 3u);
@@ -183,7 +183,7 @@ TEST_F(PostalSlipsTest, AMissingSloFolderIsMadeAndOneThatCannotBeMadeStopsTheSli
     EXPECT_TRUE(window.suiButton2->isEnabled());
     EXPECT_TRUE(window.suiButton3->isEnabled());
   });
-  ShowSlipsWindow(db_, nullptr, "10", "2012");
+  ShowSlipsWindow(db_, nullptr, "10", "2012", FeedRun::Month);
   EXPECT_TRUE(messages_.Texts().empty());
   EXPECT_EQ(ReadReference("SLO1210.dbf").size(), 3u);
 
@@ -201,7 +201,7 @@ TEST_F(PostalSlipsTest, AMissingSloFolderIsMadeAndOneThatCannotBeMadeStopsTheSli
     EXPECT_FALSE(window.suiButton2->isEnabled());
     EXPECT_FALSE(window.suiButton3->isEnabled());
   });
-  ShowSlipsWindow(db_, nullptr, "10", "2012");
+  ShowSlipsWindow(db_, nullptr, "10", "2012", FeedRun::Month);
   ASSERT_EQ(messages_.Texts().size(), 1u);
   EXPECT_EQ(messages_.Texts()[0].rfind(U("Ve složce programu nelze založit složku slo"), 0), 0u) << messages_.Texts()[0];
   EXPECT_EQ(ReadFeed().size(), feedRows);
@@ -221,7 +221,7 @@ TEST_F(PostalSlipsTest, BillingWindowOpensTheSlipsWithItsMonthAndTheMenuThePayme
     EXPECT_EQ(slips->Rok, "2012");
     EXPECT_EQ(slips->DBGrid1->Model().rowCount(), 3);
   });
-  FollowOnWindows().tisksl(form, "10", "2012");
+  FollowOnWindows().tisksl(form, "10", "2012", FeedRun::Month);
   EXPECT_EQ(messages_.ModalWindows(), (std::vector<std::string>{"TFtisksl"}));
   EXPECT_TRUE(fs::exists("slo/SLO1210.dbf"));
   FollowOnWindows() = {};
@@ -233,8 +233,9 @@ TEST(PostalSlipNames, TemplatesAndReferenceTables) {
   EXPECT_EQ(SlipTemplate(1), "tisl2.pts");
   EXPECT_EQ(SlipTemplate(2), "tisl3.pts");
   EXPECT_EQ(SlipTemplate(-1), "tisl.pts");
-  EXPECT_EQ(SlipReferenceTableName(2, 2009), "SLO0902.dbf");
-  EXPECT_EQ(SlipReferenceTableName(10, 2012), "SLO1210.dbf");
+  EXPECT_EQ(SlipReferenceTableName(2, 2009, FeedRun::Month), "SLO0902.dbf");
+  EXPECT_EQ(SlipReferenceTableName(10, 2012, FeedRun::Month), "SLO1210.dbf");
+  EXPECT_EQ(SlipReferenceTableName(10, 2012, FeedRun::Deposit), "SLOJ1210.dbf");
 }
 
 }  // namespace
