@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/tables.h"
 #include "billing/calculation/feed_per_diner.h"
+#include "billing/payment_files/bank_fields.h"
 #include "billing/payment_files/payment_file_folder.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
@@ -88,6 +89,22 @@ int NumberBatches(std::vector<FeedRow>& rows, int maxRows) {
 // The rows of one account within one batch summed into one order (the first diner's symbol and ID).
 std::vector<FeedRow> SumPerAccount(const std::vector<FeedRow>& rows) {
   return SumFeedRows(rows, {Feed::KOD_BANKY, Feed::UCET, Feed::SPEC_SYMB, Feed::VS, Feed::ID, Feed::OBJ1});
+}
+
+// The diners whose order the bank would refuse, one line each naming what is wrong.
+std::vector<std::string> OrdersToCorrect(const std::vector<FeedRow>& rows) {
+  std::vector<std::string> problems;
+  for (const FeedRow& row : rows) {
+    std::string wrong;
+    auto add = [&wrong](const char* what, const std::string& value) {
+      wrong += (wrong.empty() ? "" : ", ") + U(what) + " \"" + value + "\"";
+    };
+    if (!IsBankAccount(row.Text(Feed::UCET))) add("účet", row.Text(Feed::UCET));
+    if (!IsBankCode(row.Text(Feed::KOD_BANKY))) add("kód banky", row.Text(Feed::KOD_BANKY));
+    if (!IsBankSymbol(row.Text(Feed::VS))) add("variabilní symbol", row.Text(Feed::VS));
+    if (!wrong.empty()) problems.push_back(DinerLabel(row.Text(Feed::TRIDA), row.Text(Feed::JMENO)) + ": " + wrong);
+  }
+  return problems;
 }
 
 struct DueDayValue {
@@ -225,6 +242,14 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
     return feed.TablePath();
   }();
   std::vector<FeedRow> rows = ReadPayingRows(database);  // also proves nobody holds the feed
+  // A bank refuses a whole file for one symbol with a letter in it (a class code "01A" gives "081001A04").
+  if (const std::vector<std::string> problems = OrdersToCorrect(rows); !problems.empty()) {
+    result.error = DinersToCorrect("Soubor do banky nelze vytvořit, tito strávníci mají údaje, které banka "
+                                   "nepřijme (jen číslice, účet nejvýš 6-10 číslic, kód banky 4 číslice, "
+                                   "symbol nejvýš 10 číslic):",
+                                   problems);
+    return result;
+  }
   // A deposit run keeps its own table: the month's, which the month's statement is matched against, stays.
   const fs::path reference =
       LocalPath(std::string(kReferenceFolder) + "\\" + ReferenceTableName(month, year, run));

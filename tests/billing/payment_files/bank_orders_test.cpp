@@ -12,6 +12,7 @@
 #include "billing/payment_files/bank_orders.h"
 #include "billing/payment_files/tfbanka.h"
 #include "tests/billing/billing_fixture.h"
+#include "tools/lib/sample_school.h"
 #include "payment_file_fixture.h"
 #include "platform/codec_qt.h"
 
@@ -277,6 +278,57 @@ TEST_F(BankOrdersTest, WrongFoldersOrSettingsWriteNothing) {
     EXPECT_FALSE(fs::exists("kb/KB1210.dbf"));
     EXPECT_FALSE(fs::exists("abo.txt"));
   }
+}
+
+// A bank refuses a whole file for one field with a letter in it: the file is not made, nothing is written
+// and every diner to correct is named.
+TEST_F(BankOrdersTest, DataTheBankWouldRefuseStopsTheFileAndNamesTheDiners) {
+  // A class whose code for the symbols has a letter, billed as usual.
+  AddClass("3C", "03C", "3");
+  SetServingDays(10, 20);
+  AddDiner({.id = 5, .jmeno = U("Říha Jan"), .trida = "3C", .cislo = 4, .ucet = "19-123456789", .kodBanky = "0100"});
+  AddMonth({.id = 5});
+  CalculationRequest request;
+  request.Rezim = rzBanky;
+  request.VypMesic = 10;
+  request.VypRok = 2012;
+  Run(request);
+  AddFeed({.id = 1, .kc = Kc(100), .ucet = "19-2000145399"});           // fine, with a prefix
+  AddFeed({.id = 2, .kc = Kc(100), .ucet = "12345678901"});             // eleven digits
+  AddFeed({.id = 3, .kc = Kc(100), .kodBanky = "01"});
+  AddFeed({.id = 4, .kc = Kc(100), .ucet = "1234567-1", .vs = " "});  // a class without its code: no symbol
+  AddFeed({.id = 6, .kc = Kc(0), .ucet = "nic"});                       // no order: not checked
+  PrepareBankFeed(db_, settings_);
+
+  const BankFilesResult result = Write();
+  EXPECT_FALSE(result.ok);
+  const std::string error = Cp1250ToUtf8(result.error);
+  EXPECT_TRUE(error.starts_with("Soubor do banky nelze vytvořit")) << error;
+  for (const char* line : {"\n3C#Říha Jan: variabilní symbol \"121003C04\"\n", "\n1A#Diner 2: účet \"12345678901\"\n",
+                           "\n1A#Diner 3: kód banky \"01\"\n",
+                           "\n1A#Diner 4: účet \"1234567-1\", variabilní symbol \"\"\n"})
+    EXPECT_NE(error.find(line), std::string::npos) << line << " in " << error;
+  EXPECT_EQ(error.find("Diner 1"), std::string::npos);
+  EXPECT_EQ(error.find("Diner 6"), std::string::npos);
+  EXPECT_TRUE(FilesIn("out").empty());
+  EXPECT_FALSE(fs::exists("kb/KB1210.dbf"));
+  EXPECT_FALSE(fs::exists("abo.txt"));
+  EXPECT_TRUE(messages_.Texts().empty());
+}
+
+TEST_F(BankOrdersTest, TheSampleSchoolsBankFileIsMade) {
+  const fs::path dir = MakeDataDirectory(folder_ / "sample", 2008);
+  FillSampleSchool(dir, {.diners = 60});
+  TDsDatabase sample;
+  sample.SetDatabaseName(dir.string());
+  CalculationRequest request;
+  request.Rezim = rzBanky;
+  request.VypMesic = 10;
+  request.VypRok = 2008;
+  Calculation(sample, request, {}).Run();
+  ASSERT_GT(PrepareBankFeed(sample, settings_).rows, 0);
+  const BankFilesResult result = WriteBankFiles(sample, settings_, 10, 2008, FeedRun::Month, "out", EncodeDate(2008, 10, 31));
+  EXPECT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
 }
 
 TEST_F(BankOrdersTest, WindowShowsTheCountsAndWritesTheFilesIntoTheChosenFolder) {

@@ -95,7 +95,7 @@ TEST_F(SavingsBankWindowTest, BadDinerAccountStopsWithTheWindowOpenAndTheNumberK
   });
   EXPECT_EQ(messages_.ShowModal(window), QDialog::Rejected);
   ASSERT_EQ(messages_.Shown().size(), 1u);
-  EXPECT_EQ(messages_.Shown()[0].text, U("Špatný účet u 3C#Říha Jan"));
+  EXPECT_EQ(messages_.Shown()[0].text.rfind(U("Špatný účet u 3C#Říha Jan\n"), 0), 0u);
   EXPECT_EQ(messages_.Shown()[0].icon, MessageIcon::Stop);
   EXPECT_TRUE(FilesIn("out").empty());
   EXPECT_EQ(StoredFileNumber(), "01");
