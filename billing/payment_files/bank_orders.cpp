@@ -107,19 +107,24 @@ std::vector<std::string> OrdersToCorrect(const std::vector<FeedRow>& rows) {
   return problems;
 }
 
+bool AllDigits(const std::string& t) {
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 struct DueDayValue {
   bool ok = false;
   int day = 0;
 };
 DueDayValue ParseDueDay(const std::string& text) {
-  std::string t = text;
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-  t = TrimRight(t, " \t");
-  if (t.empty() || t.size() > 2 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return {};
+  const std::string t = Trim(text, " \t");
+  if (t.size() > 2 || !AllDigits(t)) return {};
   const int day = std::stoi(t);
   if (day < 1 || day > 31) return {};
   return {true, day};
+}
+
+std::string DueDayError(const std::string& text) {
+  return U("Den splatnosti v nastavení školy musí být číslo od 1 do 31, je tam: ") + text;
 }
 
 // The group due date: the due day of this month, one day later for each further batch; a day past the
@@ -185,8 +190,16 @@ BankFileSettings ReadBankFileSettings() {
   s.schoolName = settings::Read(ini, settings::kSchoolName, settings::kSchoolNameDefaultBankFiles);
   s.schoolAccount = settings::Read(ini, settings::kSchoolAccount, settings::kAccountDefault);
   s.dueDay = settings::DueDay(ini);
-  s.maxRows = settings::BankFileMaxRows(ini);
   s.sumAccounts = settings::SumAccounts(ini);
+  // A setting that is not a number must not quietly become the default: the files would come out in
+  // batches or with due dates the office never chose.
+  const std::string maxRows = Trim(settings::Read(ini, settings::kBankFileMaxRows,
+                                                  std::to_string(settings::kBankFileMaxRowsDefault)), " \t");
+  if (!AllDigits(maxRows) || maxRows.size() > 9)
+    s.error = U("Max. řádků v souboru v nastavení školy musí být celé číslo, je tam: ") + maxRows;
+  else
+    s.maxRows = std::stoi(maxRows);
+  if (!ParseDueDay(s.dueDay).ok) s.error = DueDayError(s.dueDay);
   return s;
 }
 
@@ -217,9 +230,13 @@ std::string ReferenceTableName(int month, int year, FeedRun run) {
 BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& settings, int month, int year,
                                FeedRun run, const std::string& targetFolder, TDateTime today) {
   BankFilesResult result;
+  if (!settings.error.empty()) {
+    result.error = settings.error;
+    return result;
+  }
   const DueDayValue due = ParseDueDay(settings.dueDay);
   if (!due.ok) {
-    result.error = U("Den splatnosti v nastavení školy musí být číslo od 1 do 31, je tam: ") + settings.dueDay;
+    result.error = DueDayError(settings.dueDay);
     return result;
   }
   const fs::path kb = LocalPath(kReferenceFolder);

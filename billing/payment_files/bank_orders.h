@@ -36,6 +36,7 @@ struct BankFileSettings {
   std::string dueDay = "15";                 // day of the month, as stored
   int maxRows = 180;                          // feed rows per file
   bool sumAccounts = false;                   // diners paying from one account share one order
+  std::string error;  // cp1250: a due day or batch size that is not a number; no file can be made
 };
 BankFileSettings ReadBankFileSettings();
 

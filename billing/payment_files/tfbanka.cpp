@@ -82,6 +82,11 @@ void TFbanka::FormShow() {
   suiButton1->setEnabled(false);
   try {
     settings_ = ReadBankFileSettings();
+    // The window stays without counts and cannot make a file until the school's settings are corrected.
+    if (!settings_.error.empty()) {
+      ShowError(settings_.error, Utf8ToCp1250(kCaption));
+      return;
+    }
     ResponsiveProgress pending;
     const BankFeedCounts counts = PrepareBankFeed(database_, settings_, pending);
     suiEditPocetVet->setText(QString::number(counts.rows));

@@ -357,6 +357,46 @@ TEST_F(BankOrdersTest, WindowShowsTheCountsAndWritesTheFilesIntoTheChosenFolder)
                                                          U("Součet dávky č. 2 je 2,00 Kč"), U("Soubor vytvořen.")}));
 }
 
+// A batch size or due day that is not a number stops the window before it touches the feed, instead of
+// quietly becoming the default.
+TEST_F(BankOrdersTest, SettingsThatAreNotNumbersStopTheWindow) {
+  EXPECT_EQ(ReadBankFileSettings().maxRows, 180);  // no settings at all: the defaults
+  EXPECT_EQ(ReadBankFileSettings().error, "");
+  AddFeed({.id = 1, .kc = Kc(100)});
+  AddFeed({.id = 1, .kc = Kc(50)});  // meal kind 2: the feed is not regrouped
+  const struct {
+    const char* key;
+    const char* value;
+    const char* message;
+  } cases[] = {{"suiNumberEdit4_Text", "sto", "Max. řádků v souboru v nastavení školy musí být celé číslo, je tam: sto"},
+               {"suiNumberEdit4_Text", "", "Max. řádků v souboru v nastavení školy musí být celé číslo, je tam: "},
+               {"suiNumberEdit1_Text", "15.", "Den splatnosti v nastavení školy musí být číslo od 1 do 31, je tam: 15."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove("jidelna.ini");
+    {
+      IniFile ini((folder_ / "jidelna.ini").string());
+      ini.WriteString("TFskola", c.key, c.value);
+      ini.UpdateFile();
+    }
+    messages_.Clear();
+    TFbanka window(db_);
+    window.Mesic = "10";
+    window.Rok = "2012";
+    messages_.OnModal([&](QDialog&) {
+      EXPECT_FALSE(window.suiButton1->isEnabled());
+      EXPECT_EQ(window.suiEditPocetSouboru->text(), "");
+    });
+    messages_.ShowModal(window);
+    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{U(c.message)});
+    TDsDbfTable feed;
+    feed.SetDatabase(&db_);
+    feed.SetTableName("DISKETA.DBF");
+    feed.Open();
+    EXPECT_EQ(feed.RecordCount(), 2);
+  }
+}
+
 TEST_F(BankOrdersTest, WindowRefusesAFeedHeldElsewhere) {
   AddFeed({.id = 1, .kc = Kc(100)});
   TDsDbfTable holder;  // the billing window's dataset left open
