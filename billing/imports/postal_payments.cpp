@@ -208,7 +208,8 @@ PostalImport ImportPostalFile(TDsDatabase& database, const fs::path& file, int s
   // the file away as done.
   if (parsed.payments.empty()) {
     result.error = U("Soubor ") + name + U(" neobsahuje žádnou úhradu (řádek začínající 2), ") +
-                   U("není to soubor úhrad složenek.\nSoubor nebyl zpracován a zůstal na svém místě, nic nebylo zapsáno.");
+                   U("není to soubor úhrad složenek.\n") +
+                   U("Soubor nebyl zpracován a zůstal na svém místě, nic nebylo zapsáno.");
     return result;
   }
   const fs::path slo = LocalPath(kSlipReferenceFolder);

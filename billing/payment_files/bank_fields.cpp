@@ -8,7 +8,8 @@ namespace jidelna {
 namespace {
 
 bool Digits(const std::string& s, size_t most) {
-  return !s.empty() && s.size() <= most && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !s.empty() && s.size() <= most &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 constexpr size_t kListedProblems = 20;
@@ -29,7 +30,8 @@ std::string DinerLabel(const std::string& trida, const std::string& jmeno) { ret
 
 std::string DinersToCorrect(const char* headline, const std::vector<std::string>& problems) {
   std::string text = Utf8ToCp1250(headline);
-  for (size_t i = 0; i < problems.size() && i < kListedProblems; ++i) text += (text.empty() ? "" : "\n") + problems[i];
+  for (size_t i = 0; i < problems.size() && i < kListedProblems; ++i)
+    text += (text.empty() ? "" : "\n") + problems[i];
   if (problems.size() > kListedProblems)
     text += "\n" + Utf8ToCp1250("… a další (") + std::to_string(problems.size() - kListedProblems) + ")";
   return text + Utf8ToCp1250("\nOpravte údaje těchto strávníků a soubor vytvořte znovu; nic nebylo zapsáno.");

@@ -262,8 +262,8 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
   // A bank refuses a whole file for one symbol with a letter in it (a class code "01A" gives "081001A04").
   if (const std::vector<std::string> problems = OrdersToCorrect(rows); !problems.empty()) {
     result.error = DinersToCorrect("Soubor do banky nelze vytvořit, tito strávníci mají údaje, které banka "
-                                   "nepřijme (jen číslice, účet nejvýš 6-10 číslic, kód banky 4 číslice, "
-                                   "symbol nejvýš 10 číslic):",
+                                   "nepřijme (účet: nejvýš 10 číslic, případně za předčíslím do 6 číslic a "
+                                   "pomlčkou; kód banky: 4 číslice; variabilní symbol: nejvýš 10 číslic):",
                                    problems);
     return result;
   }

@@ -119,7 +119,8 @@ SavingsBankLines BuildSavingsBankLines(const std::vector<FeedRow>& rows, const S
     if (row.Amount(Feed::KC).IsZero()) continue;
     const std::string label = DinerLabel(row.Text(Feed::TRIDA), row.Text(Feed::JMENO));
     const std::string account = row.Text(Feed::UCET);
-    if (account.size() != kAccountWidth || !IsBankAccount(account) || account.find('-') != std::string::npos)
+    // The account fills its field: ten digits, no prefix.
+    if (account.size() != kAccountWidth || account.find('-') != std::string::npos || !IsBankAccount(account))
       problems.push_back(U("Špatný účet u ") + label);
     if (!IsBankSymbol(row.Text(Feed::VS)))
       problems.push_back(U("Špatný variabilní symbol u ") + label + ": " + row.Text(Feed::VS));

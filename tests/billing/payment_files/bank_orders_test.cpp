@@ -327,7 +327,8 @@ TEST_F(BankOrdersTest, TheSampleSchoolsBankFileIsMade) {
   request.VypRok = 2008;
   Calculation(sample, request, {}).Run();
   ASSERT_GT(PrepareBankFeed(sample, settings_).rows, 0);
-  const BankFilesResult result = WriteBankFiles(sample, settings_, 10, 2008, FeedRun::Month, "out", EncodeDate(2008, 10, 31));
+  const BankFilesResult result =
+      WriteBankFiles(sample, settings_, 10, 2008, FeedRun::Month, "out", EncodeDate(2008, 10, 31));
   EXPECT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
 }
 
@@ -368,9 +369,10 @@ TEST_F(BankOrdersTest, SettingsThatAreNotNumbersStopTheWindow) {
     const char* key;
     const char* value;
     const char* message;
-  } cases[] = {{"suiNumberEdit4_Text", "sto", "Max. řádků v souboru v nastavení školy musí být celé číslo, je tam: sto"},
-               {"suiNumberEdit4_Text", "", "Max. řádků v souboru v nastavení školy musí být celé číslo, je tam: "},
-               {"suiNumberEdit1_Text", "15.", "Den splatnosti v nastavení školy musí být číslo od 1 do 31, je tam: 15."}};
+  } cases[] = {
+      {"suiNumberEdit4_Text", "sto", "Max. řádků v souboru v nastavení školy musí být celé číslo, je tam: sto"},
+      {"suiNumberEdit4_Text", "", "Max. řádků v souboru v nastavení školy musí být celé číslo, je tam: "},
+      {"suiNumberEdit1_Text", "15.", "Den splatnosti v nastavení školy musí být číslo od 1 do 31, je tam: 15."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     fs::remove("jidelna.ini");

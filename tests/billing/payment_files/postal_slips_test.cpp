@@ -203,7 +203,8 @@ TEST_F(PostalSlipsTest, AMissingSloFolderIsMadeAndOneThatCannotBeMadeStopsTheSli
   });
   ShowSlipsWindow(db_, nullptr, "10", "2012", FeedRun::Month);
   ASSERT_EQ(messages_.Texts().size(), 1u);
-  EXPECT_EQ(messages_.Texts()[0].rfind(U("Ve složce programu nelze založit složku slo"), 0), 0u) << messages_.Texts()[0];
+  EXPECT_EQ(messages_.Texts()[0].rfind(U("Ve složce programu nelze založit složku slo"), 0), 0u)
+      << Cp1250ToUtf8(messages_.Texts()[0]);
   EXPECT_EQ(ReadFeed().size(), feedRows);
 }
 

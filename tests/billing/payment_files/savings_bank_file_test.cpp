@@ -103,8 +103,9 @@ TEST_F(SavingsBankFileTest, RefusalsWriteNothingAndKeepTheNumber) {
   const Case cases[] = {
       {"diner account of nine characters", [this] { AddFeed({.id = 9, .kc = Kc(100), .jmeno = "Říha Jan", .trida = "3C", .ucet = "123456789"}); },
        "out", "Špatný účet u 3C#Říha Jan"},
-      {"diner account with a letter", [this] { AddFeed({.id = 9, .kc = Kc(100), .jmeno = "Říha Jan", .trida = "3C", .ucet = "12345678O9"}); },
-       "out", "Špatný účet u 3C#Říha Jan"},
+      {"diner account with a letter",
+       [this] { AddFeed({.id = 9, .kc = Kc(100), .jmeno = "Říha Jan", .trida = "3C", .ucet = "12345678O9"}); }, "out",
+       "Špatný účet u 3C#Říha Jan"},
       {"symbol with a letter, and an account", [this] {
          AddFeed({.id = 8, .kc = Kc(100), .jmeno = "Adam Ota", .trida = "3C", .vs = "1210103C08"});
          AddFeed({.id = 9, .kc = Kc(-100), .jmeno = "Říha Jan", .trida = "3C", .ucet = "12345-7890"});
