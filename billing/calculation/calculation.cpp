@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/settings.h"
-#include "app/tables.h"
+#include "app/settings/settings.h"
+#include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/progress.h"

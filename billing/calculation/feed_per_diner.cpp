@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/tables.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/text.h"
 
 namespace jidelna {

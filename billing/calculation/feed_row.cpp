@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/czech_collation.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna {
 namespace {

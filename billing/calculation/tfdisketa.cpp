@@ -5,7 +5,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "dbf/engine_types.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

@@ -5,11 +5,11 @@
 #include <optional>
 #include <system_error>
 
-#include "app/exchange/terminal_files.h"
+#include "platform/text_files.h"
 #include "billing/calculation/calculation.h"
 #include "billing/payment_files/bank_orders.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "dbf/text.h"
 #include "platform/codec.h"

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "app/exchange/terminal_files.h"
-#include "app/tables.h"
+#include "platform/text_files.h"
+#include "app/settings/tables.h"
 #include "dbf/file_io.h"
 #include "dbf/text.h"
 #include "platform/codec.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "billing/calculation/feed_row.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/datetime.h"
 #include "dbf/money.h"
 #include "dbf/paths.h"

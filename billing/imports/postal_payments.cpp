@@ -5,12 +5,12 @@
 #include <optional>
 #include <system_error>
 
-#include "app/exchange/terminal_files.h"
-#include "app/exchange/web_error_log.h"
+#include "platform/text_files.h"
+#include "app/web/web_error_log.h"
 #include "billing/calculation/calculation.h"
 #include "billing/payment_files/postal_slips.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "dbf/text.h"
 #include "platform/codec.h"

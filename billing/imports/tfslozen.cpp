@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 
-#include "app/settings.h"
-#include "app/tform1.h"
+#include "app/settings/settings.h"
+#include "app/main_window/tform1.h"
 #include "billing/imports/postal_payments.h"
 
 namespace jidelna {

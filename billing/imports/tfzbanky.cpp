@@ -1,6 +1,6 @@
 #include "billing/imports/tfzbanky.h"
 
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/imports/bank_statement.h"
 
 namespace jidelna {

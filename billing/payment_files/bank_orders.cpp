@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/exchange/terminal_files.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "platform/text_files.h"
+#include "app/settings/settings.h"
+#include "app/settings/tables.h"
 #include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_files/bank_fields.h"
 #include "billing/payment_files/payment_file_folder.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "dbf/text.h"

@@ -4,11 +4,11 @@
 #include <system_error>
 #include <vector>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
 #include "billing/calculation/feed_per_diner.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/diacritics.h"
-#include "app/exchange/terminal_files.h"
-#include "app/settings.h"
+#include "app/text/diacritics.h"
+#include "platform/text_files.h"
+#include "app/settings/settings.h"
 #include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_files/bank_fields.h"
 #include "billing/payment_files/payment_file_folder.h"

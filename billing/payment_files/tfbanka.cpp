@@ -7,10 +7,10 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/form_storage.h"
-#include "app/tform1.h"
+#include "app/settings/form_storage.h"
+#include "app/main_window/tform1.h"
 #include "billing/payment_files/billing_month.h"
-#include "dbf/database.h"
+#include "dbf/dataset/database.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

@@ -7,19 +7,19 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/form_storage.h"
-#include "app/tables.h"
-#include "app/tform1.h"
+#include "app/settings/form_storage.h"
+#include "app/settings/tables.h"
+#include "app/main_window/tform1.h"
 #include "billing/payment_files/billing_month.h"
 #include "billing/payment_files/postal_slips.h"
-#include "dbf/database.h"
-#include "dbf/fields.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/fields.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/pause.h"
-#include "platform/qt/db_action.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_grid.h"
 
 namespace jidelna {
 

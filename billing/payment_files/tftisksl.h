@@ -6,8 +6,8 @@
 #include <string>
 
 #include "billing/payment_files/billing_month.h"
-#include "dbf/dataset_dbf.h"
-#include "platform/report.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "platform/report/report.h"
 
 class QCheckBox;
 class QComboBox;

@@ -5,8 +5,8 @@
 #include <map>
 #include <utility>
 
-#include "app/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/progress.h"
 

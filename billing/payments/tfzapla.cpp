@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/payments/payments.h"
 #include "billing/payments/tfzapla_controls.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 #include "billing/payments/payments.h"
-#include "app/month_field.h"
+#include "app/controls/month_field.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/qt/month_spinner.h"

@@ -6,10 +6,10 @@
 #include <QPushButton>
 
 #include "app/masterdata/tftridy.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/payments/tfzapla_controls.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 
 namespace jidelna {
 

@@ -1,6 +1,6 @@
 #include "billing/payments/tfzaplaspo.h"
 
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 
 namespace jidelna {
 

@@ -7,15 +7,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/class_field.h"
+#include "app/controls/class_field.h"
 #include "app/masterdata/tftridy.h"
-#include "app/month_field.h"
-#include "app/table_setup.h"
-#include "app/tables.h"
+#include "app/controls/month_field.h"
+#include "app/settings/table_setup.h"
+#include "app/settings/tables.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/qt/push_button.h"

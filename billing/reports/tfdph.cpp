@@ -4,12 +4,12 @@
 #include <QShowEvent>
 
 #include "app/masterdata/tftridy.h"
-#include "app/table_setup.h"
-#include "app/tform1.h"
+#include "app/settings/table_setup.h"
+#include "app/main_window/tform1.h"
 #include "billing/reports/report_windows.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/messages.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 
 namespace jidelna {
 

@@ -6,14 +6,14 @@
 #include <QShowEvent>
 
 #include "app/masterdata/tftridy.h"
-#include "app/settings.h"
-#include "app/table_setup.h"
-#include "app/tform1.h"
+#include "app/settings/settings.h"
+#include "app/settings/table_setup.h"
+#include "app/main_window/tform1.h"
 #include "billing/reports/report_windows.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {

@@ -11,9 +11,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/date_field.h"
-#include "app/table_setup.h"
-#include "app/tform1.h"
+#include "app/controls/date_field.h"
+#include "app/settings/table_setup.h"
+#include "app/main_window/tform1.h"
 #include "billing/reports/month_report_window.h"
 #include "billing/reports/report_windows.h"
 #include "billing/calculation/tfdisketa.h"
@@ -21,7 +21,7 @@
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {

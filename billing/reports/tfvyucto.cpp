@@ -14,10 +14,10 @@
 #include <optional>
 
 #include "app/masterdata/tftridy.h"
-#include "app/month_field.h"
-#include "app/table_setup.h"
-#include "app/tables.h"
-#include "app/tform1.h"
+#include "app/controls/month_field.h"
+#include "app/settings/table_setup.h"
+#include "app/settings/tables.h"
+#include "app/main_window/tform1.h"
 #include "billing/reports/billing_window.h"
 #include "billing/calculation/tfdisketa.h"
 #include "dbf/paths.h"
@@ -25,7 +25,7 @@
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/qt/push_button.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "billing/payment_files/billing_month.h"
-#include "dbf/dataset_dbf.h"
-#include "platform/report.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "platform/report/report.h"
 
 class QCheckBox;
 class QPushButton;
@@ -23,7 +23,7 @@ class RadioGroup;
 class TFdisketa;
 class TFtridy;
 
-// The payment-file windows of a run live in their own units; billing_wiring.cpp installs how each is
+// The payment-file windows of a run live in their own units; program/billing_wiring.cpp installs how each is
 // opened. `month` and `year` are the texts the billing window shows, `run` the kind of the last run (its
 // "JRZ" box as it stood at "Generuj"). An opener not installed leaves its button saying that the function
 // is not available yet.

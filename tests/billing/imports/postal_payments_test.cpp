@@ -4,8 +4,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/ini_file.h"
-#include "app/settings.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings.h"
 #include "billing/imports/postal_payments.h"
 #include "billing/payment_files/postal_slips.h"
 #include "billing/imports/tfslozen.h"

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/ini_file.h"
-#include "app/tform1.h"
-#include "billing/billing_wiring.h"
+#include "app/settings/ini_file.h"
+#include "app/main_window/tform1.h"
+#include "program/billing_wiring.h"
 #include "billing/reports/tfvyucto.h"
 #include "billing/payment_files/bank_orders.h"
 #include "billing/payment_files/tfbanka.h"

@@ -4,10 +4,10 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "app/ini_file.h"
-#include "app/settings.h"
-#include "app/tform1.h"
-#include "billing/billing_wiring.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings.h"
+#include "app/main_window/tform1.h"
+#include "program/billing_wiring.h"
 #include "billing/calculation/amount_words.h"
 #include "billing/payment_files/postal_slips.h"
 #include "billing/payment_files/tftisksl.h"

@@ -3,7 +3,7 @@
 // (jidelna.ini, spori.txt), a folder "out" to write the order file into, and the feed of a savings-bank run.
 #include <fstream>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "tests/billing/billing_fixture.h"
 #include "payment_file_fixture.h"
 

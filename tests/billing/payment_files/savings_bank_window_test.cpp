@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/tform1.h"
-#include "billing/billing_wiring.h"
+#include "app/main_window/tform1.h"
+#include "program/billing_wiring.h"
 #include "billing/payment_files/tfsporo.h"
 #include "billing/reports/tfvyucto.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/report_preview.h"
-#include "platform/report_layout.h"
+#include "platform/report/report_preview.h"
+#include "platform/report/report_layout.h"
 #include "savings_bank_fixture.h"
 
 namespace jidelna::billing_test {

@@ -5,14 +5,14 @@
 #include <QPushButton>
 
 #include "app/masterdata/tftridy.h"
-#include "app/tform1.h"
-#include "billing/billing_wiring.h"
+#include "app/main_window/tform1.h"
+#include "program/billing_wiring.h"
 #include "billing/payments/tfzapla.h"
 #include "billing/payments/tfzaplafa.h"
 #include "billing/payments/tfzaplaspo.h"
 #include "payments_fixture.h"
 #include "platform/progress.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/sql_memtable.h"
 #include "tests/app/class_picker_answers.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/diner_picker.h"
+#include "app/search/diner_picker.h"
 #include "billing/payments/tfzapla.h"
 #include "payments_fixture.h"
 #include "platform/qt/month_spinner.h"

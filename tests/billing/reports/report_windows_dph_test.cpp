@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "app/masterdata/tftridy.h"
-#include "app/tform1.h"
-#include "billing/billing_wiring.h"
+#include "app/main_window/tform1.h"
+#include "program/billing_wiring.h"
 #include "billing/reports/tfdph.h"
 #include "platform/command_line.h"
 #include "platform/qt/month_spinner.h"

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "app/masterdata/tftridy.h"
 #include "billing/reports/tfvypnepla.h"
 #include "platform/command_line.h"

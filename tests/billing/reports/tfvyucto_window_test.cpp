@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "billing/reports/billing_window.h"
 #include "billing/reports/tfvyucto.h"
 #include "tests/billing/billing_window_fixture.h"
