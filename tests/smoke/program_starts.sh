@@ -19,14 +19,18 @@ ended_by_itself() {
 first=$!
 # Up means listening for a later start. That comes within a second or two; the ceiling only catches a
 # program that never gets there, since a busy machine may take much longer to start it.
-socket="$TMPDIR/jidelna-$(id -u)"
+listening() {
+  local socket
+  for socket in "$TMPDIR"/jidelna-*; do [ -S "$socket" ] && return 0; done
+  return 1
+}
 for _ in $(seq 1 1200); do
-  [ -S "$socket" ] && break
+  listening && break
   kill -0 "$first" 2>/dev/null || break
   sleep 0.1
 done
 ended_by_itself && exit 1
-[ -S "$socket" ] || { kill "$first"; echo "the program never listened for a second start"; exit 1; }
+listening || { kill "$first"; echo "the program never listened for a second start"; exit 1; }
 sleep 3
 ended_by_itself && exit 1
 # A second start hands over to the running one and ends.
