@@ -166,10 +166,12 @@ TEST_F(ReportTest, WithoutATemplateOfOursAPlainTableIsPrinted) {
       "1A    Šťastná Eva     3      0,10 02.09.2013\n"
       "2B    Řezník Petr     1      0,20 03.09.2013\n"
       "2B    Žák Ondřej     19 999999,99 04.09.2013\n";
-  struct Case { const char* what; std::string content; };
-  const Case cases[] = {{"no file", ""},
-                        {"binary template of another program", std::string("TPF0\0\x01\x02Sestava", 15)},
-                        {"text of another kind", "object Sestava1: TSestava\r\n  Left = 8\r\nend\r\n"}};
+  const std::string missing = "\nŠablona sestavy kartaz.pts chybí: data jsou vytištěna bez úprav.\n";
+  const std::string foreign = "\nSoubor kartaz.pts není šablona tohoto programu: data jsou vytištěna bez úprav.\n";
+  struct Case { const char* what; std::string content; const std::string& note; };
+  const Case cases[] = {{"no file", "", missing},
+                        {"binary template of another program", std::string("TPF0\0\x01\x02Sestava", 15), foreign},
+                        {"text of another kind", "object Sestava1: TSestava\r\n  Left = 8\r\nend\r\n", foreign}};
   report.SetTemplateName("kartaz.pts");
   report.AddParameter(Utf8ToCp1250("Novák Jan"));
   report.AddParameter("1.A");
@@ -177,7 +179,7 @@ TEST_F(ReportTest, WithoutATemplateOfOursAPlainTableIsPrinted) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("kartaz.pts");
     if (!c.content.empty()) std::ofstream("kartaz.pts", std::ios::binary) << c.content;
-    EXPECT_EQ(Rendered(), expected);
+    EXPECT_EQ(Rendered(), expected + c.note);
   }
   EXPECT_TRUE(messages.Shown().empty());
 }
@@ -211,7 +213,9 @@ TEST_F(ReportTest, AnInMemoryQueryIsASourceToo) {
             "JMENO       TRIDA        KC POCET\n"
             "---------------------------------\n"
             "Řezník Petr 2B         0,20     1\n"
-            "Žák Ondřej  2B    999999,99    19\n");
+            "Žák Ondřej  2B    999999,99    19\n"
+            "\n"
+            "Šablona sestavy trvaleos.pts chybí: data jsou vytištěna bez úprav.\n");
 
   query.Next();
   report.TiskJedenZaznam = true;
