@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/masterdata/tftridy.h"
+#include "app/settings.h"
 #include "app/tform1.h"
 #include "app/version_check_ftp.h"
 #include "billing/billing_wiring.h"
@@ -13,6 +14,7 @@
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/qt/single_instance.h"
+#include "platform/report.h"
 
 namespace {
 
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
   new jidelna::TFdisketa(&form);
   // The billing windows are wired here, since billing builds on the application's library.
   jidelna::WireBillingWindows(form);
+  // The school's name and address in the report templates, read from the settings at every print.
+  jidelna::SetReportValueSource([] { return jidelna::settings::ReportValues(jidelna::OpenSettings()); });
   // The new-version check over FTP; the program's own file dates the version it compares.
   form.SetVersionChecker(std::make_unique<jidelna::FtpVersionChecker>(
       std::filesystem::path(QCoreApplication::applicationFilePath().toStdString())));
