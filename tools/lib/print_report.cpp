@@ -222,6 +222,7 @@ PrintReportResult PrintReport(const PrintReportOptions& o) {
       if (o.parameters.empty()) parameters = CoverSheetParameters(bank, made, fileNumber);
     }
     for (const std::string& line : parameters) report.AddParameter(line);
+    result.parameters = parameters;
 
     TDsDbfTable table, diners, neprit;
     SqlMemTable pomZ("pomZ");

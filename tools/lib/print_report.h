@@ -50,6 +50,7 @@ struct PrintReportResult {
   std::vector<std::string> errors;    // UTF-8
   std::vector<std::string> warnings;  // UTF-8: the calculation's warnings, text cut at the page's edge
   int pages = 0;
+  std::vector<std::string> parameters;  // cp1250: the parameter lines the report got
 };
 
 PrintReportResult PrintReport(const PrintReportOptions& options);
