@@ -246,7 +246,11 @@ PrintReportResult PrintReport(const PrintReportOptions& o) {
         table.SetFilter(o.filter);
         table.SetFiltered(true);
       }
-      table.Open();
+      try {
+        table.Open();
+      } catch (const std::exception& e) {
+        throw std::runtime_error(Utf8ToCp1250("Tabulku ") + table.TableName() + Utf8ToCp1250(" nelze otevřít: ") + e.what());
+      }
       report.SetDataSet(&table);
     }
     report.TiskJedenZaznam = o.currentRecordOnly;
