@@ -5,13 +5,13 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "app/tables.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"
-#include "platform/report_template.h"
+#include "platform/report/report_template.h"
 
 namespace jidelna {
 

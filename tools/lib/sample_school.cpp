@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/ini_file.h"
-#include "app/settings_keys.h"
-#include "app/tables.h"
-#include "dbf/database.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings_keys.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/datetime.h"
-#include "dbf/dataset_dbf.h"
 #include "platform/codec.h"
 
 namespace jidelna {
