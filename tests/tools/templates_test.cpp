@@ -158,7 +158,7 @@ class TemplatesTest : public testing::Test {
     request.Rezim = static_cast<int16_t>(mode);
     request.VypMesic = static_cast<int16_t>(month);
     request.VypRok = static_cast<int16_t>(YearOfMonth(month, 2008));
-    Calculation run(database_, request, ReadCalculationEnvironment(2, true));
+    Calculation run(database_, request, ReadCalculationEnvironment(2, true, false));
     run.Run();
   }
 
@@ -228,7 +228,7 @@ class TemplatesTest : public testing::Test {
   void PostalPayments() {
     Calculate(rzSlozenky, 10);
     InFolder in(folder_);
-    ASSERT_TRUE(PrepareSlips(database_, 10, 2008).ok);
+    ASSERT_TRUE(PrepareSlips(database_, 10, 2008, FeedRun::Month).ok);
     TDsDbfTable feed;
     Configure(feed, CanteenTable::Disketa);
     feed.Open();
@@ -258,7 +258,7 @@ class TemplatesTest : public testing::Test {
     const BankFileSettings settings = ReadBankFileSettings();
     PrepareBankFeed(database_, settings);
     fs::create_directories(folder_ / "banka");
-    ASSERT_TRUE(WriteBankFiles(database_, settings, 10, 2008, (folder_ / "banka").string(), EncodeDate(2008, 10, 2)).ok);
+    ASSERT_TRUE(WriteBankFiles(database_, settings, 10, 2008, FeedRun::Month, (folder_ / "banka").string(), EncodeDate(2008, 10, 2)).ok);
     TDsDbfTable feed;
     Configure(feed, CanteenTable::Disketa);
     feed.Open();

@@ -203,12 +203,13 @@ PrintReportResult PrintReport(const PrintReportOptions& o) {
       if (o.from) request.DatumOd = *o.from;
       if (o.to) request.DatumDo = *o.to;
       const int mealKinds = std::clamp(settings::MealCount(ini), 1, kMaxMealKinds);
-      Calculation run(database, request, ReadCalculationEnvironment(mealKinds, !settings::SavingsBankAccount(ini).empty()));
+      Calculation run(database, request, ReadCalculationEnvironment(mealKinds, !settings::SavingsBankAccount(ini).empty(),
+                                                                settings::WeekendMeals(ini)));
       run.Run();
       if (o.parameters.empty()) parameters = ProgramParameters(o, month, year, ini);
     }
     if (o.feed == "slips") {
-      const SlipsResult slips = PrepareSlips(database, month, year);
+      const SlipsResult slips = PrepareSlips(database, month, year, o.deposit ? FeedRun::Deposit : FeedRun::Month);
       if (!slips.ok) throw std::runtime_error(slips.error);
     } else if (o.feed == "savings-bank") {
       PrepareSavingsBankFeed(database);
