@@ -20,8 +20,8 @@ CardExchange ReadCardExchange(const IniFile& ini) {
 CardSaved SaveDinerCard(DinerCard& card, const MealKindPages& pages, const CardExchange& exchange) {
   const LocalSave saved = card.SaveLocal(pages);
   const TerminalDiner holder = TerminalDinerOf(card.DbfZa());
-  if (saved.cardGivenUp) ReadReplacedCard(exchange.cestaTerminalu, holder, card.puvodniKarta, card.zaznamTerminalu);
-  if (saved.cardToSend) WriteCardHolder(exchange.cestaTerminalu, holder, card.zaznamTerminalu);
+  if (saved.cardGivenUp) ctiZTerminalu(exchange.cestaTerminalu, holder, card.puvodniKarta, card.zaznamTerminalu);
+  if (saved.cardToSend) zapisDoTerminalu(exchange.cestaTerminalu, holder, card.zaznamTerminalu);
 
   if (!exchange.schoolKey || !exchange.runner || !exchange.connection) return CardSaved::Saved;
   const WebDiner diner = WebDinerOf(card.DbfZa());

@@ -21,7 +21,10 @@
 //   --leave-request           never take Request.cfg
 //   --count-delta N           add N to both counts of the status line
 //   --status TEXT             write TEXT as the status line instead of the counts
-//   --truncate                cut the first record of every read's output to 40 characters
+//   --truncate N              cut the first record of every read's output to N characters
+//   --trim-names              drop the trailing blanks of every record of a read's output (short names)
+//   --utf8                    write Output.txt as UTF-8 text, with its byte order mark
+//   --output-folder           make Output.txt a folder instead of writing it (a read still answers)
 //   --extra-line TEXT         add TEXT as a further output line of every read (counted)
 //   --unknown-card CARD       add a record of CARD, which no diner holds, to every read (counted)
 //   --activity CARD:POS:CODE  diners at the terminals: the meal-1 code at POS (1-14) of CARD becomes CODE
@@ -35,6 +38,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -52,7 +56,10 @@ struct Options {
   long countDelta = 0;
   bool hasStatus = false;
   std::string status;
-  bool truncate = false;
+  long truncate = -1;
+  bool trimNames = false;
+  bool utf8 = false;
+  bool outputFolder = false;
   std::vector<std::string> extraLines;
   std::vector<std::string> unknownCards;
   std::vector<std::string> activities;
@@ -109,19 +116,23 @@ bool ApplySwitch(Options& o, const std::string& name, const std::string& value, 
   else if (name == "extra-line") o.extraLines.push_back(value);
   else if (name == "unknown-card") o.unknownCards.push_back(value);
   else if (name == "activity") o.activities.push_back(value);
+  else if (name == "truncate") o.truncate = std::atol(value.c_str());
   else {
     usedValue = false;
     if (name == "once") o.once = true;
     else if (name == "no-answer") o.noAnswer = true;
     else if (name == "leave-request") o.leaveRequest = true;
-    else if (name == "truncate") o.truncate = true;
+    else if (name == "trim-names") o.trimNames = true;
+    else if (name == "utf8") o.utf8 = true;
+    else if (name == "output-folder") o.outputFolder = true;
     else return false;
   }
   return true;
 }
 
 bool TakesValue(const std::string& name) {
-  return name != "once" && name != "no-answer" && name != "leave-request" && name != "truncate";
+  return name != "once" && name != "no-answer" && name != "leave-request" && name != "trim-names" &&
+         name != "utf8" && name != "output-folder";
 }
 
 // Control file lines: "name" or "name value" (the value runs to the end of the line).
@@ -230,7 +241,10 @@ Answer CarryOut(Terminals& t, const std::vector<std::string>& request, const Opt
   }
   if (a.read) {
     for (const std::string& card : o.unknownCards) a.output.push_back(UnknownRecord(card));
-    if (o.truncate && !a.output.empty()) a.output.front().resize(40);
+    if (o.trimNames)
+      for (std::string& record : a.output) record.erase(record.find_last_not_of(' ') + 1);
+    if (o.truncate >= 0 && !a.output.empty() && static_cast<long>(a.output.front().size()) > o.truncate)
+      a.output.front().resize(static_cast<size_t>(o.truncate));
     a.output.insert(a.output.end(), o.extraLines.begin(), o.extraLines.end());
   }
   return a;
@@ -295,7 +309,16 @@ int main(int argc, char** argv) {
     if (o.noAnswer) continue;
 
     if (o.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o.delayMs));
-    if (a.read) WriteComplete(base.dir / "Output.txt", a.output);
+    if (a.read && o.outputFolder) {
+      std::error_code ignored;
+      fs::remove(base.dir / "Output.txt", ignored);
+      fs::create_directory(base.dir / "Output.txt", ignored);
+    } else if (a.read) {
+      std::vector<std::string> output = a.output;
+      // The records are plain ASCII, so UTF-8 differs only by its mark.
+      if (o.utf8 && !output.empty()) output.front().insert(0, "\xEF\xBB\xBF");
+      WriteComplete(base.dir / "Output.txt", output);
+    }
     const long returned = static_cast<long>(a.output.size());
     const std::string status = o.hasStatus ? o.status
                                            : std::to_string(a.accepted + o.countDelta) + "," +

@@ -86,11 +86,11 @@ TEST_F(TerminalMarkerTest, LogIsExtendedAndNeverTruncated) {
 
   EXPECT_EQ(ReadLinesOf(file), (std::vector<std::string>{
                                    "earlier line",
-                                   "09.12.2026 07:45:03 topc.CFG",
+                                   "9.12.2026 7:45:03 topc.CFG",
                                    "Y",
-                                   "09.12.2026 07:45:03 tavmos.sta",
+                                   "9.12.2026 7:45:03 tavmos.sta",
                                    "1,2,OK",
-                                   "10.12.2026 08:00:00 neni tavmos.sta",
+                                   "10.12.2026 8:00:00 neni tavmos.sta",
                                }));
 }
 

@@ -29,8 +29,9 @@ TEST(ClassRefusalsTest, ARangeIsRefusedWhenOneOfItsEndsLiesInTheFifteenDaysFromT
     SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
     const std::string refusal = RangeTerminalRefusal(Marker(m), IncDay(m, c.from), IncDay(m, c.to));
     EXPECT_EQ(refusal.empty(), !c.refused);
-    if (c.refused)
+    if (c.refused) {
       EXPECT_EQ(refusal, U("Nelze! Datumy jsou v rozsahu terminálu.   Proveďte příjem z terminálu. 02.11.2026"));
+    }
   }
   EXPECT_EQ(RangeTerminalRefusal(MarkerReading{}, m, m), "");
   // A damaged marker tells nobody which days the terminals hold.
@@ -47,8 +48,9 @@ TEST(ClassRefusalsTest, TheClassGridRefusesTheMonthsThatHoldTheMarkersMondayOrTh
     SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.year));
     const std::string refusal = MonthTerminalRefusal(Marker(m), c.month, c.year);
     EXPECT_EQ(refusal.empty(), !c.refused);
-    if (c.refused)
+    if (c.refused) {
       EXPECT_EQ(refusal, U("Nelze! Období je v rozsahu terminálu.   Proveďte příjem z terminálu. 29.11.2027"));
+    }
   }
   // A Monday whose M+13 stays in its month leaves the next month free.
   EXPECT_EQ(MonthTerminalRefusal(Marker(EncodeDate(2026, 11, 2)), 12, 2026), "");
