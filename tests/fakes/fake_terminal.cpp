@@ -9,7 +9,10 @@
 //   fake_terminal.dat      the terminals' state and records, one 70-character record per card; kept
 //                          between runs
 //   fake_terminal.journal  every request it took: "#request <n>", then its lines as they came
-//   fake_terminal.ready    written once it waits for requests
+//   fake_terminal.ready    written once it waits for requests, removed when it stops
+//   fake_terminal.state    "<taken> <handled>": the requests of this run taken from Request.cfg and those
+//                          carried out and answered (or left unanswered on purpose); equal while it is idle
+//   fake_terminal.leaving  present while it leaves Request.cfg alone (--leave-request)
 //   fake_terminal.ctl      read before each request: the switches below without "--", one per line
 //   fake_terminal.stop     makes it stop
 //
@@ -285,28 +288,46 @@ int main(int argc, char** argv) {
     for (const std::string& activity : base.activities) ApplyActivity(t, activity);
     Save(store, t);
   }
-  int taken = 0;
+  int numbered = 0;
   for (const std::string& line : ReadLines(journal))
-    if (line.rfind("#request ", 0) == 0) ++taken;
+    if (line.rfind("#request ", 0) == 0) ++numbered;
+  const fs::path state = base.dir / "fake_terminal.state";
+  const fs::path leaving = base.dir / "fake_terminal.leaving";
+  long taken = 0;
+  auto writeState = [&](long handled) { WriteComplete(state, {std::to_string(taken) + " " + std::to_string(handled)}); };
+  writeState(0);
+  std::error_code ignored;
+  fs::remove(leaving, ignored);
   WriteComplete(base.dir / "fake_terminal.ready", {"ready"});
 
   while (std::chrono::steady_clock::now() < deadline && !fs::exists(stop)) {
     Options o = WithControlFile(base);
+    if (o.leaveRequest != fs::exists(leaving)) {
+      if (o.leaveRequest) WriteComplete(leaving, {"leaving"});
+      else fs::remove(leaving, ignored);
+    }
     if (o.leaveRequest || !fs::exists(request)) {
       std::this_thread::sleep_for(std::chrono::microseconds(300));
       continue;
     }
     const std::vector<std::string> lines = ReadLines(request);
-    fs::remove(request);
-    AppendLines(journal, {"#request " + std::to_string(++taken)});
+    // Counted and journalled before Request.cfg goes, so that a request is never seen neither waiting
+    // nor taken.
+    ++taken;
+    writeState(taken - 1);
+    AppendLines(journal, {"#request " + std::to_string(++numbered)});
     AppendLines(journal, lines);
+    fs::remove(request);
 
     Terminals t = Load(store);
     if (o.activities.size() > base.activities.size())
       for (size_t i = base.activities.size(); i < o.activities.size(); ++i) ApplyActivity(t, o.activities[i]);
     const Answer a = CarryOut(t, lines, o);
     Save(store, t);
-    if (o.noAnswer) continue;
+    if (o.noAnswer) {
+      writeState(taken);
+      continue;
+    }
 
     if (o.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o.delayMs));
     if (a.read && o.outputFolder) {
@@ -324,7 +345,10 @@ int main(int argc, char** argv) {
                                            : std::to_string(a.accepted + o.countDelta) + "," +
                                                  std::to_string(returned + o.countDelta) + ",OK";
     WriteComplete(base.dir / "tavmos.sta", {status});
+    writeState(taken);
     if (o.once) break;
   }
+  fs::remove(leaving, ignored);
+  fs::remove(base.dir / "fake_terminal.ready", ignored);
   return 0;
 }

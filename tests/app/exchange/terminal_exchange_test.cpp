@@ -253,7 +253,7 @@ TEST_F(TerminalExchangeTest, FullReceiveMergesTheTerminalsOrders) {
   // The cycle is over: marker gone, terminals stopped.
   EXPECT_FALSE(fs::exists(env.Marker()));
   ASSERT_TRUE(fake.WaitFor(env.terminalDir / kStatusFile));
-  for (int i = 0; i < 1000 && fake.Requests().size() < 3; ++i) env.pauses.Pause(1);
+  env.WaitForTheStandIn();
   const auto requests = fake.Requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[1], std::vector<std::string>{"Y"});

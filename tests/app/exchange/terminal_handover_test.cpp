@@ -1,7 +1,9 @@
 // Handing requests over to the terminal program's stand-in through the real files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/exchange/terminal_handover.h"
 #include "app/exchange/terminal_log.h"
@@ -154,8 +156,10 @@ TEST_F(TerminalHandOverTest, NeverReplacesARequestNotYetTaken) {
   EXPECT_EQ(env.LogLines().back(), "9.12.2026 7:45:03 Request.cfg neprevzat");
 
   fake.Control({});  // the terminal program catches up
-  ASSERT_TRUE(fake.WaitFor(File(kStatusFile)));
-  for (int i = 0; i < 1000 && fs::exists(File(kRequestFile)); ++i) env.pauses.Pause(1);
+  const auto ceiling = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (fs::exists(File(kRequestFile)) && std::chrono::steady_clock::now() < ceiling)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  env.WaitForTheStandIn();
   EXPECT_EQ(predaniPozadavku(Request({kRecordA}, false)).outcome, HandOverOutcome::Status);
 }
 

@@ -39,12 +39,6 @@ class TerminalSingleTest : public testing::Test {
     school.SetDay(1, Jan(29), "S", "0");
     school.SetDay(1, Feb(1), "i", "1");
     school.SetDay(1, Jan(25), "X", "0", 2);  // kind 2 is not the terminals' business
-    // A pause ends as soon as the stand-in has answered, and after a few milliseconds when it does not,
-    // so even the web exchange's fifty polls without an answer take a quarter of a second.
-    env.pauses.OnPause([status = env.terminalDir / kStatusFile](int ms) {
-      for (int i = 0; ms > 0 && i < 5 && !std::filesystem::exists(status); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
   }
 
   // What the terminals hold for diner 1 after the full send of the setup.

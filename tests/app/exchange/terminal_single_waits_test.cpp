@@ -59,8 +59,7 @@ TEST_F(SingleWaitsTest, AnExchangeWithoutAnAnswerGivesUpInTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The stand-in takes each request, or the next one would find it still waiting.
-    for (int i = 0; i < 1000 && std::filesystem::exists(env.terminalDir / kRequestFile); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    env.WaitForTheStandIn();
     const size_t before = env.pauses.Pauses().size();
     EXPECT_EQ(c.run(), SingleExchange::Failed);
     const std::vector<int> waits(env.pauses.Pauses().begin() + static_cast<long>(before), env.pauses.Pauses().end());
