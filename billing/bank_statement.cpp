@@ -106,6 +106,28 @@ void CopyDiner(FeedRow& row, const ReferenceRow& ref) {
   row.Set(Feed::ROK, ref.rok);
 }
 
+// Writes a matched transaction into the meal-kind-1 month rows; the row's status says what happened.
+void zapisUhrady(PaymentMonthRows& months, const std::vector<const ReferenceRow*>& matching,
+                 const StatementLine& line, FeedRow& row) {
+  const ReferenceRow& first = *matching.front();
+  if (matching.size() == 1) {
+    if (!months.Find(IntOf(first.ownId), IntOf(first.mesic), first.rok)) {
+      row.Set(Feed::SLOVY, kStatusNoMonthRow);
+    } else if (!months.Paid().IsZero()) {
+      const TDateTime paidOn = months.PaidOn().value_or(TDateTime());
+      row.Set(Feed::SLOVY, ShortDate(paidOn) + " uhr. " + NumberText(months.Paid()));
+    } else {
+      months.Record(line.amount, line.date);
+      row.Set(Feed::SLOVY, kStatusOk);
+    }
+  } else {
+    // One account paying for several diners: each gets its own share, replacing what was recorded.
+    for (const ReferenceRow* ref : matching)
+      if (months.Find(IntOf(ref->ownId), IntOf(ref->mesic), ref->rok)) months.Record(ref->kc, line.date);
+    row.Set(Feed::SLOVY, kStatusOk);
+  }
+}
+
 }  // namespace
 
 ParsedStatement ParseStatement(const std::vector<std::string>& lines) {
@@ -208,22 +230,7 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
       row.Set(Feed::DAT_UHRADY, line.date);
       row.Set(Feed::CASTKA, first.kc);
       row.Set(Feed::UHRAZENO, line.amount);
-      if (matching.size() == 1) {
-        if (!months.Find(IntOf(first.ownId), IntOf(first.mesic), first.rok)) {
-          row.Set(Feed::SLOVY, kStatusNoMonthRow);
-        } else if (!months.Paid().IsZero()) {
-          const TDateTime paidOn = months.PaidOn().value_or(TDateTime());
-          row.Set(Feed::SLOVY, ShortDate(paidOn) + " uhr. " + NumberText(months.Paid()));
-        } else {
-          months.Record(line.amount, line.date);
-          row.Set(Feed::SLOVY, kStatusOk);
-        }
-      } else {
-        // One account paying for several diners: each gets its own share, replacing what was recorded.
-        for (const ReferenceRow* ref : matching)
-          if (months.Find(IntOf(ref->ownId), IntOf(ref->mesic), ref->rok)) months.Record(ref->kc, line.date);
-        row.Set(Feed::SLOVY, kStatusOk);
-      }
+      zapisUhrady(months, matching, line, row);
     }
     result.transactions.push_back(std::move(row));
   }
