@@ -56,6 +56,13 @@ TEST_F(TerminalMarkerTest, DamagedWithoutThirdLineOrWithABadDate) {
     EXPECT_EQ(ReadTerminalMarker(marker).status, MarkerStatus::Damaged) << testing::PrintToString(lines);
     EXPECT_TRUE(TerminalMarkerExists(marker));
   }
+  // A folder under the marker's name cannot be read: damaged as well, never an exception.
+  std::filesystem::remove(marker);
+  std::filesystem::create_directories(marker / "inside");
+  MarkerReading reading;
+  ASSERT_NO_THROW(reading = ReadTerminalMarker(marker));
+  EXPECT_EQ(reading.status, MarkerStatus::Damaged);
+  EXPECT_TRUE(TerminalMarkerExists(marker));
 }
 
 TEST_F(TerminalMarkerTest, CanWriteMakesTheFolderAndLeavesNoTrace) {
