@@ -2,9 +2,9 @@
 
 #include "app/diners/diner_card_texts.h"
 #include "app/diners/diner_card_web.h"
-#include "app/exchange/terminal_single.h"
-#include "app/ini_file.h"
-#include "app/settings.h"
+#include "app/terminal/terminal_single.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings.h"
 #include "platform/messages.h"
 
 namespace jidelna {

@@ -1,8 +1,8 @@
 #include "app/orders/diner_orders_grid.h"
 
-#include "app/exchange/terminal_exchange.h"
-#include "app/exchange/terminal_protocol.h"
-#include "app/tables.h"
+#include "app/terminal/terminal_exchange.h"
+#include "app/terminal/terminal_protocol.h"
+#include "app/settings/tables.h"
 
 namespace jidelna {
 

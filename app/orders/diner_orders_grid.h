@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/czech_calendar.h"
+#include "app/text/czech_calendar.h"
 #include "dbf/datetime.h"
 
 namespace jidelna {

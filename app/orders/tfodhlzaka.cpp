@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/orders/day_grid.h"
 #include "app/orders/diner_orders.h"
-#include "app/settings.h"
-#include "app/tables.h"
-#include "app/tform1.h"
+#include "app/settings/settings.h"
+#include "app/settings/tables.h"
+#include "app/main_window/tform1.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"

@@ -10,9 +10,9 @@
 #include <vector>
 #include <unistd.h>
 
-#include "app/tables.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "tools/lib/installation.h"
 #include "tools/lib/sample_school.h"

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/tables.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna {
 

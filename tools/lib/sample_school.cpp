@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/tables.h"
-#include "dbf/database.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/database.h"
 #include "dbf/datetime.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 
 namespace jidelna {

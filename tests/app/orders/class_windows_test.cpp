@@ -8,19 +8,19 @@
 #include <QPushButton>
 #include <memory>
 
-#include "app/exchange/web_connection.h"
-#include "app/ini_file.h"
+#include "app/web/web_connection.h"
+#include "app/settings/ini_file.h"
 #include "app/masterdata/tftridy.h"
 #include "app/orders/class_cancellations.h"
 #include "app/orders/class_day_grid.h"
 #include "app/orders/tfodhltridy.h"
 #include "app/orders/tfodhltrsez.h"
 #include "app/orders/tfprehledtr.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/qt/colour_box.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "tests/app/class_picker_answers.h"
