@@ -70,7 +70,7 @@ Outcome ReadRecord(const fs::path& dir, const std::string& card, const HandOverT
   }
   const std::vector<std::string>& output = reading.lines;
   log.Add(Now(), kLogOutput, output);
-  // A cut record is no better than none: its day codes and its card would be taken over damaged.
+  // A record too short for its card and meal-1 codes is no better than none.
   if (output.empty() || !vetaTerminalu::Decode(output.front())) {
     log.Add(Now(), kLogNotQ);
     return Fail(Failure::NotQ);
