@@ -99,7 +99,7 @@ TEST_F(TerminalDialogTest, AWaitingExchangeCannotBeStartedAgainNorClosed) {
       window.reject();
       EXPECT_TRUE(window.isVisible());
     }
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (ms > 0) env.WaitForTheStandIn();
   });
   window.suiButton1->click();
   ASSERT_TRUE(checked);
