@@ -58,6 +58,9 @@ std::string RunCommand(const std::string& command) {
 
 TEST_F(InstallationTest, HoldsSettingsTemplateAndEveryTableOfTheFirstYear) {
   EXPECT_TRUE(fs::exists(folder_ / "jidelna.ini"));
+  // The settings hold passwords: no other account may read them.
+  EXPECT_EQ(fs::status(folder_ / "jidelna.ini").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(fs::exists(folder_ / "zaci0.dbf"));
   TDsDatabase db;
   db.SetDatabaseName(data_.string());

@@ -74,8 +74,10 @@ void MakeDinerTemplate(const fs::path& folder) {
 
 void WriteInstalledSettings(const fs::path& folder) {
   // The installed settings, passwords included, come from the installation's own file, not from code.
+  // They hold passwords: readable by the office's own account only.
   fs::copy_file(fs::path(JIDELNA_INSTALLATION_DIR) / "jidelna.ini", folder / "jidelna.ini",
                 fs::copy_options::overwrite_existing);
+  fs::permissions(folder / "jidelna.ini", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
 }
 
 std::vector<std::string> InstallationTemplateNames() {
