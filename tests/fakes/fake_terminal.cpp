@@ -23,7 +23,10 @@
 //   --leave-request           never take Request.cfg
 //   --count-delta N           add N to both counts of the status line
 //   --status TEXT             write TEXT as the status line instead of the counts
-//   --truncate                cut the first record of every read's output to 40 characters
+//   --truncate N              cut the first record of every read's output to N characters
+//   --trim-names              drop the trailing blanks of every record of a read's output (short names)
+//   --utf8                    write Output.txt as UTF-8 text, with its byte order mark
+//   --output-folder           make Output.txt a folder instead of writing it (a read still answers)
 //   --extra-line TEXT         add TEXT as a further output line of every read (counted)
 //   --unknown-card CARD       add a record of CARD, which no diner holds, to every read (counted)
 //   --activity CARD:POS:CODE  diners at the terminals: the meal-1 code at POS (1-14) of CARD becomes CODE
@@ -37,6 +40,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -51,7 +55,10 @@ struct Options {
   long countDelta = 0;
   bool hasStatus = false;
   std::string status;
-  bool truncate = false;
+  long truncate = -1;
+  bool trimNames = false;
+  bool utf8 = false;
+  bool outputFolder = false;
   std::vector<std::string> extraLines;
   std::vector<std::string> unknownCards;
   std::vector<std::string> activities;
@@ -107,18 +114,22 @@ bool ApplySwitch(Options& o, const std::string& name, const std::string& value, 
   else if (name == "extra-line") o.extraLines.push_back(value);
   else if (name == "unknown-card") o.unknownCards.push_back(value);
   else if (name == "activity") o.activities.push_back(value);
+  else if (name == "truncate") o.truncate = std::atol(value.c_str());
   else {
     usedValue = false;
     if (name == "no-answer") o.noAnswer = true;
     else if (name == "leave-request") o.leaveRequest = true;
-    else if (name == "truncate") o.truncate = true;
+    else if (name == "trim-names") o.trimNames = true;
+    else if (name == "utf8") o.utf8 = true;
+    else if (name == "output-folder") o.outputFolder = true;
     else return false;
   }
   return true;
 }
 
 bool TakesValue(const std::string& name) {
-  return name != "no-answer" && name != "leave-request" && name != "truncate";
+  return name != "no-answer" && name != "leave-request" && name != "trim-names" && name != "utf8" &&
+         name != "output-folder";
 }
 
 // Control file lines: "name" or "name value" (the value runs to the end of the line).
@@ -227,7 +238,10 @@ Answer CarryOut(Terminals& t, const std::vector<std::string>& request, const Opt
   }
   if (a.read) {
     for (const std::string& card : o.unknownCards) a.output.push_back(UnknownRecord(card));
-    if (o.truncate && !a.output.empty()) a.output.front().resize(40);
+    if (o.trimNames)
+      for (std::string& record : a.output) record.erase(record.find_last_not_of(' ') + 1);
+    if (o.truncate >= 0 && !a.output.empty() && static_cast<long>(a.output.front().size()) > o.truncate)
+      a.output.front().resize(static_cast<size_t>(o.truncate));
     a.output.insert(a.output.end(), o.extraLines.begin(), o.extraLines.end());
   }
   return a;
@@ -239,10 +253,21 @@ struct PendingAnswer {
   bool read = false;
   std::vector<std::string> output;
   std::string status;
+  bool utf8 = false;
+  bool outputFolder = false;
 };
 
 void WriteAnswer(const fs::path& dir, const PendingAnswer& answer) {
-  if (answer.read) WriteComplete(dir / "Output.txt", answer.output);
+  if (answer.read && answer.outputFolder) {
+    std::error_code ignored;
+    fs::remove(dir / "Output.txt", ignored);
+    fs::create_directory(dir / "Output.txt", ignored);
+  } else if (answer.read) {
+    std::vector<std::string> output = answer.output;
+    // The records are plain ASCII, so UTF-8 differs only by its mark.
+    if (answer.utf8 && !output.empty()) output.front().insert(0, "\xEF\xBB\xBF");
+    WriteComplete(dir / "Output.txt", output);
+  }
   WriteComplete(dir / "tavmos.sta", {answer.status});
 }
 
@@ -314,7 +339,8 @@ int main(int argc, char** argv) {
         PendingAnswer answer{nowMs + o.delayMs, a.read, a.output,
                              o.hasStatus ? o.status
                                          : std::to_string(a.accepted + o.countDelta) + "," +
-                                               std::to_string(returned + o.countDelta) + ",OK"};
+                                               std::to_string(returned + o.countDelta) + ",OK",
+                             o.utf8, o.outputFolder};
         if (o.delayMs > 0) pending = std::move(answer);
         else WriteAnswer(base.dir, answer);
       }

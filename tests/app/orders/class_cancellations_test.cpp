@@ -16,14 +16,14 @@ namespace {
 
 MarkerReading Marker(TDateTime monday) { return {MarkerStatus::Valid, {monday, "07:00:00", monday}}; }
 
-TEST(ClassRefusalsTest, ARangeIsRefusedWhenOneOfItsEndsLiesInTheFifteenDaysFromTheMarkersMonday) {
+TEST(ClassRefusalsTest, ARangeIsRefusedWhenAnyOfItsDaysLiesInTheFifteenDaysFromTheMarkersMonday) {
   const TDateTime m = EncodeDate(2026, 11, 2);
   struct Case {
     int from, to;  // days from M
     bool refused;
   } cases[] = {
-      {14, 20, true},  {15, 20, false}, {-1, 30, false}, {-5, 0, true},
-      {-5, -1, false}, {3, 3, true},    {0, 14, true},   {-10, 7, true},
+      {14, 20, true},  {15, 20, false}, {-1, 30, true}, {-1, 15, true}, {-5, 0, true},
+      {-5, -1, false}, {3, 3, true},    {0, 14, true},  {-10, 7, true}, {1, 13, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));

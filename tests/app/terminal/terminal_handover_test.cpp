@@ -13,6 +13,7 @@ namespace jidelna {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Cp;
 using test::FakeTerminal;
 using test::ReadLinesOf;
 using test::WriteLinesTo;
@@ -65,9 +66,9 @@ TEST_F(TerminalHandOverTest, WriteIsTakenCountedAndLogged) {
 
   const std::vector<std::string> logged = env.LogLines();
   ASSERT_EQ(logged.size(), 8u);
-  EXPECT_EQ(logged[0], "09.12.2026 07:45:03 toterm.CFG");
+  EXPECT_EQ(logged[0], "9.12.2026 7:45:03 toterm.CFG");
   EXPECT_EQ(std::vector<std::string>(logged.begin() + 1, logged.begin() + 6), r.lines);
-  EXPECT_EQ(logged[6], "09.12.2026 07:45:03 tavmos.sta");
+  EXPECT_EQ(logged[6], "9.12.2026 7:45:03 tavmos.sta");
   EXPECT_EQ(logged[7], result.status.text);
 }
 
@@ -118,6 +119,30 @@ TEST_F(TerminalHandOverTest, ALateAnswerIsNotLookedAtAndDeletedByTheNextHandOver
   EXPECT_FALSE(fs::exists(File(kStatusFile)));
 }
 
+TEST_F(TerminalHandOverTest, AStatusFileThatCannotBeUsedIsNamedAndLogged) {
+  const std::string status = File(kStatusFile).string();
+  // A folder under its name, which the hand-over cannot delete; nobody takes the request.
+  fs::create_directories(File(kStatusFile) / "inside");
+  HandOverResult result = predaniPozadavku(Request({"Y"}, true));
+  EXPECT_EQ(result.outcome, HandOverOutcome::StatusUnusable);
+  const std::string folder = Cp("Soubor " + status + " nelze přečíst: pod jeho jménem je složka.");
+  EXPECT_EQ(HandOverRefusal(result, env.terminalDir), folder);
+  std::vector<std::string> logged = env.LogLines();
+  ASSERT_GE(logged.size(), 2u);
+  EXPECT_EQ(logged[logged.size() - 2], "9.12.2026 7:45:03 chyba souboru");
+  EXPECT_EQ(logged.back(), folder);
+  fs::remove_all(File(kStatusFile));
+  fs::remove(File(kRequestFile));
+
+  // A terminal program that writes UTF-8 with its mark.
+  FakeTerminal fake(env.terminalDir);
+  fake.Control({"status \xEF\xBB\xBF" "1,0,OK"});
+  result = predaniPozadavku(Request({"O11"}, false));
+  EXPECT_EQ(result.outcome, HandOverOutcome::StatusUnusable);
+  EXPECT_NE(result.problem.find(Cp("není v očekávaném kódování")), std::string::npos) << result.problem;
+  EXPECT_EQ(result.problem.rfind(Cp("Soubor ") + status, 0), 0u);
+}
+
 TEST_F(TerminalHandOverTest, NeverReplacesARequestNotYetTaken) {
   FakeTerminal fake(env.terminalDir);
   fake.Control({"leave-request"});
@@ -130,7 +155,7 @@ TEST_F(TerminalHandOverTest, NeverReplacesARequestNotYetTaken) {
   EXPECT_EQ(ReadLinesOf(File(kRequestFile)), std::vector<std::string>{"O00"});
   EXPECT_FALSE(fs::exists(File(kFullSendRequest)));
   EXPECT_TRUE(fs::exists(File(kStatusFile)));
-  EXPECT_EQ(env.LogLines().back(), "09.12.2026 07:45:03 Request.cfg neprevzat");
+  EXPECT_EQ(env.LogLines().back(), "9.12.2026 7:45:03 Request.cfg neprevzat");
 
   fake.Control({});  // the terminal program catches up
   fake.Pass(0);

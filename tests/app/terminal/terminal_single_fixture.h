@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ inline TDateTime Feb(int day) { return EncodeDate(2027, 2, day); }
 // weekends 30/31 January and 6/7 February and the holiday of 28 January.
 class TerminalSingleTest : public testing::Test {
  protected:
-  static constexpr const char* kNow = "27.01.2027 07:45:03";
+  static constexpr const char* kNow = "27.1.2027 7:45:03";
 
   TerminalSingleTest() {
     school.AddHoliday(28, 1);
@@ -64,13 +65,13 @@ class TerminalSingleTest : public testing::Test {
 
   std::vector<std::string> Texts() const { return env.messages.Texts(); }
   std::filesystem::path WebLog() const { return env.root / "c" / "terminal.lin"; }
-  // The labels of the log's entries in order: what follows "dd.mm.yyyy hh:mm:ss" on an entry's line.
+  // The labels of the log's entries in order: what follows the stamp "d.M.yyyy H:mm:ss" on an entry's line.
   static std::vector<std::string> Labels(const std::vector<std::string>& log) {
+    static const std::regex stamp(R"(^\d{1,2}\.\d{1,2}\.\d{4} \d{1,2}:\d{2}:\d{2}( .*)$)");
     std::vector<std::string> labels;
+    std::smatch match;
     for (const std::string& line : log)
-      if (line.size() >= 19 && line[2] == '.' && line[5] == '.' && line[10] == ' ' && line[13] == ':' &&
-          line[16] == ':')
-        labels.push_back(line.substr(19));
+      if (std::regex_match(line, match, stamp)) labels.push_back(match[1]);
     return labels;
   }
 
