@@ -13,6 +13,7 @@
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/qt/single_instance.h"
+#include "platform/qt/translations.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class JidelnaApplication : public QApplication {
 int main(int argc, char** argv) {
   JidelnaApplication app(argc, argv);
   QApplication::setApplicationName("Jidelna");
+  jidelna::InstallQtTranslations(app);
   jidelna::CommandLine::Set(argc, argv);
 
   jidelna::SingleInstance guard;

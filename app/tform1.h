@@ -126,6 +126,9 @@ extern TForm1* Form1;
 
 // The note of an item whose window is not part of the program yet.
 std::string NotAvailableText();
+// "Popis programu" without the manual in the program's folder, or without a program that shows it.
+std::string ManualMissingText();
+std::string NoManualViewerText();
 
 // Connects the windows of the canteen operations to their menu items (app/tform1_wiring.cpp).
 void WireCanteenWindows(TForm1& form);

@@ -1,12 +1,12 @@
 // Makes a ready installation folder: jidelna.ini, zaci0.dbf and the data directory of 2008-2009.
 //   make_installation FOLDER [--sample DINERS] [--meals KINDS]
-// With --sample the data directory is filled with a sample school of that many diners.
+// With --sample the folder is one in which every menu item can be tried: a sample school of that many
+// diners in 2008-2009 and in 2013-2014, a terminal folder and an organisation number.
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "tools/lib/installation.h"
-#include "tools/lib/sample_school.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -22,13 +22,8 @@ int main(int argc, char** argv) {
     else if (option == "--meals") meals = std::atoi(argv[i + 1]);
   }
   try {
-    jidelna::MakeInstallation(folder);
-    if (diners > 0) {
-      jidelna::SampleSchoolOptions options;
-      options.diners = diners;
-      options.mealKinds = meals;
-      jidelna::FillSampleSchool(folder / "data20082009", options);
-    }
+    if (diners > 0) jidelna::MakeSampleInstallation(folder, diners, meals);
+    else jidelna::MakeInstallation(folder);
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
     return 1;

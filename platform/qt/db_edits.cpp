@@ -1,12 +1,50 @@
 #include "platform/qt/db_edits.h"
 
+#include <QLabel>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "dbf/dataset_dbf.h"
 #include "dbf/datetime.h"
 #include "dbf/fields.h"
+#include "dbf/text.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/db_action.h"
+#include "platform/qt/fit.h"
 
 namespace jidelna {
+
+namespace {
+
+// The room a field's edit asks for: at most this many characters.
+constexpr int kWidestCapacity = 40;
+
+bool IsWholeNumberField(TFieldType type) {
+  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc;
+}
+
+// "Caption: " in front of a message, or nothing without a caption.
+std::string About(const std::string& caption) { return caption.empty() ? std::string() : caption + ": "; }
+
+std::string Quoted(const std::string& typed) { return Utf8ToCp1250("\u201E") + typed + Utf8ToCp1250("\u201C"); }
+
+}  // namespace
+
+std::string NotANumberText(const std::string& caption, const std::string& typed) {
+  return About(caption) + Quoted(typed) + Utf8ToCp1250(" není číslo.");
+}
+
+std::string NumberTooLargeText(const std::string& caption, const std::string& typed, const std::string& largest) {
+  const std::string most = largest.empty() ? std::string() : Utf8ToCp1250(", nejvýše ") + largest;
+  return About(caption) + Utf8ToCp1250("číslo ") + Quoted(typed) + Utf8ToCp1250(" je příliš velké") + most + ".";
+}
+
+std::string NotADateText(const std::string& caption, const std::string& typed) {
+  return About(caption) + Quoted(typed) + Utf8ToCp1250(" není platné datum (dd.mm.rrrr).");
+}
 
 // ---- DbFieldLink
 
@@ -31,6 +69,20 @@ TField* DbFieldLink::Field() const {
   return dataSet_->FindField(fieldName_);
 }
 
+std::string DbFieldLink::Caption() const {
+  if (!caption_.empty()) return caption_;
+  if (QWidget* window = control_.window()) {
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+      if (label->buddy() != &control_) continue;
+      QString text = label->text();
+      text.remove(QLatin1Char('&'));
+      if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+      return FromQString(text.trimmed());
+    }
+  }
+  return fieldName_;
+}
+
 void DbFieldLink::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
   Refresh();
@@ -47,11 +99,13 @@ void DbFieldLink::Refresh() {
     show_(nullptr);
   }
   pending_ = false;
+  refused_ = false;
   showing_ = false;
 }
 
 bool DbFieldLink::UserChanged() {
   if (showing_) return true;
+  refused_ = false;
   TField* field = Field();
   if (!field || readOnly_ || field->ReadOnly() || !dataSet_->CanModify()) {
     Refresh();
@@ -72,6 +126,8 @@ bool DbFieldLink::UserChanged() {
 
 bool DbFieldLink::Commit() {
   if (!pending_) return true;
+  // Said once: leaving the control again, or Enter and then the focus moving on, says nothing new.
+  if (refused_) return false;
   TField* field = Field();
   if (!field) return false;
   writing_ = true;
@@ -80,7 +136,13 @@ bool DbFieldLink::Commit() {
     write_(*field);
   });
   writing_ = false;
-  if (ok) pending_ = false;
+  if (ok) {
+    pending_ = false;
+  } else {
+    refused_ = true;
+    // Back to the value that needs correcting.
+    QTimer::singleShot(0, &control_, [control = &control_] { control->setFocus(); });
+  }
   return ok;
 }
 
@@ -116,16 +178,104 @@ DbEdit::DbEdit(QWidget* parent)
       link_(
           *this,
           [this](const TField* field) {
+            if (field) TakeFieldType(*field);
             setText(field ? ToQString(field->AsString()) : QString());
-            if (field && field->DataType() == ftString && field->Size() > 0) setMaxLength(field->Size());
-            if (field) setAlignment(IsNumericField(field->DataType()) ? Qt::AlignRight : Qt::AlignLeft);
           },
-          [this](TField& field) { field.SetAsString(FromQString(text())); }) {
+          [this](TField& field) {
+            const std::string typed = FromQString(text());
+            if (IsNumericField(field.DataType())) WriteNumber(field, typed);
+            else field.SetAsString(typed);
+          }) {
   connect(this, &QLineEdit::textEdited, this, [this] { link_.UserChanged(); });
   connect(this, &QLineEdit::editingFinished, this, [this] { link_.Commit(); });
+  KeepTextWhole(*this);
 }
 
 void DbEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) { link_.SetDataField(dataSet, fieldName); }
+
+void DbEdit::SetNumberRoom(int length, int decimals) {
+  roomGiven_ = true;
+  numberLength_ = length;
+  numberDecimals_ = decimals;
+  TakeValidator();
+}
+
+void DbEdit::TakeFieldType(const TField& field) {
+  const TFieldType type = field.DataType();
+  if (type == ftString && field.Size() > 0) {
+    setMaxLength(field.Size());
+    if (capacity_ != field.Size()) {
+      capacity_ = field.Size();
+      updateGeometry();
+    }
+  }
+  setAlignment(IsNumericField(type) ? Qt::AlignRight : Qt::AlignLeft);
+  if (!roomGiven_ && IsNumericField(type)) {
+    auto* table = dynamic_cast<TDsDbfTable*>(link_.DataSet());
+    const char native = table ? table->NativeType(field) : 0;
+    if (native == 'N' || native == 'F') {
+      numberLength_ = table->NativeLength(field);
+      numberDecimals_ = table->NativeDecimals(field);
+    }
+  }
+  inputType_ = type;
+  TakeValidator();
+}
+
+void DbEdit::TakeValidator() {
+  // Letters never get into a number field; a sign and one decimal comma or point do, with no more
+  // decimals than the field keeps.
+  QString pattern;
+  if (IsWholeNumberField(inputType_) || (IsNumericField(inputType_) && numberDecimals_ == 0)) {
+    pattern = QStringLiteral("[-+]?[0-9]*");
+  } else if (IsNumericField(inputType_)) {
+    const QString decimals = numberDecimals_ > 0 ? QString::number(numberDecimals_) : QString();
+    pattern = QStringLiteral("[-+]?[0-9]*([.,][0-9]{0,%1})?").arg(decimals);
+  }
+  const auto* current = qobject_cast<const QRegularExpressionValidator*>(validator());
+  if (current && current->regularExpression().pattern() == pattern) return;
+  if (!current && pattern.isEmpty()) return;
+  setValidator(pattern.isEmpty() ? nullptr : new QRegularExpressionValidator(QRegularExpression(pattern), this));
+}
+
+// A number typed into a number field; a text that is none, or a number larger than the field's room, is
+// refused with the Czech message instead of the engine's.
+void DbEdit::WriteNumber(TField& field, const std::string& typed) {
+  const std::string text = Trim(typed, " \t");
+  std::string largest;
+  if (numberLength_ > 0) {
+    const int decimals = std::max(numberDecimals_, 0);
+    const int whole = numberLength_ - (decimals > 0 ? decimals + 1 : 0);
+    largest = std::string(static_cast<size_t>(std::max(whole, 1)), '9');
+    if (decimals > 0) largest += "," + std::string(static_cast<size_t>(decimals), '9');
+  }
+  if (!text.empty()) {
+    int64_t integer = 0;
+    double number = 0;
+    const bool isNumber = IsWholeNumberField(field.DataType()) ? TryStrToInt(text, integer) : TryStrToFloat(text, number);
+    if (!isNumber) throw EDatabaseError(NotANumberText(link_.Caption(), typed));
+    if (IsWholeNumberField(field.DataType())) number = static_cast<double>(integer);
+    if (numberLength_ > 0) {
+      char stored[400];
+      const int length = std::snprintf(stored, sizeof stored, "%.*f", std::max(numberDecimals_, 0), number);
+      if (length > numberLength_) throw EDatabaseError(NumberTooLargeText(link_.Caption(), typed, largest));
+    }
+  }
+  try {
+    field.SetAsString(text);
+  } catch (const EDatabaseError&) {
+    throw EDatabaseError(NumberTooLargeText(link_.Caption(), typed, largest));
+  }
+}
+
+QSize DbEdit::sizeHint() const {
+  QSize hint = QLineEdit::sizeHint();
+  if (capacity_ > 0) {
+    const QString room(std::min(capacity_, kWidestCapacity), QLatin1Char('n'));
+    hint.setWidth(std::max(hint.width(), LineEditWidthFor(*this, room)));
+  }
+  return hint;
+}
 
 void DbEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
@@ -148,11 +298,12 @@ DbDateEdit::DbDateEdit(QWidget* parent)
               return;
             }
             TDateTime date;
-            if (!TryParseDate(text, date))
-              throw EDatabaseError("'" + text + Utf8ToCp1250("' není platné datum (dd.mm.rrrr)."));
+            if (!TryParseDate(text, date)) throw EDatabaseError(NotADateText(link_.Caption(), text));
             field.SetAsDateTime(date);
           }) {
   setMaxLength(10);
+  setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9. ]*"), this));
+  KeepTextWhole(*this);
   connect(this, &QLineEdit::textEdited, this, [this] { link_.UserChanged(); });
   connect(this, &QLineEdit::editingFinished, this, [this] { link_.Commit(); });
 }

@@ -4,12 +4,15 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 
 #include "dbf/fields.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/db_action.h"
+#include "platform/qt/fit.h"
 
 namespace jidelna {
 
@@ -19,6 +22,7 @@ namespace {
 const char* const kCurrentMark = "\xBB";  // »
 const char* const kEditMark = "I";
 const char* const kInsertMark = "*";
+constexpr int kMarkColumnWidth = 14;
 
 }  // namespace
 
@@ -297,7 +301,11 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DbGridModel(thi
                   QAbstractItemView::SelectedClicked);
   setTabKeyNavigation(true);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-  verticalHeader()->setFixedWidth(14);
+  // The row marks' column: as designed, or as wide as the widest mark needs.
+  int marks = kMarkColumnWidth;
+  for (const char* mark : {kCurrentMark, kEditMark, kInsertMark})
+    marks = std::max(marks, HeaderTextWidth(*verticalHeader(), ToQString(mark)));
+  verticalHeader()->setFixedWidth(marks);
   connect(model_, &DbGridModel::currentRowChanged, this, &DbGrid::FollowDataSet);
   // A reset drops the view's selection; the picked records come back by bookmark.
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -307,15 +315,42 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DbGridModel(thi
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     for (TBookmark bookmark : keptSelection_) SelectBookmark(bookmark, true);
     keptSelection_.clear();
+    FitColumnsToText();
+  });
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &DbGrid::FitColumnsToText);
+  connect(model_, &QAbstractItemModel::dataChanged, this, &DbGrid::FitColumnsToText);
+  connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientation) {
+    if (orientation == Qt::Horizontal) FitColumnsToText();
   });
 }
 
 void DbGrid::SetColumns(std::vector<DbGridColumn> columns) {
+  designedWidths_.clear();
+  for (const DbGridColumn& column : columns) designedWidths_.push_back(column.width);
   model_->SetColumns(columns);
-  for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-    setColumnWidth(c, columns[c].width);
-    setColumnHidden(c, !columns[c].visible);
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c) setColumnHidden(c, !columns[c].visible);
+  FitColumnsToText();
+}
+
+void DbGrid::FitColumnsToText() {
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    const int designed = c < static_cast<int>(designedWidths_.size()) ? designedWidths_[c] : DbGridColumn{}.width;
+    const int width = std::max(designed, ColumnTextWidth(*this, c));
+    if (columnWidth(c) != width && !isColumnHidden(c)) setColumnWidth(c, width);
   }
+  updateGeometry();
+}
+
+QSize DbGrid::sizeHint() const {
+  const QRect room = ScreenRoom(*this);
+  const int frame = 2 * frameWidth();
+  const int rows = verticalHeader()->length();
+  const int tallest = room.height() / 2;
+  int width = frame + verticalHeader()->width() + horizontalHeader()->length();
+  if (rows > tallest) width += verticalScrollBar()->sizeHint().width();
+  int height = frame + horizontalHeader()->sizeHint().height() + std::min(rows, tallest);
+  if (width > room.width()) height += horizontalScrollBar()->sizeHint().height();
+  return QSize(width, height).boundedTo(room.size());
 }
 
 void DbGrid::SetColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }

@@ -26,7 +26,7 @@ namespace jidelna {
 struct DbGridColumn {
   std::string field;  // field name
   std::string title;  // cp1250; empty: the field name
-  int width = 64;     // pixels
+  int width = 64;     // pixels as designed; the grid widens a column to its widest title or cell
   Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
   bool visible = true;
 };
@@ -109,7 +109,8 @@ class DbGrid : public QTableView {
   DbGridModel& Model() { return *model_; }
   void SetDataSet(TDataSet* dataSet) { model_->SetDataSet(dataSet); }
   TDataSet* DataSet() const { return model_->DataSet(); }
-  // Sets the model's columns and their widths and visibility.
+  // Sets the model's columns and their widths and visibility. A column is as wide as its widest title or
+  // cell text, at least its designed width; the widths follow the records each time they are read.
   void SetColumns(std::vector<DbGridColumn> columns);
   void SetColumnVisible(int column, bool visible);
   bool ColumnVisible(int column) const { return !isColumnHidden(column); }
@@ -123,6 +124,12 @@ class DbGrid : public QTableView {
   bool IsSelected(TBookmark bookmark);
   void SelectBookmark(TBookmark bookmark, bool selected);
 
+  // Widens the columns to their texts (also done whenever the records are read).
+  void FitColumnsToText();
+
+  // Room for every column, and for the rows up to half the screen's height.
+  QSize sizeHint() const override;
+
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -132,6 +139,7 @@ class DbGrid : public QTableView {
   void FollowDataSet(int row);
 
   DbGridModel* model_;
+  std::vector<int> designedWidths_;
   bool multiSelect_ = false;
   bool following_ = false;
   std::set<TBookmark> keptSelection_;

@@ -382,14 +382,32 @@ TEST_F(MainWindowTest, DownloadedUpdateIsNamedWithItsFullPath) {
 
 TEST_F(MainWindowTest, HelpOpensTheManualAndOpravduClosesTheWindow) {
   MakeDataDirectory("data20082009");
+  std::ofstream("jidelna.pdf") << "%PDF-1.4\n";
   TForm1& f = Start();
   RecordedShell shell;
-  shell.SetResult(false);
   f.MenuItem("Popisprogramu1")->trigger();
   EXPECT_EQ(shell.Opened(), std::vector<std::string>{"jidelna.pdf"});
   EXPECT_TRUE(messages.Shown().empty());
   f.MenuItem("Opravdu1")->trigger();
   EXPECT_FALSE(f.isVisible());
+}
+
+// Without the manual, or without a program that shows PDF files, the user is told which is missing.
+TEST_F(MainWindowTest, HelpSaysWhatIsMissing) {
+  MakeDataDirectory("data20082009");
+  TForm1& f = Start();
+  RecordedShell shell;
+  f.MenuItem("Popisprogramu1")->trigger();
+  EXPECT_TRUE(shell.Opened().empty());
+  std::ofstream("jidelna.pdf") << "%PDF-1.4\n";
+  shell.SetResult(false);
+  f.MenuItem("Popisprogramu1")->trigger();
+  EXPECT_EQ(shell.Opened(), std::vector<std::string>{"jidelna.pdf"});
+  ASSERT_EQ(messages.Shown().size(), 2u);
+  EXPECT_EQ(messages.Shown()[0].text, ManualMissingText());
+  EXPECT_EQ(messages.Shown()[1].text, NoManualViewerText());
+  EXPECT_NE(messages.Shown()[0].text.find("jidelna.pdf"), std::string::npos);
+  for (const Message& shown : messages.Shown()) EXPECT_EQ(shown.icon, MessageIcon::Stop);
 }
 
 }  // namespace

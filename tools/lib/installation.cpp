@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "app/ini_file.h"
 #include "app/tables.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
+#include "tools/lib/sample_school.h"
 
 namespace jidelna {
 
@@ -54,6 +56,23 @@ void MakeInstallation(const fs::path& folder) {
   WriteInstalledSettings(folder);
   MakeDinerTemplate(folder);
   MakeDataDirectory(folder, 2008);
+}
+
+void MakeSampleInstallation(const fs::path& folder, int diners, int mealKinds) {
+  MakeInstallation(folder);
+  SampleSchoolOptions options;
+  options.diners = diners;
+  options.mealKinds = mealKinds;
+  FillSampleSchool(folder / "data20082009", options);
+  options.firstYear = 2013;
+  FillSampleSchool(MakeDataDirectory(folder, options.firstYear), options);
+
+  fs::create_directories(folder / kSampleTerminalFolder);
+  IniFile settings((folder / "jidelna.ini").string());
+  settings.WriteString("Lusena", "cesta", std::string(kSampleTerminalFolder) + "\\");
+  settings.WriteString("TFskola", "suiEdit9_Text", kSampleSchoolKey);
+  if (mealKinds != 1) settings.WriteInteger("TFdenik", "suiSpinEditPocetJidel_Value", mealKinds);
+  settings.UpdateFile();
 }
 
 }  // namespace jidelna

@@ -18,4 +18,11 @@ void WriteInstalledSettings(const std::filesystem::path& folder);
 // The whole installation folder: jidelna.ini, zaci0.dbf and data20082009/.
 void MakeInstallation(const std::filesystem::path& folder);
 
+// An installation in which every menu item can be tried: the sample school in the school years 2008-2009
+// (the one chosen) and 2013-2014 (the year in which the terminals and the web are open), a terminal folder
+// for the stand-in terminal program and an organisation number for the web exchange.
+inline constexpr const char* kSampleTerminalFolder = "terminal";
+inline constexpr const char* kSampleSchoolKey = "12345678";
+void MakeSampleInstallation(const std::filesystem::path& folder, int diners, int mealKinds);
+
 }  // namespace jidelna

@@ -1,0 +1,21 @@
+#include "platform/qt/translations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace jidelna {
+
+bool InstallQtTranslations(QCoreApplication& application) {
+  // The program speaks Czech whatever the system's language is.
+  auto* translator = new QTranslator(&application);
+  if (!translator->load(QLocale(QLocale::Czech, QLocale::CzechRepublic), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
+
+}  // namespace jidelna

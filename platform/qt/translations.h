@@ -1,0 +1,12 @@
+#pragma once
+// Qt's own dialogs (file choosers, the print preview and its PDF export, the standard buttons) in Czech,
+// from Qt's Czech translations as the system installs them (Debian: qt6-translations-l10n). Without them
+// those dialogs stay in English; the program's own texts are Czech either way.
+class QCoreApplication;
+
+namespace jidelna {
+
+// Loads and installs the translations; false when the system has none.
+bool InstallQtTranslations(QCoreApplication& application);
+
+}  // namespace jidelna
