@@ -3,6 +3,7 @@
 #include "platform/qt/db_grid.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -89,7 +90,9 @@ class DbGridTest : public testing::Test {
 TEST_F(DbGridTest, ShowsTheRecordsInTableOrderUnderTheColumnTitles) {
   EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"1A", "2B", "3C"}));
   EXPECT_EQ(grid.Model().headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Třída"));
-  EXPECT_EQ(grid.columnWidth(0), 35);
+  // The designed width is the least; the title and the cells get what their text needs.
+  EXPECT_GE(grid.columnWidth(0), 35);
+  EXPECT_GE(grid.columnWidth(0), grid.horizontalHeader()->sectionSizeHint(0));
   EXPECT_EQ(grid.Model().CurrentRow(), 0);
 }
 
