@@ -1,7 +1,9 @@
 #include "platform/qt/fit.h"
 
 #include <QAbstractItemDelegate>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
@@ -10,6 +12,9 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <algorithm>
+
+#include "platform/qt/db_grid.h"
+#include "platform/qt/string_grid.h"
 
 namespace jidelna {
 
@@ -65,20 +70,47 @@ void PlaceWindow(QWidget& window, QSize size) {
   if (outer.topLeft() != window.frameGeometry().topLeft()) window.move(outer.topLeft());
 }
 
-QSize Wish(QWidget& window) {
+// What the window's layout cannot do without: every field, label and button as wide as its text.
+QSize LeastSize(QWidget& window) {
+  // Labels and buttons ask for their text's width of themselves; edits are made to.
+  for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+    const QWidget* owner = edit->parentWidget();
+    const bool part = qobject_cast<const QAbstractSpinBox*>(owner) || qobject_cast<const QComboBox*>(owner);
+    if (!part) KeepTextWhole(*edit);
+  }
   if (QLayout* layout = window.layout()) layout->activate();
-  return window.sizeHint().expandedTo(window.minimumSizeHint()).expandedTo(window.minimumSize());
+  return window.minimumSizeHint().expandedTo(window.minimumSize());
+}
+
+// The grids ask for the room of all their columns and rows: the window grows by what they lack.
+void GrowForGrids(QWidget& window) {
+  // A hidden window lays out its children only when shown: lay them out at its size now.
+  if (QLayout* layout = window.layout()) {
+    layout->activate();
+    layout->setGeometry(window.rect());
+  }
+  QSize lack(0, 0);
+  for (QTableView* grid : window.findChildren<QTableView*>()) {
+    if (!qobject_cast<StringGrid*>(grid) && !qobject_cast<DbGrid*>(grid)) continue;
+    if (!grid->isVisibleTo(&window)) continue;
+    lack = lack.expandedTo(grid->sizeHint() - grid->size());
+  }
+  if (lack.width() > 0 || lack.height() > 0) PlaceWindow(window, window.size() + lack);
 }
 
 }  // namespace
 
 void FitWindow(QWidget& window, QSize designed) {
-  QSize size = Wish(window);
+  QSize size = LeastSize(window);
   if (designed.isValid()) size = size.expandedTo(designed);
   PlaceWindow(window, size);
+  GrowForGrids(window);
 }
 
-void GrowWindow(QWidget& window) { PlaceWindow(window, Wish(window).expandedTo(window.size())); }
+void GrowWindow(QWidget& window) {
+  PlaceWindow(window, LeastSize(window).expandedTo(window.size()));
+  GrowForGrids(window);
+}
 
 int LineEditWidthFor(const QLineEdit& edit, const QString& text) {
   // Qt's own size hint of an edit is room for 17 "x" plus its frame and margins.
@@ -89,10 +121,9 @@ int LineEditWidthFor(const QLineEdit& edit, const QString& text) {
 }
 
 void KeepTextWhole(QLineEdit& edit) {
-  if (!edit.property(kDesignedMinimum).isValid()) {
-    edit.setProperty(kDesignedMinimum, edit.minimumWidth());
-    edit.setProperty(kDesignedMaximum, edit.maximumWidth());
-  }
+  if (edit.property(kDesignedMinimum).isValid()) return;  // kept already
+  edit.setProperty(kDesignedMinimum, edit.minimumWidth());
+  edit.setProperty(kDesignedMaximum, edit.maximumWidth());
   auto fit = [&edit] {
     const int needed = LineEditWidthFor(edit, edit.displayText());
     const int least = std::max(edit.property(kDesignedMinimum).toInt(), needed);

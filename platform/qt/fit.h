@@ -19,14 +19,16 @@ namespace jidelna {
 // The part of the screen that a window of `widget` may cover.
 QRect ScreenRoom(const QWidget& widget);
 
-// Resizes a window to its designed size (none when empty), grown to what its layout asks for, within the
-// screen, and moves it back onto the screen where it would stick out.
+// Resizes a window to its designed size (none when empty), grown where its layout needs more to show every
+// text whole and where its grids (StringGrid, DbGrid) need more to show all their columns and rows, within
+// the screen; moves it back onto the screen where it would stick out. Every edit of the window keeps its
+// text whole from then on (KeepTextWhole).
 void FitWindow(QWidget& window, QSize designed = QSize());
-// Grows a window (never shrinks it) to what its layout asks for, within the screen.
+// The same from the window's present size: it grows, never shrinks.
 void GrowWindow(QWidget& window);
 
 // The edit widens to show its whole text whenever the text changes; its minimum width at the time of the
-// call stays the least it gets.
+// first call stays the least it gets. Calling it again changes nothing.
 void KeepTextWhole(QLineEdit& edit);
 // The width that the edit needs to show `text` whole (its frame and margins included).
 int LineEditWidthFor(const QLineEdit& edit, const QString& text);
