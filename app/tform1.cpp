@@ -73,6 +73,8 @@ TForm1::TForm1(QWidget* parent)
   dbfZa_->SetDatabase(dsDatabase1_.get());
   dbfZa_->SetTableName("ZACI.DBF");
   sqlMemQuery1_ = std::make_unique<SqlMemQuery>(*sqlMemTable1_);
+  // The web database as the installation's settings name it, read again at every connect.
+  zConnection1_->SetSettingsFile(SettingsFilePath());
 
   BuildMenu();
 

@@ -166,7 +166,8 @@ QSize StringGrid::sizeHint() const {
   const int frame = 2 * frameWidth();
   QSize size(frame + FixedWidth() + ScrollingWidth(), frame + FixedHeight() + ScrollingHeight());
   const QSize room = ScreenRoom(*this).size();
-  if (size.width() > room.width()) size.rheight() += horizontalScrollBar()->sizeHint().height();
+  // The days scroll where the screen or the window is narrower than the grid: room for the scroll bar.
+  if (size.width() > room.width() || scrollsAcross_) size.rheight() += horizontalScrollBar()->sizeHint().height();
   if (size.height() > room.height()) size.rwidth() += verticalScrollBar()->sizeHint().width();
   return size.boundedTo(room);
 }
@@ -175,8 +176,16 @@ QSize StringGrid::minimumSizeHint() const {
   const int frame = 2 * frameWidth();
   const int width = std::min(ScrollingWidth(), kLeastScrollingWidth);
   const int height = std::min(ScrollingHeight(), kLeastScrollingHeight);
-  return QSize(frame + FixedWidth() + width + verticalScrollBar()->sizeHint().width(),
-               frame + FixedHeight() + height + horizontalScrollBar()->sizeHint().height());
+  return QSize(frame + FixedWidth() + width, frame + FixedHeight() + height);
+}
+
+void StringGrid::resizeEvent(QResizeEvent* event) {
+  QTableWidget::resizeEvent(event);
+  const bool across = width() < 2 * frameWidth() + FixedWidth() + ScrollingWidth();
+  if (across != scrollsAcross_) {
+    scrollsAcross_ = across;
+    updateGeometry();
+  }
 }
 
 void StringGrid::updateGeometries() {

@@ -58,6 +58,7 @@ class StringGrid : public QTableWidget {
 
  protected:
   void updateGeometries() override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -82,6 +83,7 @@ class StringGrid : public QTableWidget {
   int designedRowHeight_ = 0;
   int designedFixedRowHeight_ = 0;
   std::set<int> concealed_;
+  bool scrollsAcross_ = false;  // narrower than its columns: the scroll bar takes a row's room
 };
 
 }  // namespace jidelna

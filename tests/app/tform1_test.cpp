@@ -14,6 +14,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "app/exchange/web_connection.h"
 #include "app/tables.h"
 #include "app/version_check.h"
 #include "dbf/dataset_dbf.h"
@@ -390,6 +391,18 @@ TEST_F(MainWindowTest, HelpOpensTheManualAndOpravduClosesTheWindow) {
   EXPECT_TRUE(messages.Shown().empty());
   f.MenuItem("Opravdu1")->trigger();
   EXPECT_FALSE(f.isVisible());
+}
+
+// The shared web connection goes where [WebDB] of jidelna.ini says, not to this computer's default server.
+TEST_F(MainWindowTest, TheWebConnectionTakesTheInstallationsServer) {
+  MakeDataDirectory("data20082009");
+  WriteSettings("[WebDB]\r\nHost=127.0.0.1\r\nPort=1\r\nDatabase=skola\r\nUser=kuchyne\r\nPassword=x\r\n");
+  TForm1& f = Start();
+  EXPECT_THROW(f.ZConnection1().Connect(), WebConnectError);  // nothing listens on port 1
+  EXPECT_EQ(f.ZConnection1().Settings().host, "127.0.0.1");
+  EXPECT_EQ(f.ZConnection1().Settings().port, 1u);
+  EXPECT_EQ(f.ZConnection1().Settings().database, "skola");
+  EXPECT_EQ(f.ZConnection1().Settings().user, "kuchyne");
 }
 
 // Without the manual, or without a program that shows PDF files, the user is told which is missing.
