@@ -10,10 +10,17 @@
 #include <vector>
 #include <unistd.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/ini_file.h"
 #include "app/tables.h"
+#include "app/tform1.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"
+#include "platform/qt/scripted_messages.h"
 #include "tools/lib/installation.h"
 #include "tools/lib/sample_school.h"
 
@@ -182,6 +189,51 @@ TEST_F(InstallationTest, AnotherDbaseToolReadsEveryTableOfTheSampleSchoolAsWeDo)
     const std::string theirs = RunCommand("/usr/bin/python3 " + scriptFile.string() + " " + t.TablePath().string());
     EXPECT_EQ(theirs, OurDump(t));
   }
+}
+
+// The sample installation opens every item of the main menu: the terminal and web items are shown, and
+// open in the school year 2013-2014, which holds the sample school as 2008-2009 does.
+TEST(SampleInstallationTest, EveryMenuItemCanBeTried) {
+  const fs::path folder = fs::temp_directory_path() / ("jidelna-sample-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  MakeSampleInstallation(folder, 20, 1);
+  EXPECT_TRUE(fs::is_directory(folder / kSampleTerminalFolder));
+  for (const char* year : {"data20082009", "data20132014"}) {
+    TDsDatabase db;
+    db.SetDatabaseName((folder / year).string());
+    TDsDbfTable diners;
+    diners.SetDatabase(&db);
+    diners.SetTableName(TableFileName(CanteenTable::Zaci));
+    diners.Open();
+    EXPECT_EQ(diners.RecordCount(), 20) << year;
+  }
+
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  {
+    ScriptedMessages messages;
+    for (const int yearIndex : {1, 6}) {
+      IniFile settings("jidelna.ini");
+      settings.WriteString("TFrok", "suiComboBox1_ItemIndex", std::to_string(yearIndex));
+      settings.UpdateFile();
+      TForm1 form;
+      Form1 = &form;
+      form.show();
+      for (QAction* top : form.menuBar()->actions()) {
+        for (QAction* item : top->menu()->actions()) {
+          if (!item->isSeparator()) {
+            EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
+          }
+        }
+      }
+      for (const char* item : {"Terminl1", "Internet1"})
+        EXPECT_EQ(form.MenuItem(item)->isEnabled(), yearIndex == 6) << item;
+      EXPECT_TRUE(messages.Shown().empty()) << messages.Texts()[0];
+      Form1 = nullptr;
+    }
+  }
+  fs::current_path(previous);
+  fs::remove_all(folder);
 }
 
 }  // namespace

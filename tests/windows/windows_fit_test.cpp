@@ -209,9 +209,10 @@ TEST_F(WindowsTest, EveryWindowOfTheMenuShowsItsTextsWhole) {
   }
   ExpectNothingCut();
   // The pickers and the windows behind buttons were looked at too.
-  for (const char* window : {"jidelna::TSearchForm2", "jidelna::TFtridy", "jidelna::TFkarta", "jidelna::TFhistorie",
-                             "jidelna::TFodhlzaka", "jidelna::TFodhlTRsez", "jidelna::TFterminal",
-                             "jidelna::TFinternet", "jidelna::TFvyucto"})
+  for (const char* window :
+       {"jidelna::TSearchForm2", "jidelna::TFtridy", "jidelna::TFkarta", "jidelna::TFkartaTisk", "jidelna::TFhistorie",
+        "jidelna::TFctecka", "jidelna::TFodhlzaka", "jidelna::TFodhlTRsez", "jidelna::TFprehledTR", "jidelna::TFterminal",
+        "jidelna::TFinternet", "jidelna::TFjidelnicek", "jidelna::TFvyucto", "jidelna::TFzaplaSpo"})
     EXPECT_NE(std::find(checked_.begin(), checked_.end(), window), checked_.end()) << window;
 }
 

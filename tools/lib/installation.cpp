@@ -6,6 +6,7 @@
 #include "app/tables.h"
 #include "dbf/database.h"
 #include "dbf/dataset_dbf.h"
+#include "platform/codec.h"
 #include "tools/lib/sample_school.h"
 
 namespace jidelna {
@@ -71,6 +72,11 @@ void MakeSampleInstallation(const fs::path& folder, int diners, int mealKinds) {
   IniFile settings((folder / "jidelna.ini").string());
   settings.WriteString("Lusena", "cesta", std::string(kSampleTerminalFolder) + "\\");
   settings.WriteString("TFskola", "suiEdit9_Text", kSampleSchoolKey);
+  // The school's name and accounts for the bank and savings-bank files; the savings-bank account shows the
+  // savings-bank payments.
+  settings.WriteString("TFskola", "suiEdit1_Text", Utf8ToCp1250("Základní škola Ukázková"));
+  settings.WriteString("TFskola", "suiEdit5_Text", "19-2000145399/0800");
+  settings.WriteString("TFskola", "suiEdit7_Text", "1234567890/0800");
   if (mealKinds != 1) settings.WriteInteger("TFdenik", "suiSpinEditPocetJidel_Value", mealKinds);
   settings.UpdateFile();
 }

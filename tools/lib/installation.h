@@ -20,7 +20,8 @@ void MakeInstallation(const std::filesystem::path& folder);
 
 // An installation in which every menu item can be tried: the sample school in the school years 2008-2009
 // (the one chosen) and 2013-2014 (the year in which the terminals and the web are open), a terminal folder
-// for the stand-in terminal program and an organisation number for the web exchange.
+// for the stand-in terminal program, an organisation number for the web exchange, and the school's name
+// and accounts (a savings-bank account shows the savings-bank payments).
 inline constexpr const char* kSampleTerminalFolder = "terminal";
 inline constexpr const char* kSampleSchoolKey = "12345678";
 void MakeSampleInstallation(const std::filesystem::path& folder, int diners, int mealKinds);
