@@ -46,6 +46,66 @@ std::string NotADateText(const std::string& caption, const std::string& typed) {
   return About(caption) + Quoted(typed) + Utf8ToCp1250(" není platné datum (dd.mm.rrrr).");
 }
 
+// ---- NumberInput
+
+NumberInput NumberInput::Of(const TField& field, TDataSet* dataSet) {
+  NumberInput input;
+  const TFieldType type = field.DataType();
+  input.number = IsNumericField(type);
+  input.whole = IsWholeNumberField(type);
+  auto* table = dynamic_cast<TDsDbfTable*>(dataSet);
+  const char native = input.number && table && table->Active() ? table->NativeType(field) : 0;
+  if (native == 'N' || native == 'F') {
+    input.length = table->NativeLength(field);
+    input.decimals = table->NativeDecimals(field);
+  }
+  return input;
+}
+
+QString NumberInput::Pattern() const {
+  // Letters never get into a number field; a sign and one decimal comma or point do, with no more
+  // decimals than the field keeps.
+  if (!number) return QString();
+  if (whole || decimals == 0) return QStringLiteral("[-+]?[0-9]*");
+  const QString most = decimals > 0 ? QString::number(decimals) : QString();
+  return QStringLiteral("[-+]?[0-9]*([.,][0-9]{0,%1})?").arg(most);
+}
+
+std::string NumberInput::Largest() const {
+  if (length <= 0) return std::string();
+  const int places = std::max(decimals, 0);
+  const int digits = length - (places > 0 ? places + 1 : 0);
+  std::string largest(static_cast<size_t>(std::max(digits, 1)), '9');
+  if (places > 0) largest += "," + std::string(static_cast<size_t>(places), '9');
+  return largest;
+}
+
+void NumberInput::Write(TField& field, const std::string& typed, const std::string& caption) const {
+  if (!number) {
+    field.SetAsString(typed);
+    return;
+  }
+  const std::string text = Trim(typed, " \t");
+  if (!text.empty()) {
+    int64_t integer = 0;
+    double value = 0;
+    const bool isNumber = whole ? TryStrToInt(text, integer) : TryStrToFloat(text, value);
+    if (!isNumber) throw EDatabaseError(NotANumberText(caption, typed));
+    if (whole) value = static_cast<double>(integer);
+    if (length > 0) {
+      char stored[400];
+      const int written = std::snprintf(stored, sizeof stored, "%.*f", std::max(decimals, 0), value);
+      if (written > length) throw EDatabaseError(NumberTooLargeText(caption, typed, Largest()));
+    }
+  }
+  // Whatever else the field refuses of a number is its size.
+  try {
+    field.SetAsString(text);
+  } catch (const EDatabaseError&) {
+    throw EDatabaseError(NumberTooLargeText(caption, typed, Largest()));
+  }
+}
+
 // ---- DbFieldLink
 
 DbFieldLink::DbFieldLink(QWidget& control, std::function<void(const TField*)> show,
@@ -181,11 +241,7 @@ DbEdit::DbEdit(QWidget* parent)
             if (field) TakeFieldType(*field);
             setText(field ? ToQString(field->AsString()) : QString());
           },
-          [this](TField& field) {
-            const std::string typed = FromQString(text());
-            if (IsNumericField(field.DataType())) WriteNumber(field, typed);
-            else field.SetAsString(typed);
-          }) {
+          [this](TField& field) { number_.Write(field, FromQString(text()), link_.Caption()); }) {
   connect(this, &QLineEdit::textEdited, this, [this] { link_.UserChanged(); });
   connect(this, &QLineEdit::editingFinished, this, [this] { link_.Commit(); });
   KeepTextWhole(*this);
@@ -195,8 +251,8 @@ void DbEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) { lin
 
 void DbEdit::SetNumberRoom(int length, int decimals) {
   roomGiven_ = true;
-  numberLength_ = length;
-  numberDecimals_ = decimals;
+  number_.length = length;
+  number_.decimals = decimals;
   TakeValidator();
 }
 
@@ -210,62 +266,21 @@ void DbEdit::TakeFieldType(const TField& field) {
     }
   }
   setAlignment(IsNumericField(type) ? Qt::AlignRight : Qt::AlignLeft);
-  if (!roomGiven_ && IsNumericField(type)) {
-    auto* table = dynamic_cast<TDsDbfTable*>(link_.DataSet());
-    const char native = table ? table->NativeType(field) : 0;
-    if (native == 'N' || native == 'F') {
-      numberLength_ = table->NativeLength(field);
-      numberDecimals_ = table->NativeDecimals(field);
-    }
+  NumberInput number = NumberInput::Of(field, link_.DataSet());
+  if (roomGiven_) {
+    number.length = number_.length;
+    number.decimals = number_.decimals;
   }
-  inputType_ = type;
+  number_ = number;
   TakeValidator();
 }
 
 void DbEdit::TakeValidator() {
-  // Letters never get into a number field; a sign and one decimal comma or point do, with no more
-  // decimals than the field keeps.
-  QString pattern;
-  if (IsWholeNumberField(inputType_) || (IsNumericField(inputType_) && numberDecimals_ == 0)) {
-    pattern = QStringLiteral("[-+]?[0-9]*");
-  } else if (IsNumericField(inputType_)) {
-    const QString decimals = numberDecimals_ > 0 ? QString::number(numberDecimals_) : QString();
-    pattern = QStringLiteral("[-+]?[0-9]*([.,][0-9]{0,%1})?").arg(decimals);
-  }
+  const QString pattern = number_.Pattern();
   const auto* current = qobject_cast<const QRegularExpressionValidator*>(validator());
   if (current && current->regularExpression().pattern() == pattern) return;
   if (!current && pattern.isEmpty()) return;
   setValidator(pattern.isEmpty() ? nullptr : new QRegularExpressionValidator(QRegularExpression(pattern), this));
-}
-
-// A number typed into a number field; a text that is none, or a number larger than the field's room, is
-// refused with the Czech message instead of the engine's.
-void DbEdit::WriteNumber(TField& field, const std::string& typed) {
-  const std::string text = Trim(typed, " \t");
-  std::string largest;
-  if (numberLength_ > 0) {
-    const int decimals = std::max(numberDecimals_, 0);
-    const int whole = numberLength_ - (decimals > 0 ? decimals + 1 : 0);
-    largest = std::string(static_cast<size_t>(std::max(whole, 1)), '9');
-    if (decimals > 0) largest += "," + std::string(static_cast<size_t>(decimals), '9');
-  }
-  if (!text.empty()) {
-    int64_t integer = 0;
-    double number = 0;
-    const bool isNumber = IsWholeNumberField(field.DataType()) ? TryStrToInt(text, integer) : TryStrToFloat(text, number);
-    if (!isNumber) throw EDatabaseError(NotANumberText(link_.Caption(), typed));
-    if (IsWholeNumberField(field.DataType())) number = static_cast<double>(integer);
-    if (numberLength_ > 0) {
-      char stored[400];
-      const int length = std::snprintf(stored, sizeof stored, "%.*f", std::max(numberDecimals_, 0), number);
-      if (length > numberLength_) throw EDatabaseError(NumberTooLargeText(link_.Caption(), typed, largest));
-    }
-  }
-  try {
-    field.SetAsString(text);
-  } catch (const EDatabaseError&) {
-    throw EDatabaseError(NumberTooLargeText(link_.Caption(), typed, largest));
-  }
 }
 
 QSize DbEdit::sizeHint() const {

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -78,6 +79,25 @@ std::string NotANumberText(const std::string& caption, const std::string& typed)
 std::string NumberTooLargeText(const std::string& caption, const std::string& typed, const std::string& largest);
 std::string NotADateText(const std::string& caption, const std::string& typed);
 
+// How a field takes what is typed into it: a number field only digits, a sign and a decimal comma, and no
+// number larger than its room in the file it is stored in (N(12,2): length 12 with 2 decimals).
+struct NumberInput {
+  bool number = false;  // a number field at all
+  bool whole = false;   // an integer field
+  int length = 0;       // 0: no room known
+  int decimals = -1;    // -1: any
+
+  // The field's kind and, when its dataset is a dBASE table, its room there.
+  static NumberInput Of(const TField& field, TDataSet* dataSet);
+  // The pattern of a validator that refuses what is not a number while it is typed; empty for text.
+  QString Pattern() const;
+  // The largest number as the user writes it ("999999999,99"); empty without a room.
+  std::string Largest() const;
+  // Writes the typed text into the field. A number field refuses a text that is no number, or a number
+  // too large, with EDatabaseError carrying the Czech message that names `caption` (cp1250).
+  void Write(TField& field, const std::string& typed, const std::string& caption) const;
+};
+
 // Text, or a number typed as text (right-aligned for numeric fields). Character fields limit the length.
 // The edit is wide enough for its whole text, and asks for room for as many characters as the field holds.
 class DbEdit : public QLineEdit {
@@ -99,14 +119,11 @@ class DbEdit : public QLineEdit {
  private:
   void TakeFieldType(const TField& field);
   void TakeValidator();
-  void WriteNumber(TField& field, const std::string& typed);
 
   DbFieldLink link_;
   int capacity_ = 0;  // characters the field holds
-  TFieldType inputType_ = ftUnknown;
+  NumberInput number_;
   bool roomGiven_ = false;
-  int numberLength_ = 0;     // 0: no limit known
-  int numberDecimals_ = -1;  // -1: any
 };
 
 // A date typed as "dd.mm.yyyy"; empty clears the field.

@@ -4,7 +4,10 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
@@ -12,6 +15,7 @@
 #include "dbf/fields.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/db_action.h"
+#include "platform/qt/db_edits.h"
 #include "platform/qt/fit.h"
 
 namespace jidelna {
@@ -245,10 +249,18 @@ bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int r
   if (!field) return false;
   const std::string text = FromQString(value.toString());
   if (dataSet_->State() == dsBrowse && field->AsString() == text) return true;  // nothing typed
+  const DbGridColumn& column = columns_[index.column()];
+  const std::string caption = column.title.empty() ? column.field : column.title;
   return RunDataAction([&] {
     if (dataSet_->State() == dsBrowse) dataSet_->Edit();
-    field->SetAsString(text);
+    NumberInput::Of(*field, dataSet_).Write(*field, text, caption);
   });
+}
+
+NumberInput DbGridModel::InputOf(int column) const {
+  if (!dataSet_ || !dataSet_->Active() || column < 0 || column >= static_cast<int>(columns_.size())) return {};
+  const TField* field = dataSet_->FindField(columns_[column].field);
+  return field ? NumberInput::Of(*field, dataSet_) : NumberInput{};
 }
 
 void DbGridModel::DataSetChanged(TDataSet&) {
@@ -293,8 +305,30 @@ void DbGridModel::DataSetDestroyed(TDataSet&) {
 
 // ---- DbGrid
 
+namespace {
+
+// A cell of a number field takes only what a number field takes while it is typed.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  CellDelegate(const DbGridModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    const QString pattern = model_.InputOf(index.column()).Pattern();
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && !pattern.isEmpty())
+      line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
+    return editor;
+  }
+
+ private:
+  const DbGridModel& model_;
+};
+
+}  // namespace
+
 DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DbGridModel(this)) {
   setModel(model_);
+  setItemDelegate(new CellDelegate(*model_, this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |

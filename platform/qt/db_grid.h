@@ -1,7 +1,8 @@
 #pragma once
 // A grid over a dataset: a Qt table model that observes the dataset and a table view that keeps the
 // dataset's current record and the grid's current row together. Typing into a cell puts the record into
-// edit mode; leaving the row (or the navigator's post) posts it. Rows can be picked singly or, with
+// edit mode; leaving the row (or the navigator's post) posts it. A number column takes only numbers, and a
+// value its field cannot hold is refused with a Czech message naming the column's title. Rows can be picked singly or, with
 // multiple selection on, in any number (SelectedBookmarks).
 //
 //   auto* grid = new DbGrid(this);
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "dbf/dataset.h"
+#include "platform/qt/db_edits.h"
 
 namespace jidelna {
 
@@ -59,6 +61,8 @@ class DbGridModel : public QAbstractTableModel, public TDataSetObserver {
   bool MoveTo(int row);
   // The text a cell shows (cp1250).
   std::string CellText(int row, int column) const;
+  // How the column's field takes typed text (number fields: only numbers, within their room).
+  NumberInput InputOf(int column) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -5,15 +5,20 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
+#include <QValidator>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "dbf/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/qt/db_action.h"
+#include "platform/qt/db_edits.h"
 #include "platform/qt/db_navigator.h"
 #include "platform/qt/scripted_messages.h"
 
@@ -96,6 +101,28 @@ TEST_F(DbGridTest, ShowsTheRecordsInTableOrderUnderTheColumnTitles) {
   EXPECT_EQ(grid.Model().CurrentRow(), 0);
 }
 
+// A cell of a number column takes no letters while typed, and a price its field N(8,2) cannot hold is
+// refused with a Czech message naming the column.
+TEST_F(DbGridTest, ANumberCellTakesOnlyNumbersThatFit) {
+  Settle();
+  const QModelIndex price = grid.Model().index(0, 1);
+  QStyleOptionViewItem option;
+  std::unique_ptr<QWidget> editor(grid.itemDelegate()->createEditor(grid.viewport(), option, price));
+  auto* line = qobject_cast<QLineEdit*>(editor.get());
+  ASSERT_NE(line, nullptr);
+  QString typed = QStringLiteral("2a1,505");
+  int position = 0;
+  EXPECT_EQ(line->validator()->validate(typed, position), QValidator::Invalid);
+  typed = QStringLiteral("21,50");
+  EXPECT_EQ(line->validator()->validate(typed, position), QValidator::Acceptable);
+
+  EXPECT_FALSE(grid.Model().setData(price, QStringLiteral("123456789")));
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{NumberTooLargeText("Sazba", "123456789", "99999,99")});
+  ASSERT_TRUE(grid.Model().setData(price, QStringLiteral("21,50")));
+  table.Post();
+  EXPECT_EQ(table.FieldByName("SAZBA").AsFloat(), 21.5);
+}
+
 TEST_F(DbGridTest, AnEditInACellReachesTheFileWhenTheRowIsLeft) {
   Settle();
   DbGridModel& model = grid.Model();
@@ -114,7 +141,7 @@ TEST_F(DbGridTest, ABadNumberIsRefusedWithAMessageAndChangesNothing) {
   Settle();
   DbGridModel& model = grid.Model();
   EXPECT_FALSE(model.setData(model.index(0, 1), QString("abc")));
-  EXPECT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{NotANumberText("Sazba", "abc")});
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
   table.Cancel();
   EXPECT_EQ(ColumnTexts(1)[0], table.FieldByName("SAZBA").AsString());
