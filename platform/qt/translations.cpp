@@ -7,15 +7,16 @@
 
 namespace jidelna {
 
-bool InstallQtTranslations(QCoreApplication& application) {
+QTranslator* InstallQtTranslations(QCoreApplication& application) {
   // The program speaks Czech whatever the system's language is.
   auto* translator = new QTranslator(&application);
   if (!translator->load(QLocale(QLocale::Czech, QLocale::CzechRepublic), "qtbase", "_",
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(translator)) {
     delete translator;
-    return false;
+    return nullptr;
   }
-  return QCoreApplication::installTranslator(translator);
+  return translator;
 }
 
 }  // namespace jidelna

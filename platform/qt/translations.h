@@ -3,10 +3,11 @@
 // from Qt's Czech translations as the system installs them (Debian: qt6-translations-l10n). Without them
 // those dialogs stay in English; the program's own texts are Czech either way.
 class QCoreApplication;
+class QTranslator;
 
 namespace jidelna {
 
-// Loads and installs the translations; false when the system has none.
-bool InstallQtTranslations(QCoreApplication& application);
+// Loads and installs the translations, owned by the application; nullptr when the system has none.
+QTranslator* InstallQtTranslations(QCoreApplication& application);
 
 }  // namespace jidelna
