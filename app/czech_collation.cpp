@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/diacritics.h"
+#include "app/text/diacritics.h"
 #include "dbf/engine_types.h"
 #include "dbf/filter_parser.h"
 

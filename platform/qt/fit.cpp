@@ -13,7 +13,7 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/string_grid.h"
 
 namespace jidelna {
