@@ -13,6 +13,7 @@
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/qt/single_instance.h"
+#include "platform/qt/translations.h"
 #include "platform/report/report.h"
 #include "program/billing_wiring.h"
 
@@ -38,6 +39,7 @@ class JidelnaApplication : public QApplication {
 int main(int argc, char** argv) {
   JidelnaApplication app(argc, argv);
   QApplication::setApplicationName("Jidelna");
+  jidelna::InstallQtTranslations(app);
   jidelna::CommandLine::Set(argc, argv);
 
   // One copy per installation folder, the working directory.

@@ -58,6 +58,15 @@ std::string DataFolderUnreadableText(const std::string& folder) {
   return Utf8ToCp1250("Data školního roku ve složce ") + folder + Utf8ToCp1250(" nelze otevřít.");
 }
 
+std::string ManualMissingText() {
+  return Utf8ToCp1250("Popis programu nelze zobrazit: ve složce programu chybí soubor ") + kManual + ".";
+}
+
+std::string NoManualViewerText() {
+  return Utf8ToCp1250("Popis programu nelze zobrazit: v počítači není program, který otevírá soubory PDF (") +
+         kManual + ").";
+}
+
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
       dsDatabase1_(std::make_unique<TDsDatabase>()),
@@ -73,6 +82,8 @@ TForm1::TForm1(QWidget* parent)
   dbfZa_->SetDatabase(dsDatabase1_.get());
   dbfZa_->SetTableName("ZACI.DBF");
   sqlMemQuery1_ = std::make_unique<SqlMemQuery>(*sqlMemTable1_);
+  // The web database as the installation's settings name it, read again at every connect.
+  zConnection1_->SetSettingsFile(SettingsFilePath());
 
   BuildMenu();
 
@@ -93,9 +104,10 @@ TForm1::TForm1(QWidget* parent)
   statusPanel_->setMinimumWidth(150);
   statusBar()->addWidget(statusPanel_);
 
-  // A dialog border: the frame keeps its size.
+  // A dialog border: the frame keeps its size, as designed or as the menu and status texts need it.
   setMinimumSize(180, 50);
-  setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  const QSize designed(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  setFixedSize(designed.expandedTo(QSize(menuBar()->sizeHint().width(), 0)).expandedTo(minimumSizeHint()));
 
   // Keeps the window's position in [TForm1]; restores it before the start-up work runs.
   FormStorage1 = new TFormStorage(this);
@@ -314,7 +326,14 @@ void TForm1::kolnrok1Click() {
   if (OpenWired("kolnrok1")) FormShow();
 }
 
-void TForm1::Popisprogramu1Click() { OpenDocument(kManual); }
+void TForm1::Popisprogramu1Click() {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(LocalPath(kManual), error)) {
+    ShowError(ManualMissingText());
+    return;
+  }
+  if (!OpenDocument(kManual)) ShowError(NoManualViewerText());
+}
 
 void TForm1::Kontrolanovverze1Click() {
   if (!versionChecker_) return;

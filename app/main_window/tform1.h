@@ -126,6 +126,9 @@ extern TForm1* Form1;
 
 // The note of a billing follow-on window that is not wired (billing/reports/tfvyucto.cpp).
 std::string NotAvailableText();
+// "Popis programu" without the manual in the program's folder, or without a program that shows it.
+std::string ManualMissingText();
+std::string NoManualViewerText();
 
 // The start-up messages (cp1250) for the school year's data folder: missing, or its tables cannot be
 // opened (the engine's message follows).

@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/push_button.h"
 
@@ -150,7 +151,7 @@ void TFodhlzaka::Build() {
   layout->setSizeConstraint(QLayout::SetNoConstraint);
   layout->addLayout(diner);
   layout->addLayout(buttons);
-  layout->addWidget(JvgStringGrid1);
+  layout->addWidget(JvgStringGrid1, 1);
   layout->addWidget(suiImagePanel2);
   layout->addStretch();
   suiImagePanel2->hide();
@@ -222,14 +223,17 @@ void TFodhlzaka::ShowPickState() {
   cb->hide();
   JvgStringGrid1->hide();
   suiImagePanel2->hide();
-  resize(kPickWidth, kPickHeight);
+  FitWindow(*this, QSize(kPickWidth, kPickHeight));
 }
 
 void TFodhlzaka::OpenForWriting() {
   JvgStringGrid1->show();
   suiImagePanel2->show();
   Button15->setEnabled(true);
-  resize(std::max(JvgStringGrid1->width() + 35, kMinWidth), JvgStringGrid1->height() + 215);
+  // The size designed for the grid's columns and rows; the grid asks for more where its text needs it.
+  const int gridWidth = JvgStringGrid1->columnCount() * 22 + 65;
+  const int gridHeight = (JvgStringGrid1->rowCount() - OrderGrid::kFirstMealRow) * 22 + 33;
+  FitWindow(*this, QSize(std::max(gridWidth + 35, kMinWidth), gridHeight + 215));
 }
 
 void TFodhlzaka::suiButton1Click() {

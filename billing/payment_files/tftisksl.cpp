@@ -20,6 +20,7 @@
 #include "platform/pause.h"
 #include "platform/data_controls/db_action.h"
 #include "platform/data_controls/db_grid.h"
+#include "platform/qt/fit.h"
 
 namespace jidelna {
 
@@ -91,7 +92,7 @@ void TFtisksl::Build() {
   layout->addWidget(DBGrid1);
   layout->addLayout(options);
   layout->addLayout(buttons);
-  resize(800, 450);
+  FitWindow(*this, QSize(800, 450));
 
   FormStorage1 = new TFormStorage(this);
   FormStorage1->SetOptions(0);

@@ -26,6 +26,7 @@
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/data_controls/db_action.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/qt/push_button.h"
@@ -171,7 +172,7 @@ void TFvyucto::showEvent(QShowEvent* event) {
 }
 
 void TFvyucto::FormShow() {
-  resize(410, 385);
+  FitWindow(*this, QSize(410, 385));
   if (pocetJidel_ == 1) {
     suiCheckBoxSoucty->setChecked(false);
     suiCheckBoxSoucty->hide();

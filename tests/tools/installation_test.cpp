@@ -13,11 +13,17 @@
 #include <vector>
 #include <unistd.h>
 
+#include "app/settings/ini_file.h"
 #include "app/settings/tables.h"
+#include "app/main_window/tform1.h"
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
+#include "platform/qt/scripted_messages.h"
 #include "platform/report/report_template.h"
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include "tools/lib/installation.h"
 #include "tools/lib/sample_school.h"
 
@@ -271,6 +277,53 @@ TEST_F(InstallationTest, PrintReportWritesThePdfOrSaysWhyNot) {
   const std::string out = RunCommand(run + "--template vyhotove.pts --pdf " + pdf + " 2>&1; echo status=$?");
   EXPECT_NE(out.find("používá pole NENI, které zdroj dat nemá"), std::string::npos) << out;
   EXPECT_NE(out.find("status=1"), std::string::npos) << out;
+}
+
+// The sample installation opens every item of the main menu: the terminal and web items are shown, and
+// open in the school year 2013-2014, which holds the sample school as 2008-2009 does.
+TEST(SampleInstallationTest, EveryMenuItemCanBeTried) {
+  const fs::path folder = fs::temp_directory_path() / ("jidelna-sample-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  SampleSchoolOptions options;
+  options.diners = 20;
+  MakeSampleInstallation(folder, options);
+  EXPECT_TRUE(fs::is_directory(folder / kSampleTerminalFolder));
+  for (const char* year : {"data20082009", "data20132014"}) {
+    TDsDatabase db;
+    db.SetDatabaseName((folder / year).string());
+    TDsDbfTable diners;
+    diners.SetDatabase(&db);
+    diners.SetTableName(TableFileName(CanteenTable::Zaci));
+    diners.Open();
+    EXPECT_EQ(diners.RecordCount(), 20) << year;
+  }
+
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  {
+    ScriptedMessages messages;
+    for (const int yearIndex : {1, 6}) {
+      IniFile settings("jidelna.ini");
+      settings.WriteString("TFrok", "suiComboBox1_ItemIndex", std::to_string(yearIndex));
+      settings.UpdateFile();
+      TForm1 form;
+      Form1 = &form;
+      form.show();
+      for (QAction* top : form.menuBar()->actions()) {
+        for (QAction* item : top->menu()->actions()) {
+          if (!item->isSeparator()) {
+            EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
+          }
+        }
+      }
+      for (const char* item : {"Terminl1", "Internet1"})
+        EXPECT_EQ(form.MenuItem(item)->isEnabled(), yearIndex == 6) << item;
+      EXPECT_TRUE(messages.Shown().empty()) << messages.Texts()[0];
+      Form1 = nullptr;
+    }
+  }
+  fs::current_path(previous);
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "app/settings/ini_file.h"
 #include "app/settings/tables.h"
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
@@ -12,6 +13,7 @@
 #include "dbf/paths.h"
 #include "platform/codec.h"
 #include "platform/report/report_template.h"
+#include "tools/lib/sample_school.h"
 
 namespace jidelna {
 
@@ -139,6 +141,26 @@ InstallationResult MakeInstallation(const fs::path& folder) {
     if (FindInFolder(folder, name).empty()) fs::create_directory(folder / name);
   result.templates = InstallTemplates(folder);
   return result;
+}
+
+InstallationResult MakeSampleInstallation(const fs::path& folder, const SampleSchoolOptions& options) {
+  InstallationResult made = MakeInstallation(folder);
+  if (!made.dataDirectoryMade) return made;
+  if (made.settingsWritten) {
+    WriteSampleSettings(folder, options);
+    IniFile settings((folder / "jidelna.ini").string());
+    settings.WriteString("Lusena", "cesta", std::string(kSampleTerminalFolder) + "\\");
+    settings.WriteString("TFskola", "suiEdit9_Text", kSampleSchoolKey);
+    settings.UpdateFile();
+  }
+  fs::create_directories(folder / kSampleTerminalFolder);
+  FillSampleSchool(folder / "data20082009", options);
+  // The same school in the year in which the terminals and the web are open.
+  SampleSchoolOptions later = options;
+  later.firstYear = kSampleTerminalYear;
+  const fs::path laterData = folder / ("data" + std::to_string(later.firstYear) + std::to_string(later.firstYear + 1));
+  if (!fs::exists(laterData)) FillSampleSchool(MakeDataDirectory(folder, later.firstYear), later);
+  return made;
 }
 
 }  // namespace jidelna

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/sample_school.h"
+
 namespace jidelna {
 
 // Creates the data directory of the school year firstYear-firstYear+1 below folder, with the nine tables and
@@ -41,5 +43,15 @@ struct InstallationResult {
 // (kb, slo, gpc, pslo) and the report templates. On a folder made before, it adds only what is missing and
 // the templates; settings and data stay as they are.
 InstallationResult MakeInstallation(const std::filesystem::path& folder);
+
+// An installation in which every menu item can be tried: MakeInstallation, with the sample school in the
+// school years 2008-2009 (the one chosen) and 2013-2014 (the year in which the terminals and the web are
+// open), and in a new jidelna.ini the sample's settings, a terminal folder for the stand-in terminal
+// program and an organisation number for the web exchange. Nothing is added when the data directory of
+// 2008-2009 was there before (dataDirectoryMade is false).
+inline constexpr const char* kSampleTerminalFolder = "terminal";
+inline constexpr const char* kSampleSchoolKey = "12345678";
+inline constexpr int kSampleTerminalYear = 2013;
+InstallationResult MakeSampleInstallation(const std::filesystem::path& folder, const SampleSchoolOptions& options);
 
 }  // namespace jidelna

@@ -14,8 +14,9 @@
 #include <fstream>
 #include <tuple>
 
-#include "app/settings/tables.h"
+#include "app/web/web_connection.h"
 #include "app/maintenance/version_check.h"
+#include "app/settings/tables.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
@@ -396,14 +397,44 @@ TEST_F(MainWindowTest, DownloadedUpdateIsNamedWithItsFullPath) {
 
 TEST_F(MainWindowTest, HelpOpensTheManualAndOpravduClosesTheWindow) {
   MakeDataDirectory("data20082009");
+  std::ofstream("jidelna.pdf") << "%PDF-1.4\n";
   TForm1& f = Start();
   RecordedShell shell;
-  shell.SetResult(false);
   f.MenuItem("Popisprogramu1")->trigger();
   EXPECT_EQ(shell.Opened(), std::vector<std::string>{"jidelna.pdf"});
   EXPECT_TRUE(messages.Shown().empty());
   f.MenuItem("Opravdu1")->trigger();
   EXPECT_FALSE(f.isVisible());
+}
+
+// The shared web connection goes where [WebDB] of jidelna.ini says, not to this computer's default server.
+TEST_F(MainWindowTest, TheWebConnectionTakesTheInstallationsServer) {
+  MakeDataDirectory("data20082009");
+  WriteSettings("[WebDB]\r\nHost=127.0.0.1\r\nPort=1\r\nDatabase=skola\r\nUser=kuchyne\r\nPassword=x\r\n");
+  TForm1& f = Start();
+  EXPECT_THROW(f.ZConnection1().Connect(), WebConnectError);  // nothing listens on port 1
+  EXPECT_EQ(f.ZConnection1().Settings().host, "127.0.0.1");
+  EXPECT_EQ(f.ZConnection1().Settings().port, 1u);
+  EXPECT_EQ(f.ZConnection1().Settings().database, "skola");
+  EXPECT_EQ(f.ZConnection1().Settings().user, "kuchyne");
+}
+
+// Without the manual, or without a program that shows PDF files, the user is told which is missing.
+TEST_F(MainWindowTest, HelpSaysWhatIsMissing) {
+  MakeDataDirectory("data20082009");
+  TForm1& f = Start();
+  RecordedShell shell;
+  f.MenuItem("Popisprogramu1")->trigger();
+  EXPECT_TRUE(shell.Opened().empty());
+  std::ofstream("jidelna.pdf") << "%PDF-1.4\n";
+  shell.SetResult(false);
+  f.MenuItem("Popisprogramu1")->trigger();
+  EXPECT_EQ(shell.Opened(), std::vector<std::string>{"jidelna.pdf"});
+  ASSERT_EQ(messages.Shown().size(), 2u);
+  EXPECT_EQ(messages.Shown()[0].text, ManualMissingText());
+  EXPECT_EQ(messages.Shown()[1].text, NoManualViewerText());
+  EXPECT_NE(messages.Shown()[0].text.find("jidelna.pdf"), std::string::npos);
+  for (const Message& shown : messages.Shown()) EXPECT_EQ(shown.icon, MessageIcon::Stop);
 }
 
 }  // namespace

@@ -203,8 +203,9 @@ TEST_F(TFodhlTRsezTest, TheGridIsLoadedToggledAndWrittenIntoItsOwnMonth) {
   EXPECT_EQ(grid.columnCount(), 33);
   EXPECT_EQ(window->Tag, 33);
   EXPECT_EQ(grid.rowCount(), 8);
-  EXPECT_EQ(grid.columnWidth(0), 150);
-  EXPECT_EQ(grid.columnWidth(2), 1);
+  EXPECT_GE(grid.DrawnColumnWidth(0), 150);
+  EXPECT_TRUE(grid.Concealed(2));  // the diner number
+  EXPECT_EQ(grid.DrawnColumnWidth(2), 0);
   EXPECT_EQ(grid.CellText(2, 0), std::string(21, ' ') + "Adam Petr");
   EXPECT_EQ(grid.CellText(2, Col(6)), "t");
   EXPECT_EQ(grid.CellBackground(5, Col(17)), ColourBox::ToQColor(kHolidayColour));
