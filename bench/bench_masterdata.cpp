@@ -40,7 +40,8 @@ void RegisterNewYear(const char* name, NewYearKind kind) {
   RegisterRun({.name = std::string("NewYear/") + name,
                .reads = DataDirectoryTables(),
                .prepare = [](RunContext& c) {
-                 for (const char* folder : {"data20092010", "data20092010.tmp"}) fs::remove_all(c.school.folder / folder);
+                 for (const char* folder : {"data20092010", "data20092010.tmp"})
+                   fs::remove_all(c.school.folder / folder);
                },
                .run = [kind](RunContext& c) {
                  NewYearRequest request;

@@ -1,5 +1,7 @@
 // The order runs over whole classes and the school: a class's month read for the grid and written back,
 // a class cancelled over a fortnight, and the permanent cancellations of a month.
+#include <optional>
+
 #include "app/orders/class_cancellations.h"
 #include "app/orders/permanent_cancellations.h"
 #include "bench/run_bench.h"
@@ -29,7 +31,8 @@ const bool registered = [] {
   RegisterRun({.name = "ClassGrid/Save",
                .reads = {T::Jidlo},
                .writes = {T::Jidlo},
-               .prepare = [](RunContext& c) { grid = BuildClassGrid(BuildMonthDays(10, kBenchYear, {}), ReadFirstClass(c)); },
+               .prepare =
+                   [](RunContext& c) { grid = BuildClassGrid(BuildMonthDays(10, kBenchYear, {}), ReadFirstClass(c)); },
                .run = [](RunContext& c) { c.Check(SaveClassGrid(c.school.db, *grid) > 0, "nothing saved"); }});
 
   RegisterRun({.name = "ClassCancellation",

@@ -50,7 +50,8 @@ BankFileSettings BankSettings() {
 
 void WriteBankOrders(RunContext& c) {
   PrepareBankFeed(c.school.db, BankSettings());
-  const BankFilesResult result = WriteBankFiles(c.school.db, BankSettings(), kMonth, kBenchYear, "out", BenchToday());
+  const BankFilesResult result =
+      WriteBankFiles(c.school.db, BankSettings(), kMonth, kBenchYear, FeedRun::Month, "out", BenchToday());
   c.Check(result.ok, "no bank files: " + result.error);
 }
 
@@ -79,7 +80,8 @@ std::vector<std::pair<std::string, Money>> Orders(const fs::path& folder, const 
   t.Open();
   std::vector<std::pair<std::string, Money>> orders;
   for (t.First(); !t.Eof(); t.Next())
-    if (t.FieldByName("KC").AsMoney() > Money()) orders.emplace_back(t.FieldByName("VS").AsString(), t.FieldByName("KC").AsMoney());
+    if (const Money kc = t.FieldByName("KC").AsMoney(); kc > Money())
+      orders.emplace_back(t.FieldByName("VS").AsString(), kc);
   return orders;
 }
 
@@ -120,8 +122,8 @@ void WriteLines(const fs::path& file, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out << line << "\r\n";
 }
 
-const std::string kBankReference = ReferenceTableName(kMonth, kBenchYear);
-const std::string kSlipReference = SlipReferenceTableName(kMonth, kBenchYear);
+const std::string kBankReference = ReferenceTableName(kMonth, kBenchYear, FeedRun::Month);
+const std::string kSlipReference = SlipReferenceTableName(kMonth, kBenchYear, FeedRun::Month);
 
 const bool registered = [] {
   RegisterRun({.name = "PaymentFiles/Bank",
@@ -157,7 +159,7 @@ const bool registered = [] {
                  Bill(c, rzSlozenky);
                },
                .run = [](RunContext& c) {
-                 const SlipsResult result = PrepareSlips(c.school.db, kMonth, kBenchYear);
+                 const SlipsResult result = PrepareSlips(c.school.db, kMonth, kBenchYear, FeedRun::Month);
                  c.Check(result.ok && result.slips > 0, "no slips: " + result.error);
                }});
 
@@ -187,7 +189,7 @@ const bool registered = [] {
                .prepare = [](RunContext& c) {
                  Folders(c, {"slo", "pslo", "slozenky"});
                  Bill(c, rzSlozenky);
-                 PrepareSlips(c.school.db, kMonth, kBenchYear);
+                 PrepareSlips(c.school.db, kMonth, kBenchYear, FeedRun::Month);
                  std::vector<std::string> lines;
                  for (const auto& [vs, kc] : Orders(c.school.folder / "slo", kSlipReference))
                    lines.push_back(PostalLine(vs, kc));

@@ -156,7 +156,7 @@ lines = []
 reps = os.environ.get("JIDELNA_BENCH_REPS")
 lines.append(f"Median of {reps + ' repetitions' if reps else '7 repetitions (1,000 diners), 5 (5,000) and 3 (more)'}, "
              f"wall-clock milliseconds. The floor is one full "
-             f"scan of the tables the run reads, as the run finds them; the ratio is the run's time over the floor's, "
+             f"scan of the tables the run reads, as the run finds them (the least of several scans); the ratio is the run's time over the floor's, "
              f"wall-clock and in CPU time. Growth is the time at {large:,} diners over the time at {small:,} (linear: "
              f"{large // small}), wall-clock and in CPU time. The machine is shared, so the targets (ratio at most 3, "
              f"growth at most {large // small + 1}) are judged on CPU time, which other processes disturb less, except "

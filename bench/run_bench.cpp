@@ -182,8 +182,11 @@ FloorTime FloorOf(const fs::path& file) {
   static std::map<std::pair<std::string, uintmax_t>, FloorTime> floors;
   const auto key = std::pair(file.string(), fs::file_size(file));
   if (const auto found = floors.find(key); found != floors.end()) return found->second;
+  // The least of several scans (at least five, and a fifth of a second of them): the floor is what a scan
+  // costs when nothing disturbs it.
   std::vector<double> wall, cpu;
-  for (int i = 0; i < 3; ++i) {
+  double spent = 0;
+  for (int i = 0; i < 5 || (spent < 0.2 && i < 50); ++i) {
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = ThreadCpuSeconds();
     ScanCount count;
@@ -191,10 +194,9 @@ FloorTime FloorOf(const fs::path& file) {
     benchmark::DoNotOptimize(count);
     cpu.push_back(ThreadCpuSeconds() - cpuStart);
     wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    spent += wall.back();
   }
-  std::sort(wall.begin(), wall.end());
-  std::sort(cpu.begin(), cpu.end());
-  return floors[key] = {wall[1], cpu[1]};
+  return floors[key] = {*std::min_element(wall.begin(), wall.end()), *std::min_element(cpu.begin(), cpu.end())};
 }
 
 void RegisterRun(BenchRun run) { Runs().push_back(std::move(run)); }

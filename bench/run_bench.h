@@ -8,9 +8,10 @@
 //
 // Each size is a benchmark "<name>/<diners>" of one iteration per repetition; the median of the repetitions
 // is the figure. Before each repetition the tables the run writes are copied back from the pristine school
-// and `prepare` runs, untimed. Counters: floor_ms (one scan of `reads` as the run finds them, measured once
-// per table and size; floor_cpu_ms the same in CPU time), tables_mb (their size) and peak_mb (how far the
-// resident size rose during the first repetition, which starts with the freed memory given back).
+// and `prepare` runs, untimed. Counters: floor_ms (one scan of `reads` as the run finds them, the least of
+// several, measured once per table and size; floor_cpu_ms the same in CPU time), tables_mb (their size) and
+// peak_mb (how far the resident size rose during the first repetition, which starts with the freed memory
+// given back).
 //
 // Environment:
 //   JIDELNA_BENCH_SCHOOLS  folder with the pristine schools <diners>/ (made by make_installation --sample N
@@ -78,7 +79,7 @@ void RegisterRun(BenchRun run);
 // Initialises Google Benchmark, registers every run for every size and runs the benchmarks.
 int RunBenchmarks(int argc, char** argv);
 
-// The time of one full scan of the file in seconds, wall-clock and CPU of this thread: the median of three,
+// The time of one full scan of the file in seconds, wall-clock and CPU of this thread: the least of several,
 // kept per file and size.
 struct FloorTime {
   double wall = 0;

@@ -69,7 +69,8 @@ bool LengthFitsType(char type, int length) {
 // number and the power of ten are both exact doubles, so one division rounds once, as from_chars does. False
 // for anything else, which from_chars then reads.
 bool ParsePlainDecimal(const char* p, const char* end, bool negative, double& out) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   uint64_t mantissa = 0;
   int digits = 0, decimals = 0;
   bool point = false;

@@ -42,15 +42,15 @@ void WireBillingWindows(TForm1& form) {
   form.Wire("Uhradafaktur1", OpenModal<TFzaplaFa>);
   form.Wire("Uhradasporoiro1", OpenModal<TFzaplaSpo>);
   form.Wire("Uhradazbanky1", OpenModal<TFzbanky>);
-  FollowOnWindows().banka = [](QWidget& owner, const std::string& month, const std::string& year) {
-    ShowBankFileWindow(&owner, month, year);
+  FollowOnWindows().banka = [](QWidget& owner, const std::string& month, const std::string& year, FeedRun run) {
+    ShowBankFileWindow(&owner, month, year, run);
   };
-  FollowOnWindows().sporo = [](QWidget& owner, const std::string&, const std::string&) {
+  FollowOnWindows().sporo = [](QWidget& owner, const std::string&, const std::string&, FeedRun) {
     ShowSavingsBankFileWindow(&owner);
   };
   form.Wire("Uhradaslozenky1", OpenModal<TFslozen>);
-  FollowOnWindows().tisksl = [](QWidget& owner, const std::string& month, const std::string& year) {
-    ShowSlipsWindow(&owner, month, year);
+  FollowOnWindows().tisksl = [](QWidget& owner, const std::string& month, const std::string& year, FeedRun run) {
+    ShowSlipsWindow(&owner, month, year, run);
   };
   form.Wire("VkazDPH1", OpenModal<TFdph>);
   form.Wire("Ostatnceny1", OpenModal<TFostace>);

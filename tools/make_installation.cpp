@@ -1,12 +1,14 @@
-// Makes a ready installation folder: jidelna.ini, zaci0.dbf and the data directory of 2008-2009.
+// Makes a ready installation folder: jidelna.ini, zaci0.dbf, the data directory of 2008-2009 and the report
+// templates.
 //   make_installation FOLDER [--sample DINERS] [--meals KINDS]
-// With --sample the data directory is filled with a sample school of that many diners.
+// With --sample the folder is one in which every menu item can be tried: a sample school of that many
+// diners in 2008-2009 and in 2013-2014, a terminal folder and an organisation number. On a folder made
+// before, only what is missing is added, and the report templates it lacks; settings and data stay.
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "tools/lib/installation.h"
-#include "tools/lib/sample_school.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -22,12 +24,18 @@ int main(int argc, char** argv) {
     else if (option == "--meals") meals = std::atoi(argv[i + 1]);
   }
   try {
-    jidelna::MakeInstallation(folder);
-    if (diners > 0) {
-      jidelna::SampleSchoolOptions options;
-      options.diners = diners;
-      options.mealKinds = meals;
-      jidelna::FillSampleSchool(folder / "data20082009", options);
+    jidelna::SampleSchoolOptions options;
+    options.diners = diners;
+    options.mealKinds = meals;
+    const jidelna::InstallationResult made =
+        diners > 0 ? jidelna::MakeSampleInstallation(folder, options) : jidelna::MakeInstallation(folder);
+    for (const std::string& name : made.templates.movedAside)
+      std::cout << name << ": another program's template, kept as " << name << ".old\n";
+    if (!made.templates.kept.empty())
+      std::cout << made.templates.kept.size() << " report templates already there, kept as they are\n";
+    if (diners > 0 && !made.dataDirectoryMade) {
+      std::cerr << "The data directory exists already: no sample school was added.\n";
+      return 1;
     }
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';

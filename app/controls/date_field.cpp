@@ -4,11 +4,17 @@
 
 namespace jidelna {
 
+namespace {
+constexpr int kDateRoom = 4;
+}  // namespace
+
 QDateEdit* CreateDateField(const char* name, QWidget* parent) {
   auto* edit = new QDateEdit(parent);
   edit->setObjectName(name);
   edit->setDisplayFormat("dd.MM.yyyy");
   edit->setCalendarPopup(true);
+  // Qt's size of a date edit with a calendar button leaves its date a pixel short of whole.
+  edit->setMinimumWidth(edit->sizeHint().width() + kDateRoom);
   return edit;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/data_controls/db_action.h"
 #include "platform/data_controls/db_grid.h"
+#include "platform/qt/fit.h"
 
 namespace jidelna {
 
@@ -30,7 +31,7 @@ TFctecka::~TFctecka() = default;
 void TFctecka::Build() {
   setObjectName("Fctecka");
   setWindowTitle(ToQString(Utf8ToCp1250("Čtečka")));
-  resize(260, 70);
+  FitWindow(*this, QSize(260, 70));
   // Edit1 lies under the input field and follows it in the tab order, so the reader's closing Enter
   // (taken as Tab) leaves the input field for it.
   Edit1 = new QLineEdit(this);
@@ -96,7 +97,7 @@ void TFctecka::suiEdit1Exit() {
 TFsezncipu::TFsezncipu(TDataSet& history, QWidget* owner) : QDialog(owner) {
   setObjectName("Fsezncipu");
   setWindowTitle(ToQString(Utf8ToCp1250("Seznam uživatelů čipu")));
-  resize(640, 240);
+  FitWindow(*this, QSize(640, 240));
   suiDBGrid1 = new DbGrid(this);
   suiDBGrid1->setObjectName("suiDBGrid1");
   // The card history only grows: the list shows it and leaves it as it is.

@@ -26,6 +26,7 @@
 #include "platform/qt/colour_box.h"
 #include "platform/data_controls/db_action.h"
 #include "platform/data_controls/db_edits.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/push_button.h"
 #include "platform/qt/wait_cursor.h"
 
@@ -34,6 +35,9 @@ namespace jidelna {
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+constexpr int kDesignedWidth = 745;
+constexpr int kDesignedHeight = 430;
 
 // School-year order of the month rows.
 constexpr int kMonthRows[12] = {9, 10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -77,7 +81,12 @@ void TFkarta::Build() {
     e->installEventFilter(this);
     return e;
   };
-  auto label = [&](const char* caption, int r, int c) { fields->addWidget(new QLabel(U(caption), this), r, c); };
+  // A caption names its field in the field's messages.
+  auto label = [&](const char* caption, int r, int c, QWidget* buddy = nullptr) {
+    auto* text = new QLabel(U(caption), this);
+    text->setBuddy(buddy);
+    fields->addWidget(text, r, c);
+  };
 
   EditJMENO = edit("EditJMENO", "JMENO");
   EditULICE = edit("EditULICE", "ULICE");
@@ -143,50 +152,51 @@ void TFkarta::Build() {
     box->addWidget(button);
     return box;
   };
-  label("Jméno", row, 0);
+  label("Jméno", row, 0, EditJMENO);
   fields->addWidget(EditJMENO, row, 1, 1, 3);
   fields->addWidget(EditID, row++, 4);
-  label("Ulice", row, 0);
+  label("Ulice", row, 0, EditULICE);
   fields->addWidget(EditULICE, row++, 1, 1, 3);
-  label("PSČ, Pošta", row, 0);
+  label("PSČ, Pošta", row, 0, EditPSC);
   fields->addWidget(EditPSC, row, 1);
   fields->addWidget(EditMESTO, row++, 2, 1, 2);
-  label("Dat. narození", row, 0);
+  label("Dat. narození", row, 0, DBDateEdit1);
   fields->addWidget(DBDateEdit1, row, 1);
-  label("Heslo", row, 2);
+  label("Heslo", row, 2, EditHESLO);
   fields->addLayout(withButton(EditHESLO, suiButton9), row++, 3);
-  label("Telefon", row, 0);
+  label("Telefon", row, 0, suiDBEdit2);
   fields->addWidget(suiDBEdit2, row, 1);
-  label("E-mail", row, 2);
+  label("E-mail", row, 2, suiDBEdit3);
   fields->addWidget(suiDBEdit3, row++, 3);
-  label("Třída", row, 0);
+  label("Třída", row, 0, EditTRIDA);
   fields->addLayout(withButton(EditTRIDA, suiButton3), row, 1);
-  label("Skupina", row, 2);
+  label("Skupina", row, 2, EditSKUPINA);
   fields->addWidget(EditSKUPINA, row++, 3);
-  label("Č.žáka", row, 0);
+  label("Č.žáka", row, 0, EditCISLO_ZAKA);
   fields->addLayout(withButton(EditCISLO_ZAKA, suiButton4), row, 1);
-  label("DPH", row, 2);
+  label("DPH", row, 2, EditDPH);
   fields->addWidget(EditDPH, row++, 3);
-  label("Karta", row, 0);
+  label("Karta", row, 0, EditKARTA);
   fields->addLayout(withButton(EditKARTA, suiButton5), row, 1);
   fields->addWidget(suiDBCheckBox1, row++, 3);
-  label("Účet", row, 0);
+  label("Účet", row, 0, EditUCET);
   auto* account = new QHBoxLayout;
   account->addWidget(EditUCET);
   account->addWidget(new QLabel("/", this));
   account->addWidget(EditKOD_BANKY);
   fields->addLayout(account, row, 1);
-  label("s.s.", row, 2);
+  label("s.s.", row, 2, suiDBEdit1);
   fields->addWidget(suiDBEdit1, row++, 3);
   fields->addWidget(new QLabel("(*,H,F)", this), row++, 1);
-  label("Jedn. záloha", row, 0);
+  label("Jedn. záloha", row, 0, EditJR_ZALOHA);
   fields->addWidget(EditJR_ZALOHA, row, 1);
-  label("Odpočet JRZ", row, 2);
+  label("Odpočet JRZ", row, 2, JvDBSpinEdit1);
   fields->addWidget(JvDBSpinEdit1, row++, 3);
-  label("Pravidelná platba", row, 0);
+  label("Pravidelná platba", row, 0, EditTrPlatba);
   fields->addWidget(EditTrPlatba, row++, 1);
   label("Ostatní ceny", row++, 0);
   for (int c = 0; c < 7; ++c) {
+    CenaCaption[c]->setBuddy(EditCENA[c]);
     fields->addWidget(CenaCaption[c], row + c / 2, (c % 2) * 2);
     fields->addWidget(EditCENA[c], row + c / 2, (c % 2) * 2 + 1);
   }
@@ -272,7 +282,7 @@ QWidget* TFkarta::BuildPage(int kind) {
   return page;
 }
 
-void TFkarta::FormCreate() { resize(745, 430); }
+void TFkarta::FormCreate() { FitWindow(*this, QSize(kDesignedWidth, kDesignedHeight)); }
 
 void TFkarta::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -297,10 +307,19 @@ void TFkarta::FormShow() {
     return;
   }
   suiButton6->setVisible(Tag != 0);
+  // The card is stored into the diner table: its numbers have the room they have there.
+  for (DbEdit* edit : findChildren<DbEdit*>()) {
+    TDsDbfTable& diners = card_.DbfZa();
+    const TField* field = diners.Active() ? diners.FindField(edit->Link().FieldName()) : nullptr;
+    if (field && IsNumericField(field->DataType()))
+      edit->SetNumberRoom(diners.NativeLength(*field), diners.NativeDecimals(*field));
+  }
   ShowPages(pages);
   for (int k = 1; k <= card_.PocetJidel(); ++k)
     for (int d : {6, 7}) Trvale[k - 1][d - 1]->setEnabled(jidlaVikend_);
   for (int k = 1; k <= kMealKindPages; ++k) suiPageControl1->setTabVisible(k - 1, k <= card_.PocetJidel());
+  // The loaded texts and the price captions may ask for more than the designed size.
+  FitWindow(*this, QSize(kDesignedWidth, kDesignedHeight));
 }
 
 void TFkarta::ShowPages(const MealKindPages& pages) {

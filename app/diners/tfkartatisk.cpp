@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "platform/data_controls/db_action.h"
 #include "platform/data_controls/db_grid.h"
+#include "platform/qt/fit.h"
 
 namespace jidelna {
 
@@ -78,7 +79,7 @@ void TFkartaTisk::showEvent(QShowEvent* event) {
 }
 
 void TFkartaTisk::FormShow() {
-  resize(390, 160);
+  FitWindow(*this, QSize(390, 160));
   DinerCaption caption;
   RunDataAction([&] { caption = DinerCaptionOf(dbfZa_, Tag); });
   Label1->setText(ToQString(caption.jmeno));
@@ -112,7 +113,7 @@ void TFkartaTisk::suiButton3Click() {
 TFhistorie::TFhistorie(TDsDatabase& database, QWidget* owner) : QDialog(owner), history_(database) {
   setObjectName("Fhistorie");
   setWindowTitle(U("Historie"));
-  resize(520, 360);
+  FitWindow(*this, QSize(520, 360));
   Sestava1.SetName("Sestava1");
   suiDBGrid1 = new DbGrid(this);
   suiDBGrid1->setObjectName("suiDBGrid1");

@@ -12,6 +12,7 @@
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/pracuji.h"
 
 namespace jidelna {
@@ -57,7 +58,7 @@ void TFzaloha::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) FormShow();
 }
 
-void TFzaloha::FormShow() { resize(480, 125); }
+void TFzaloha::FormShow() { FitWindow(*this, QSize(480, 125)); }
 
 void TFzaloha::suiButton1Click() {
   const std::string caption = Utf8ToCp1250(kCaption);

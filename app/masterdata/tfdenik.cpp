@@ -17,6 +17,7 @@
 #include "platform/qt/colour_box.h"
 #include "platform/data_controls/db_action.h"
 #include "platform/data_controls/db_edits.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {
@@ -182,7 +183,7 @@ void TFdenik::Build() {
 }
 
 void TFdenik::FormCreate() {
-  resize(700, 335);
+  FitWindow(*this, QSize(700, 335));
   DbfDni.Open();
   const std::vector<int>& months = SchoolYearMonths();
   for (int i = 0; i < 12; ++i) EditMonths[i]->SetDataField(&DbfDni, ServingDaysField(months[i]));

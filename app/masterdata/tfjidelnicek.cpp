@@ -18,6 +18,7 @@
 #include "platform/qt/colour_box.h"
 #include "platform/data_controls/db_action.h"
 #include "platform/data_controls/db_grid.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {
@@ -129,7 +130,7 @@ void TFjidelnicek::Build() {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(suiPageControl1);
   layout->addLayout(bottom);
-  resize(800, 500);
+  FitWindow(*this, QSize(800, 500));
 }
 
 void TFjidelnicek::showEvent(QShowEvent* event) {

@@ -23,6 +23,7 @@
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"
 #include "platform/data_controls/db_action.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/qt/push_button.h"
@@ -144,7 +145,7 @@ void TFnceny::Build() {
   layout->addLayout(buttons);
 }
 
-void TFnceny::FormCreate() { resize(275, 555); }
+void TFnceny::FormCreate() { FitWindow(*this, QSize(275, 555)); }
 
 void TFnceny::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

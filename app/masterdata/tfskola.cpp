@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "app/settings/form_storage.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/number_edit.h"
 
 namespace jidelna {
@@ -97,6 +98,6 @@ void TFskola::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TFskola::FormShow() { resize(390, 365); }
+void TFskola::FormShow() { FitWindow(*this, QSize(390, 365)); }
 
 }  // namespace jidelna

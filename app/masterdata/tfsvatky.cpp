@@ -15,6 +15,7 @@
 #include "platform/data_controls/db_action.h"
 #include "platform/data_controls/db_grid.h"
 #include "platform/data_controls/db_navigator.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {
@@ -73,7 +74,7 @@ void TFsvatky::Build() {
 }
 
 void TFsvatky::FormCreate() {
-  resize(235, 535);
+  FitWindow(*this, QSize(235, 535));
   SortHolidays(DbfSv, scratch_, query_);
   DbfSv.Open();
   DBGrid1->Model().Sync();

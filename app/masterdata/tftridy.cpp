@@ -13,6 +13,7 @@
 #include "platform/data_controls/db_action.h"
 #include "platform/data_controls/db_grid.h"
 #include "platform/data_controls/db_navigator.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/push_button.h"
 #include "platform/sql_memtable.h"
 
@@ -61,7 +62,7 @@ void TFtridy::Build() {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(DBGrid1);
   layout->addLayout(bottom);
-  resize(ClassListWidth(1), 400);
+  FitWindow(*this, QSize(ClassListWidth(1), 400));
 }
 
 void TFtridy::showEvent(QShowEvent* event) {
@@ -73,7 +74,7 @@ void TFtridy::FormShow() {
   IniFile settings = OpenSettings();
   // Columns follow the meal count both ways: a count raised by a school-year choice shows its prices.
   DBGrid1->SetColumns(ClassListColumns(settings, pocetJidel_));
-  resize(ClassListWidth(pocetJidel_), height());
+  FitWindow(*this, QSize(ClassListWidth(pocetJidel_), height()));
   if (Tag == kPlain || Tag == kEditor) DbfTr.Open();
   DBGrid1->Model().Sync();
   DBGrid1->setFocus();

@@ -1,33 +1,27 @@
 #include "app/orders/class_day_grid.h"
 
-#include <QHeaderView>
-
 #include "platform/codec_qt.h"
 #include "platform/qt/colour_box.h"
 
 namespace jidelna {
 
-StringDayGrid::StringDayGrid(QWidget* parent) : QTableWidget(parent) {
+StringDayGrid::StringDayGrid(QWidget* parent) : StringGrid(parent) {
   setObjectName("JvgStringGrid1");
-  horizontalHeader()->hide();
-  horizontalHeader()->setMinimumSectionSize(1);  // a label column may be all but hidden
-  verticalHeader()->hide();
-  verticalHeader()->setDefaultSectionSize(18);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
+  SetDesignedColumnWidth(kDefaultColumnWidth);
+  SetDesignedFixedRowHeight(kHeaderRowHeight);
+  SetDesignedRowHeight(kRowHeight);
 }
 
 void StringDayGrid::ShowCells(int rows, int columns, int fixedRows, int fixedColumns,
                               const std::function<std::string(int row, int column)>& text,
                               const std::function<std::optional<int>(int column)>& columnColour) {
   clear();
-  fixedRows_ = fixedRows;
-  fixedColumns_ = fixedColumns;
   setRowCount(rows);
   setColumnCount(columns);
-  for (int c = 0; c < columns; ++c) setColumnWidth(c, kDefaultColumnWidth);
-  for (int r = 0; r < fixedRows && r < rows; ++r) setRowHeight(r, kHeaderRowHeight);
+  SetFixed(fixedRows, fixedColumns);
   for (int c = 0; c < columns; ++c) {
     const std::optional<int> colour = columnColour(c);
     for (int r = 0; r < rows; ++r) {
@@ -41,10 +35,14 @@ void StringDayGrid::ShowCells(int rows, int columns, int fixedRows, int fixedCol
       setItem(r, c, cell);
     }
   }
+  FitToText();
 }
 
 void StringDayGrid::SetCellText(int row, int column, const std::string& text) {
-  if (QTableWidgetItem* cell = item(row, column)) cell->setText(ToQString(text));
+  if (QTableWidgetItem* cell = item(row, column)) {
+    cell->setText(ToQString(text));
+    FitCellToText(row, column);
+  }
 }
 
 std::string StringDayGrid::CellText(int row, int column) const {

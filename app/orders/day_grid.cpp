@@ -1,7 +1,5 @@
 #include "app/orders/day_grid.h"
 
-#include <QHeaderView>
-
 #include "app/orders/diner_orders_grid.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/colour_box.h"
@@ -9,38 +7,39 @@
 namespace jidelna {
 namespace {
 
-constexpr int kRowHeight = 20;
-
 bool Fixed(int row, int column) { return row < OrderGrid::kFirstMealRow || column == 0; }
 
 }  // namespace
 
-DayGrid::DayGrid(QWidget* parent) : QTableWidget(parent) {
+DayGrid::DayGrid(QWidget* parent) : StringGrid(parent) {
   setObjectName("JvgStringGrid1");
-  horizontalHeader()->hide();
-  verticalHeader()->hide();
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SetFixed(OrderGrid::kFirstMealRow, 1);
+  SetDesignedColumnWidth(kDayColumnWidth);
+  SetDesignedColumnWidth(0, kLabelColumnWidth);
+  SetDesignedFixedRowHeight(kHeaderRowHeight);
+  SetDesignedRowHeight(kRowHeight);
+  // A few rows: the grid widens with its window, and is never taller than its rows.
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 
 void DayGrid::ShowGrid(const OrderGrid& grid) {
   clear();
   setRowCount(grid.RowCount());
   setColumnCount(grid.ColumnCount());
-  setColumnWidth(0, kLabelColumnWidth);
-  for (int c = 1; c < grid.ColumnCount(); ++c) setColumnWidth(c, kDayColumnWidth);
-  for (int r = 0; r < grid.RowCount(); ++r) setRowHeight(r, r < OrderGrid::kFirstMealRow ? kHeaderRowHeight : kRowHeight);
   for (int r = 0; r < grid.RowCount(); ++r)
-    for (int c = 0; c < grid.ColumnCount(); ++c) ShowCell(grid, r, c);
-  // Wide enough for every column without scrolling.
-  setFixedSize(grid.ColumnCount() * (kDayColumnWidth + 2) + 65,
-               (grid.RowCount() - OrderGrid::kFirstMealRow) * 22 + 33);
+    for (int c = 0; c < grid.ColumnCount(); ++c) SetCell(grid, r, c);
+  FitToText();
 }
 
 void DayGrid::ShowCell(const OrderGrid& grid, int row, int column) {
+  SetCell(grid, row, column);
+  FitCellToText(row, column);
+}
+
+void DayGrid::SetCell(const OrderGrid& grid, int row, int column) {
   auto* cell = item(row, column);
   if (!cell) {
     cell = new QTableWidgetItem;

@@ -26,6 +26,7 @@
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"
 #include "platform/data_controls/db_action.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {
@@ -85,7 +86,7 @@ void TFodhltridy::Build() {
   layout->addLayout(form);
   layout->addWidget(suiProgressBar1);
   layout->addLayout(buttons);
-  resize(380, 200);
+  FitWindow(*this, QSize(380, 200));
 }
 
 void TFodhltridy::showEvent(QShowEvent* event) {

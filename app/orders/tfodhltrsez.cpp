@@ -26,6 +26,7 @@
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/data_controls/db_action.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/qt/push_button.h"
@@ -87,7 +88,7 @@ void TFodhlTRsez::Build() {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(JvgStringGrid1, 1);
-  resize(900, 500);
+  FitWindow(*this, QSize(900, 500));
 }
 
 void TFodhlTRsez::showEvent(QShowEvent* event) {
@@ -136,9 +137,10 @@ void TFodhlTRsez::suiButton1Click() {
 void TFodhlTRsez::ShowGrid() {
   if (!grid_) return;
   ShowClassCells(*JvgStringGrid1, *grid_);
-  JvgStringGrid1->setColumnWidth(2, 1);  // the diner number, hidden
+  JvgStringGrid1->ConcealColumn(2);  // the diner number
   Tag = grid_->ColumnCount();
   FormResize();
+  GrowWindow(*this);
 }
 
 void TFodhlTRsez::JvgStringGrid1DblClick(int row, int column) {

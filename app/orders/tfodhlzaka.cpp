@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/push_button.h"
 
@@ -150,7 +151,7 @@ void TFodhlzaka::Build() {
   layout->setSizeConstraint(QLayout::SetNoConstraint);
   layout->addLayout(diner);
   layout->addLayout(buttons);
-  layout->addWidget(JvgStringGrid1);
+  layout->addWidget(JvgStringGrid1, 1);
   layout->addWidget(suiImagePanel2);
   layout->addStretch();
   suiImagePanel2->hide();
@@ -222,14 +223,17 @@ void TFodhlzaka::ShowPickState() {
   cb->hide();
   JvgStringGrid1->hide();
   suiImagePanel2->hide();
-  resize(kPickWidth, kPickHeight);
+  FitWindow(*this, QSize(kPickWidth, kPickHeight));
 }
 
 void TFodhlzaka::OpenForWriting() {
   JvgStringGrid1->show();
   suiImagePanel2->show();
   Button15->setEnabled(true);
-  resize(std::max(JvgStringGrid1->width() + 35, kMinWidth), JvgStringGrid1->height() + 215);
+  // The size designed for the grid's columns and rows; the grid asks for more where its text needs it.
+  const int gridWidth = JvgStringGrid1->columnCount() * 22 + 65;
+  const int gridHeight = (JvgStringGrid1->rowCount() - OrderGrid::kFirstMealRow) * 22 + 33;
+  FitWindow(*this, QSize(std::max(gridWidth + 35, kMinWidth), gridHeight + 215));
 }
 
 void TFodhlzaka::suiButton1Click() {
@@ -267,12 +271,12 @@ void TFodhlzaka::suitempButton17Click() {
   const DinerOrdersContext context{&database_, skolniRokOd_, cestaTerminalu, rezimTerminalu};
   const bool terminalLayout = !cestaTerminalu.empty() && !suiCheckBox1->isChecked();
   const TDateTime start = GridStart(terminalLayout && rezimTerminalu, Today(), suiSpinEdit1->Month(), skolniRokOd_);
-  DayColumns columns = BuildDayColumns(start, holidays_, skolniRokOd_);
+  DayColumns columns = DniP(start, holidays_, skolniRokOd_);
   mesicOd = columns.mesicOd;
   mesicDo = columns.mesicDo;
   LabelMesic->setText(ToQString(MonthLabel(columns)));
-  LoadedDiner loaded = terminalLayout ? LoadTerminalLayout(context, std::move(columns), id)
-                                      : LoadMultiKindLayout(context, std::move(columns), id, mealNames_);
+  LoadedDiner loaded = terminalLayout ? ctiTerm(context, std::move(columns), id)
+                                      : cti2(context, std::move(columns), id, mealNames_);
   suiEdit3->setText(ToQString(loaded.karta));
   grid_ = std::move(loaded.grid);
   JvgStringGrid1->ShowGrid(*grid_);
@@ -315,9 +319,11 @@ void TFodhlzaka::suitempButton15Click() {
     }
   } finally{*this};
   const DinerOrdersContext context{&database_, skolniRokOd_, cestaTerminalu, rezimTerminalu};
-  if (WriteGrid(context, *grid_, suiEdit4->text().toInt(), FromQString(suiEdit3->text()),
-                FromQString(suiEdit2->text())))
-    ShowPickState();
+  const int id = suiEdit4->text().toInt();
+  const bool written = grid_->Layout() == GridLayout::Terminal
+                           ? zapisTerm(context, *grid_, id, FromQString(suiEdit3->text()), FromQString(suiEdit2->text()))
+                           : zapis2(context, *grid_, id);
+  if (written) ShowPickState();
 }
 
 void TFodhlzaka::suiButton2Click() {

@@ -25,6 +25,7 @@
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/data_controls/db_action.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/qt/push_button.h"
@@ -90,7 +91,7 @@ void TFprehledTR::Build() {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(JvgStringGrid1, 1);
-  resize(900, 500);
+  FitWindow(*this, QSize(900, 500));
 }
 
 void TFprehledTR::showEvent(QShowEvent* event) {
@@ -131,6 +132,7 @@ void TFprehledTR::suiButton1Click() {
   ShowClassCells(*JvgStringGrid1, *grid_);
   Tag = grid_->ColumnCount();
   FormResize();
+  GrowWindow(*this);
 }
 
 void TFprehledTR::suiButton2Click() {

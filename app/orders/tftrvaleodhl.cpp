@@ -20,6 +20,7 @@
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"
 #include "platform/data_controls/db_action.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/qt/push_button.h"
@@ -78,7 +79,7 @@ void TFtrvaleodhl::Build() {
   layout->addLayout(buttons);
 }
 
-void TFtrvaleodhl::FormCreate() { resize(360, 140); }
+void TFtrvaleodhl::FormCreate() { FitWindow(*this, QSize(360, 140)); }
 
 void TFtrvaleodhl::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

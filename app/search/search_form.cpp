@@ -20,6 +20,7 @@
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/wait_cursor.h"
 
 namespace jidelna {
@@ -81,7 +82,7 @@ TSearchForm2::TSearchForm2(SearchSource& dataSet, const std::vector<SearchField>
 
   patop = new QFrame(this);
   patop->setObjectName("patop");
-  patop->setFixedHeight(kTopHeight);
+  patop->setFixedHeight(kTopHeight);  // as designed, or as its fields need at the running fonts
   laFields = new QLabel(Caption("Prohledávat"), patop);
   laFields->setObjectName("laFields");
   cbFields = new QComboBox(patop);
@@ -211,7 +212,9 @@ void TSearchForm2::LayOut() {
   ckContext->setVisible(ListMode());
   int height = kTopHeight + kBottomHeight + 35;
   if (ListMode()) height += kListRows * (itemHeight_ + 1) + 2 * pamiddle->frameWidth();
-  setFixedSize(kClientWidth, height);
+  patop->setFixedHeight(std::max(kTopHeight, patop->layout()->minimumSize().height()));
+  pabottom->setFixedHeight(std::max(kBottomHeight, pabottom->layout()->minimumSize().height()));
+  setFixedSize(QSize(kClientWidth, height).expandedTo(minimumSizeHint()));
   setUpdatesEnabled(true);
 }
 

@@ -27,6 +27,7 @@
 #include "platform/messages.h"
 #include "platform/pause.h"
 #include "platform/qt/bar_progress.h"
+#include "platform/qt/fit.h"
 
 namespace jidelna {
 
@@ -114,7 +115,7 @@ void TFinternet::closeEvent(QCloseEvent* event) {
 }
 
 void TFinternet::FormShow() {
-  resize(460, 110);
+  FitWindow(*this, QSize(460, 110));
   IniFile ini(settingsFile);
   cestaTerminalu = ini.ReadString("Lusena", "cesta", "");
 }

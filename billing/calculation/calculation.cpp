@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/czech_collation.h"
 #include "app/settings/settings.h"
 #include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
@@ -132,26 +131,13 @@ GroupKey KeyOf(const FeedRow& row, const std::vector<Feed>& columns) {
   return key;
 }
 
-// A row's text without a copy when it holds text.
-const std::string& TextOf(const FeedRow& row, Feed f, std::string& scratch) {
-  if (const auto* s = std::get_if<std::string>(&row.Value(f))) return *s;
-  return scratch = row.Text(f);
-}
-
 void StableSortRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
   // A row is large: the order is found on indices and each row moved once.
   std::vector<size_t> order(rows.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t ia, size_t ib) {
-    const FeedRow& a = rows[ia];
-    const FeedRow& b = rows[ib];
-    for (Feed f : columns) {
-      // Names go in Czech alphabetical order, as in the diner picker.
-      std::string sa, sb;
-      const int c = f == Feed::JMENO ? CompareCzech(TextOf(a, f, sa), TextOf(b, f, sb))
-                                     : CompareFeedValues(a.Value(f), b.Value(f), IsTextFeedField(f));
-      if (c != 0) return c < 0;
-    }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    for (Feed f : columns)
+      if (const int c = CompareFeedColumn(rows[a], rows[b], f); c != 0) return c < 0;
     return false;
   });
   std::vector<FeedRow> sorted;
@@ -174,10 +160,11 @@ void KeepRows(std::vector<FeedRow>& rows, Keep keep) {
 
 }  // namespace
 
-CalculationEnvironment ReadCalculationEnvironment(int pocetJidel, bool sporozirOn) {
+CalculationEnvironment ReadCalculationEnvironment(int pocetJidel, bool sporozirOn, bool jidlaVikend) {
   CalculationEnvironment env;
   env.pocetJidel = pocetJidel;
   env.sporozirOn = sporozirOn;
+  env.jidlaVikend = jidlaVikend;
   const IniFile ini = OpenSettings();
   env.vatBasis = settings::VatBasis(ini);
   env.otherPricesMealKind = settings::OtherPricesMealKind(ini);
@@ -196,6 +183,8 @@ std::string VariableSymbol(const std::string& rok, int64_t mesic, const std::str
   std::string vs = LastTwo(rok) + LastTwo("0" + std::to_string(mesic)) + vars + LastTwo("0" + std::to_string(cisloZaka));
   return deposit ? "9" + vs : vs;
 }
+
+bool IsDepositSymbol(const std::string& vs) { return vs.size() == 10 && vs[0] == '9'; }
 
 VatPart VatOf(int64_t portions, Money price, int rate) {
   const int64_t base = DivRoundHalfAway(portions * price.Hellers() * 100, 100 + rate);
@@ -252,11 +241,11 @@ void Calculation::Run() {
     // The variant's payment type is kept before the sort, which is stable: the same rows in the same order,
     // and fewer to sort.
     switch (mode) {
-      case rzSporoziro: KeepPaymentType("S"); break;
-      case rzSlozenky: KeepPaymentType("*"); break;
-      case rzHotove: KeepPaymentType("H"); break;
-      case rzBanky: KeepPaymentType("B"); break;
-      case rzFaktury: KeepPaymentType("F"); break;
+      case rzSporoziro: Sporoziro(); break;
+      case rzSlozenky: Slozenky(); break;
+      case rzHotove: Hotove(); break;
+      case rzBanky: Banky(); break;
+      case rzFaktury: Faktury(); break;
       default: break;
     }
     if (mode > 0) Setrid();
@@ -417,6 +406,13 @@ void Calculation::LoadMonthRecords(int month, const std::function<bool(const Mon
   recordsMonth_ = month;
 }
 
+bool Calculation::IsServingDay(int year, int month, int day) const {
+  TDateTime date;
+  if (!TryEncodeDate(year, month, day, date)) return false;
+  if (holidays_.count({day, month})) return false;
+  return env_.jidlaVikend || DayOfTheWeek(date) <= 5;
+}
+
 int Calculation::ServingDaysOfMonth() {
   TDsDbfTable dni;
   OpenTable(dni, database_, CanteenTable::Dni, "DbfDni");
@@ -444,18 +440,24 @@ void Calculation::AppendMonthRow(const MonthRecord& rec, int servingDays, std::v
     std::string dni;
     for (int d = 0; d < 31; ++d) {
       const char state = rec.den[d], code = rec.code[d];
-      if (state != ' ') ++k;
-      if (mode == rzDph) {
-        if (code == 'A' || code == 'B' || code == 'C') bump(Feed::DNI19);
-        if (code == 'D' || code == 'E' || code == 'F') bump(Feed::DNI9);
+      // A state on a weekend, a holiday or a day the month does not have cancels nothing.
+      if (servingDays_[d]) {
+        if (state != ' ') ++k;
+        if (mode == rzDph) {
+          if (code == 'A' || code == 'B' || code == 'C') bump(Feed::DNI19);
+          if (code == 'D' || code == 'E' || code == 'F') bump(Feed::DNI9);
+        }
       }
       if (mode == rzPrehledTridy)
         dni += state != ' ' ? state : (request_.Rozdelit == 2 && code != ' ' ? code : '-');
     }
     if (mode == rzPrehledTridy) row.Set(Feed::DNI, dni);
+    // The office types the month's serving days; more cancelled days than that cancel all of them, and
+    // a diner never gets portions below none.
+    if (mode < rzPrehledTridy) k = std::clamp(k, 0, std::max(servingDays, 0));
     row.Set(Feed::CELKEM, servingDays);
     row.Set(Feed::ODHLASEK, k);
-    row.Set(Feed::POCET, servingDays - k);
+    row.Set(Feed::POCET, std::max(servingDays - k, 0));
   }
   const Money price = row.Amount(Feed::SAZBA);
   row.Set(Feed::KCCELKEM, price * row.Int(Feed::CELKEM));
@@ -465,6 +467,8 @@ void Calculation::AppendMonthRow(const MonthRecord& rec, int servingDays, std::v
 
 void Calculation::PocetPorci() {
   const int servingDays = request_.Rezim < rzPrehledTridy ? ServingDaysOfMonth() : 0;
+  LoadHolidays();
+  for (int d = 0; d < 31; ++d) servingDays_[d] = IsServingDay(request_.VypRok, request_.VypMesic, d + 1);
   LoadMonthRecords(request_.VypMesic);
   rows_.reserve(rows_.size() + records_.size());
   for (const MonthRecord& rec : records_) AppendMonthRow(rec, servingDays, rows_);
@@ -830,7 +834,7 @@ void Calculation::PocetPorciDni() {
     if (byDay) std::fill(dayGroups.begin(), dayGroups.end(), nullptr);
 
     const DateParts day = DecodeDate(request_.VypDen);
-    const bool counted = holidays_.count({day.day, day.month}) == 0 && DayOfTheWeek(request_.VypDen) <= 5;
+    const bool counted = IsServingDay(day.year, day.month, day.day);
     Walk walk(rowsProgress_, static_cast<int>(records_.size()));
     int step = 0;
     for (const MonthRecord& rec : records_) {
@@ -894,6 +898,12 @@ void Calculation::PocetPorciDni() {
     rows_.push_back(std::move(row));
   }
 }
+
+void Calculation::Sporoziro() { KeepPaymentType("S"); }
+void Calculation::Slozenky() { KeepPaymentType("*"); }
+void Calculation::Hotove() { KeepPaymentType("H"); }
+void Calculation::Banky() { KeepPaymentType("B"); }
+void Calculation::Faktury() { KeepPaymentType("F"); }
 
 void Calculation::KeepPaymentType(const std::string& letter) {
   KeepRows(rows_, [&](const FeedRow& r) { return r.Text(Feed::TYPPLATBY) == letter; });

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "app/czech_collation.h"
 #include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna {
@@ -98,6 +99,17 @@ int CompareFeedValues(const FeedValue& a, const FeedValue& b, bool textColumn) {
     }
     default: return 0;
   }
+}
+
+int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field) {
+  if (field == Feed::JMENO) {
+    // The sorts compare names often: texts are compared where they are held, without copies.
+    const auto* sa = std::get_if<std::string>(&a.Value(field));
+    const auto* sb = std::get_if<std::string>(&b.Value(field));
+    if (sa && sb) return CompareCzech(*sa, *sb);
+    return CompareCzech(a.Text(field), b.Text(field));
+  }
+  return CompareFeedValues(a.Value(field), b.Value(field), IsTextFeedField(field));
 }
 
 std::vector<TField*> FeedFieldsOf(const TDsDbfTable& table) {

@@ -25,6 +25,9 @@ inline constexpr const char* kStatusOk = "ok";
 inline constexpr const char* kStatusAmountDiffers = "rozdil Kc v souctu";
 inline constexpr const char* kStatusNoSymbol = "nenasel VS";
 inline constexpr const char* kStatusNoMonthRow = "nenasel mesic";
+// A deposit run's symbol matched with the deposit's amount. Deposits have no month row to be recorded on:
+// the protocol names the diner and nothing is written.
+inline constexpr const char* kStatusDepositPaid = "zaloha JRZ zaplacena";
 
 // The YYMM keys of the school year skolniRokOd/skolniRokDo, September first.
 std::vector<std::string> SchoolYearMonthKeys(int skolniRokOd, int skolniRokDo);

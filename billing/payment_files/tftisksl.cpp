@@ -20,6 +20,7 @@
 #include "platform/pause.h"
 #include "platform/data_controls/db_action.h"
 #include "platform/data_controls/db_grid.h"
+#include "platform/qt/fit.h"
 
 namespace jidelna {
 
@@ -91,7 +92,7 @@ void TFtisksl::Build() {
   layout->addWidget(DBGrid1);
   layout->addLayout(options);
   layout->addLayout(buttons);
-  resize(800, 450);
+  FitWindow(*this, QSize(800, 450));
 
   FormStorage1 = new TFormStorage(this);
   FormStorage1->SetOptions(0);
@@ -119,7 +120,7 @@ void TFtisksl::FormShow() {
   SlipsResult result;
   try {
     ResponsiveProgress pending;
-    result = PrepareSlips(database_, when->month, when->year, pending);
+    result = PrepareSlips(database_, when->month, when->year, Run, pending);
   } catch (const std::exception& error) {
     result.error = error.what();
   }
@@ -160,14 +161,16 @@ void TFtisksl::done(int result) {
   Dbf1.Close();
 }
 
-void ShowSlipsWindow(QWidget* owner, const std::string& mesic, const std::string& rok) {
-  ShowSlipsWindow(Form1->DsDatabase1(), owner, mesic, rok);
+void ShowSlipsWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run) {
+  ShowSlipsWindow(Form1->DsDatabase1(), owner, mesic, rok, run);
 }
 
-void ShowSlipsWindow(TDsDatabase& database, QWidget* owner, const std::string& mesic, const std::string& rok) {
+void ShowSlipsWindow(TDsDatabase& database, QWidget* owner, const std::string& mesic, const std::string& rok,
+                     FeedRun run) {
   TFtisksl window(database, owner);
   window.Mesic = mesic;
   window.Rok = rok;
+  window.Run = run;
   Messages().ShowModal(window);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/data_controls/db_action.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 
@@ -140,7 +141,7 @@ void TFzapla::Build() {
   layout->addLayout(grid);
   layout->addStretch();
   layout->addLayout(buttons);
-  resize(420, 360);
+  FitWindow(*this, QSize(420, 360));
 }
 
 void TFzapla::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"
 #include "platform/data_controls/db_action.h"
+#include "platform/qt/fit.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 
@@ -86,7 +87,7 @@ void TFzaplaBulk::Build(const QString& caption, const char* objectName, QGridLay
   layout->addStretch();
   layout->addWidget(suiProgressBar1);
   layout->addLayout(buttons);
-  resize(330, 260);
+  FitWindow(*this, QSize(330, 260));
 }
 
 void TFzaplaBulk::showEvent(QShowEvent* event) {

@@ -1,12 +1,110 @@
 #include "platform/data_controls/db_edits.h"
 
+#include <QLabel>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/datetime.h"
 #include "dbf/dataset/fields.h"
+#include "dbf/text.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/data_controls/db_action.h"
+#include "platform/qt/fit.h"
 
 namespace jidelna {
+
+namespace {
+
+// The room a field's edit asks for: at most this many characters.
+constexpr int kWidestCapacity = 40;
+
+bool IsWholeNumberField(TFieldType type) {
+  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc;
+}
+
+// "Caption: " in front of a message, or nothing without a caption.
+std::string About(const std::string& caption) { return caption.empty() ? std::string() : caption + ": "; }
+
+std::string Quoted(const std::string& typed) { return Utf8ToCp1250("\u201E") + typed + Utf8ToCp1250("\u201C"); }
+
+}  // namespace
+
+std::string NotANumberText(const std::string& caption, const std::string& typed) {
+  return About(caption) + Quoted(typed) + Utf8ToCp1250(" není číslo.");
+}
+
+std::string NumberTooLargeText(const std::string& caption, const std::string& typed, const std::string& largest) {
+  const std::string most = largest.empty() ? std::string() : Utf8ToCp1250(", nejvýše ") + largest;
+  return About(caption) + Utf8ToCp1250("číslo ") + Quoted(typed) + Utf8ToCp1250(" je příliš velké") + most + ".";
+}
+
+std::string NotADateText(const std::string& caption, const std::string& typed) {
+  return About(caption) + Quoted(typed) + Utf8ToCp1250(" není platné datum (dd.mm.rrrr).");
+}
+
+// ---- NumberInput
+
+NumberInput NumberInput::Of(const TField& field, TDataSet* dataSet) {
+  NumberInput input;
+  const TFieldType type = field.DataType();
+  input.number = IsNumericField(type);
+  input.whole = IsWholeNumberField(type);
+  auto* table = dynamic_cast<TDsDbfTable*>(dataSet);
+  const char native = input.number && table && table->Active() ? table->NativeType(field) : 0;
+  if (native == 'N' || native == 'F') {
+    input.length = table->NativeLength(field);
+    input.decimals = table->NativeDecimals(field);
+  }
+  return input;
+}
+
+QString NumberInput::Pattern() const {
+  // Letters never get into a number field; a sign and one decimal comma or point do, with no more
+  // decimals than the field keeps.
+  if (!number) return QString();
+  if (whole || decimals == 0) return QStringLiteral("[-+]?[0-9]*");
+  const QString most = decimals > 0 ? QString::number(decimals) : QString();
+  return QStringLiteral("[-+]?[0-9]*([.,][0-9]{0,%1})?").arg(most);
+}
+
+std::string NumberInput::Largest() const {
+  if (length <= 0) return std::string();
+  const int places = std::max(decimals, 0);
+  const int digits = length - (places > 0 ? places + 1 : 0);
+  std::string largest(static_cast<size_t>(std::max(digits, 1)), '9');
+  if (places > 0) largest += "," + std::string(static_cast<size_t>(places), '9');
+  return largest;
+}
+
+void NumberInput::Write(TField& field, const std::string& typed, const std::string& caption) const {
+  if (!number) {
+    field.SetAsString(typed);
+    return;
+  }
+  const std::string text = Trim(typed, " \t");
+  if (!text.empty()) {
+    int64_t integer = 0;
+    double value = 0;
+    const bool isNumber = whole ? TryStrToInt(text, integer) : TryStrToFloat(text, value);
+    if (!isNumber) throw EDatabaseError(NotANumberText(caption, typed));
+    if (whole) value = static_cast<double>(integer);
+    if (length > 0) {
+      char stored[400];
+      const int written = std::snprintf(stored, sizeof stored, "%.*f", std::max(decimals, 0), value);
+      if (written > length) throw EDatabaseError(NumberTooLargeText(caption, typed, Largest()));
+    }
+  }
+  // Whatever else the field refuses of a number is its size.
+  try {
+    field.SetAsString(text);
+  } catch (const EDatabaseError&) {
+    throw EDatabaseError(NumberTooLargeText(caption, typed, Largest()));
+  }
+}
 
 // ---- DbFieldLink
 
@@ -31,6 +129,20 @@ TField* DbFieldLink::Field() const {
   return dataSet_->FindField(fieldName_);
 }
 
+std::string DbFieldLink::Caption() const {
+  if (!caption_.empty()) return caption_;
+  if (QWidget* window = control_.window()) {
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+      if (label->buddy() != &control_) continue;
+      QString text = label->text();
+      text.remove(QLatin1Char('&'));
+      if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+      return FromQString(text.trimmed());
+    }
+  }
+  return fieldName_;
+}
+
 void DbFieldLink::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
   Refresh();
@@ -47,11 +159,13 @@ void DbFieldLink::Refresh() {
     show_(nullptr);
   }
   pending_ = false;
+  refused_ = false;
   showing_ = false;
 }
 
 bool DbFieldLink::UserChanged() {
   if (showing_) return true;
+  refused_ = false;
   TField* field = Field();
   if (!field || readOnly_ || field->ReadOnly() || !dataSet_->CanModify()) {
     Refresh();
@@ -72,6 +186,8 @@ bool DbFieldLink::UserChanged() {
 
 bool DbFieldLink::Commit() {
   if (!pending_) return true;
+  // Said once: leaving the control again, or Enter and then the focus moving on, says nothing new.
+  if (refused_) return false;
   TField* field = Field();
   if (!field) return false;
   writing_ = true;
@@ -80,7 +196,13 @@ bool DbFieldLink::Commit() {
     write_(*field);
   });
   writing_ = false;
-  if (ok) pending_ = false;
+  if (ok) {
+    pending_ = false;
+  } else {
+    refused_ = true;
+    // Back to the value that needs correcting.
+    QTimer::singleShot(0, &control_, [control = &control_] { control->setFocus(); });
+  }
   return ok;
 }
 
@@ -116,16 +238,59 @@ DbEdit::DbEdit(QWidget* parent)
       link_(
           *this,
           [this](const TField* field) {
+            if (field) TakeFieldType(*field);
             setText(field ? ToQString(field->AsString()) : QString());
-            if (field && field->DataType() == ftString && field->Size() > 0) setMaxLength(field->Size());
-            if (field) setAlignment(IsNumericField(field->DataType()) ? Qt::AlignRight : Qt::AlignLeft);
           },
-          [this](TField& field) { field.SetAsString(FromQString(text())); }) {
+          [this](TField& field) { number_.Write(field, FromQString(text()), link_.Caption()); }) {
   connect(this, &QLineEdit::textEdited, this, [this] { link_.UserChanged(); });
   connect(this, &QLineEdit::editingFinished, this, [this] { link_.Commit(); });
+  KeepTextWhole(*this);
 }
 
 void DbEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) { link_.SetDataField(dataSet, fieldName); }
+
+void DbEdit::SetNumberRoom(int length, int decimals) {
+  roomGiven_ = true;
+  number_.length = length;
+  number_.decimals = decimals;
+  TakeValidator();
+}
+
+void DbEdit::TakeFieldType(const TField& field) {
+  const TFieldType type = field.DataType();
+  if (type == ftString && field.Size() > 0) {
+    setMaxLength(field.Size());
+    if (capacity_ != field.Size()) {
+      capacity_ = field.Size();
+      updateGeometry();
+    }
+  }
+  setAlignment(IsNumericField(type) ? Qt::AlignRight : Qt::AlignLeft);
+  NumberInput number = NumberInput::Of(field, link_.DataSet());
+  if (roomGiven_) {
+    number.length = number_.length;
+    number.decimals = number_.decimals;
+  }
+  number_ = number;
+  TakeValidator();
+}
+
+void DbEdit::TakeValidator() {
+  const QString pattern = number_.Pattern();
+  const auto* current = qobject_cast<const QRegularExpressionValidator*>(validator());
+  if (current && current->regularExpression().pattern() == pattern) return;
+  if (!current && pattern.isEmpty()) return;
+  setValidator(pattern.isEmpty() ? nullptr : new QRegularExpressionValidator(QRegularExpression(pattern), this));
+}
+
+QSize DbEdit::sizeHint() const {
+  QSize hint = QLineEdit::sizeHint();
+  if (capacity_ > 0) {
+    const QString room(std::min(capacity_, kWidestCapacity), QLatin1Char('n'));
+    hint.setWidth(std::max(hint.width(), LineEditWidthFor(*this, room)));
+  }
+  return hint;
+}
 
 void DbEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
@@ -148,11 +313,12 @@ DbDateEdit::DbDateEdit(QWidget* parent)
               return;
             }
             TDateTime date;
-            if (!TryParseDate(text, date))
-              throw EDatabaseError("'" + text + Utf8ToCp1250("' není platné datum (dd.mm.rrrr)."));
+            if (!TryParseDate(text, date)) throw EDatabaseError(NotADateText(link_.Caption(), text));
             field.SetAsDateTime(date);
           }) {
   setMaxLength(10);
+  setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9. ]*"), this));
+  KeepTextWhole(*this);
   connect(this, &QLineEdit::textEdited, this, [this] { link_.UserChanged(); });
   connect(this, &QLineEdit::editingFinished, this, [this] { link_.Commit(); });
 }

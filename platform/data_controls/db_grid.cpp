@@ -4,12 +4,19 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 
 #include "dbf/dataset/fields.h"
 #include "platform/codec_qt.h"
 #include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_edits.h"
+#include "platform/qt/fit.h"
 
 namespace jidelna {
 
@@ -19,6 +26,7 @@ namespace {
 const char* const kCurrentMark = "\xBB";  // »
 const char* const kEditMark = "I";
 const char* const kInsertMark = "*";
+constexpr int kMarkColumnWidth = 14;
 
 }  // namespace
 
@@ -241,10 +249,18 @@ bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int r
   if (!field) return false;
   const std::string text = FromQString(value.toString());
   if (dataSet_->State() == dsBrowse && field->AsString() == text) return true;  // nothing typed
+  const DbGridColumn& column = columns_[index.column()];
+  const std::string caption = column.title.empty() ? column.field : column.title;
   return RunDataAction([&] {
     if (dataSet_->State() == dsBrowse) dataSet_->Edit();
-    field->SetAsString(text);
+    NumberInput::Of(*field, dataSet_).Write(*field, text, caption);
   });
+}
+
+NumberInput DbGridModel::InputOf(int column) const {
+  if (!dataSet_ || !dataSet_->Active() || column < 0 || column >= static_cast<int>(columns_.size())) return {};
+  const TField* field = dataSet_->FindField(columns_[column].field);
+  return field ? NumberInput::Of(*field, dataSet_) : NumberInput{};
 }
 
 void DbGridModel::DataSetChanged(TDataSet&) {
@@ -289,15 +305,41 @@ void DbGridModel::DataSetDestroyed(TDataSet&) {
 
 // ---- DbGrid
 
+namespace {
+
+// A cell of a number field takes only what a number field takes while it is typed.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  CellDelegate(const DbGridModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    const QString pattern = model_.InputOf(index.column()).Pattern();
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && !pattern.isEmpty())
+      line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
+    return editor;
+  }
+
+ private:
+  const DbGridModel& model_;
+};
+
+}  // namespace
+
 DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DbGridModel(this)) {
   setModel(model_);
+  setItemDelegate(new CellDelegate(*model_, this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::SelectedClicked);
   setTabKeyNavigation(true);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-  verticalHeader()->setFixedWidth(14);
+  // The row marks' column: as designed, or as wide as the widest mark needs.
+  int marks = kMarkColumnWidth;
+  for (const char* mark : {kCurrentMark, kEditMark, kInsertMark})
+    marks = std::max(marks, HeaderTextWidth(*verticalHeader(), ToQString(mark)));
+  verticalHeader()->setFixedWidth(marks);
   connect(model_, &DbGridModel::currentRowChanged, this, &DbGrid::FollowDataSet);
   // A reset drops the view's selection; the picked records come back by bookmark.
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -307,15 +349,42 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DbGridModel(thi
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     for (TBookmark bookmark : keptSelection_) SelectBookmark(bookmark, true);
     keptSelection_.clear();
+    FitColumnsToText();
+  });
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &DbGrid::FitColumnsToText);
+  connect(model_, &QAbstractItemModel::dataChanged, this, &DbGrid::FitColumnsToText);
+  connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientation) {
+    if (orientation == Qt::Horizontal) FitColumnsToText();
   });
 }
 
 void DbGrid::SetColumns(std::vector<DbGridColumn> columns) {
+  designedWidths_.clear();
+  for (const DbGridColumn& column : columns) designedWidths_.push_back(column.width);
   model_->SetColumns(columns);
-  for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-    setColumnWidth(c, columns[c].width);
-    setColumnHidden(c, !columns[c].visible);
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c) setColumnHidden(c, !columns[c].visible);
+  FitColumnsToText();
+}
+
+void DbGrid::FitColumnsToText() {
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    const int designed = c < static_cast<int>(designedWidths_.size()) ? designedWidths_[c] : DbGridColumn{}.width;
+    const int width = std::max(designed, ColumnTextWidth(*this, c));
+    if (columnWidth(c) != width && !isColumnHidden(c)) setColumnWidth(c, width);
   }
+  updateGeometry();
+}
+
+QSize DbGrid::sizeHint() const {
+  const QRect room = ScreenRoom(*this);
+  const int frame = 2 * frameWidth();
+  const int rows = verticalHeader()->length();
+  const int tallest = room.height() / 2;
+  int width = frame + verticalHeader()->width() + horizontalHeader()->length();
+  if (rows > tallest) width += verticalScrollBar()->sizeHint().width();
+  int height = frame + horizontalHeader()->sizeHint().height() + std::min(rows, tallest);
+  if (width > room.width()) height += horizontalScrollBar()->sizeHint().height();
+  return QSize(width, height).boundedTo(room.size());
 }
 
 void DbGrid::SetColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }

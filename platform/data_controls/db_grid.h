@@ -1,7 +1,8 @@
 #pragma once
 // A grid over a dataset: a Qt table model that observes the dataset and a table view that keeps the
 // dataset's current record and the grid's current row together. Typing into a cell puts the record into
-// edit mode; leaving the row (or the navigator's post) posts it. Rows can be picked singly or, with
+// edit mode; leaving the row (or the navigator's post) posts it. A number column takes only numbers, and a
+// value its field cannot hold is refused with a Czech message naming the column's title. Rows can be picked singly or, with
 // multiple selection on, in any number (SelectedBookmarks).
 //
 //   auto* grid = new DbGrid(this);
@@ -20,13 +21,14 @@
 #include <vector>
 
 #include "dbf/dataset/dataset.h"
+#include "platform/data_controls/db_edits.h"
 
 namespace jidelna {
 
 struct DbGridColumn {
   std::string field;  // field name
   std::string title;  // cp1250; empty: the field name
-  int width = 64;     // pixels
+  int width = 64;     // pixels as designed; the grid widens a column to its widest title or cell
   Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
   bool visible = true;
 };
@@ -59,6 +61,8 @@ class DbGridModel : public QAbstractTableModel, public TDataSetObserver {
   bool MoveTo(int row);
   // The text a cell shows (cp1250).
   std::string CellText(int row, int column) const;
+  // How the column's field takes typed text (number fields: only numbers, within their room).
+  NumberInput InputOf(int column) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -109,7 +113,8 @@ class DbGrid : public QTableView {
   DbGridModel& Model() { return *model_; }
   void SetDataSet(TDataSet* dataSet) { model_->SetDataSet(dataSet); }
   TDataSet* DataSet() const { return model_->DataSet(); }
-  // Sets the model's columns and their widths and visibility.
+  // Sets the model's columns and their widths and visibility. A column is as wide as its widest title or
+  // cell text, at least its designed width; the widths follow the records each time they are read.
   void SetColumns(std::vector<DbGridColumn> columns);
   void SetColumnVisible(int column, bool visible);
   bool ColumnVisible(int column) const { return !isColumnHidden(column); }
@@ -123,6 +128,12 @@ class DbGrid : public QTableView {
   bool IsSelected(TBookmark bookmark);
   void SelectBookmark(TBookmark bookmark, bool selected);
 
+  // Widens the columns to their texts (also done whenever the records are read).
+  void FitColumnsToText();
+
+  // Room for every column, and for the rows up to half the screen's height.
+  QSize sizeHint() const override;
+
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -132,6 +143,7 @@ class DbGrid : public QTableView {
   void FollowDataSet(int row);
 
   DbGridModel* model_;
+  std::vector<int> designedWidths_;
   bool multiSelect_ = false;
   bool following_ = false;
   std::set<TBookmark> keptSelection_;

@@ -4,6 +4,9 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <chrono>
@@ -38,8 +41,23 @@ class EventLoopPauser : public Pauser {
 class DesktopOpener : public DocumentOpener {
  public:
   bool Open(const std::string& path) override {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(ToQString(path)).absoluteFilePath()));
+    const QFileInfo file(ToQString(path));
+    // The desktop's launcher starts in the background and cannot say that no program takes the file; ask
+    // its database first. Without a launcher at all Qt itself says no.
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!query.isEmpty()) {
+      QProcess process;
+      process.start(query, {QStringLiteral("query"), QStringLiteral("default"),
+                            QMimeDatabase().mimeTypeForFile(file).name()});
+      if (process.waitForFinished(kLauncherQueryMs) && process.exitStatus() == QProcess::NormalExit &&
+          process.exitCode() == 0 && process.readAllStandardOutput().trimmed().isEmpty())
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
   }
+
+ private:
+  static constexpr int kLauncherQueryMs = 10000;
 };
 
 class QtTimerEngine : public Timer::Engine {

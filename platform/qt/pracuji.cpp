@@ -9,9 +9,13 @@
 
 namespace jidelna {
 
+namespace {
+constexpr int kWidth = 240;
+constexpr int kHeight = 58;
+}  // namespace
+
 Tpracuji::Tpracuji(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("pracuji"));
-  setFixedSize(240, 58);
 
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
@@ -29,10 +33,13 @@ Tpracuji::Tpracuji(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
   layout->setContentsMargins(8, 6, 8, 6);
   layout->addWidget(Label1, 1);
   layout->addWidget(busyBar);
+  // The box as designed, or as its text needs it at the running fonts.
+  setFixedSize(QSize(kWidth, kHeight).expandedTo(minimumSizeHint()));
 }
 
 void Tpracuji::ShowWorking(const std::string& text) {
   Label1->setText(ToQString(text));
+  setFixedSize(QSize(kWidth, kHeight).expandedTo(minimumSizeHint()));
   show();
   raise();
   ProcessMessages();

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 
 #include "tests/dbf/fixtures/dbf_fixtures.h"
@@ -172,14 +172,17 @@ TEST_F(CursorTest, LocksFollowTheOpenMode) {
 
 TEST_F(CursorTest, AnotherProcessHoldingTheTableMakesItBusy) {
   Fill(1);
-  // flock(1) holds an exclusive lock while it sleeps; the open must fail at once, not wait.
+  // flock(1) holds an exclusive lock until its input ends; the open must fail at once, not wait.
   const std::string command = "flock -x '" + path + "' -c 'echo ready > \"" + dir.File("ready") +
-                              "\"; sleep 3' >/dev/null 2>&1 &";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  for (int i = 0; i < 200 && !std::filesystem::exists(dir.File("ready")); ++i) usleep(10000);
-  ASSERT_TRUE(std::filesystem::exists(dir.File("ready")));
+                              "\"; read line' >/dev/null 2>&1";
+  FILE* holder = popen(command.c_str(), "w");
+  ASSERT_NE(holder, nullptr);
+  // It is there at once; the two minutes only catch a holder that never starts.
+  for (int i = 0; i < 12000 && !std::filesystem::exists(dir.File("ready")); ++i) usleep(10000);
+  EXPECT_TRUE(std::filesystem::exists(dir.File("ready")));
   Table t(path, true, false);
   EXPECT_EQ(t.OpenResult(), DBF_TABLE_BUSY);
+  pclose(holder);  // its input ends: it lets go
 }
 
 TEST_F(CursorTest, TheFilterHidesRecordsFromEveryMove) {

@@ -1,8 +1,10 @@
 // The small injectable services: clock, pauses, timers, progress, shell open, the /ES switch.
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
@@ -12,6 +14,7 @@
 #include "platform/progress.h"
 #include "platform/qt/bar_progress.h"
 #include "platform/qt/pracuji.h"
+#include "platform/qt/translations.h"
 #include "platform/shell.h"
 #include "platform/timer.h"
 
@@ -177,6 +180,17 @@ TEST(CommandLine, DesignerModeIsTheFirstArgumentInAnyCase) {
   CommandLine::Set(2, argv);
   EXPECT_TRUE(CommandLine::DesignerMode());
   CommandLine::Set({});
+}
+
+// Qt's own dialogs speak Czech with the system's Qt translations (scripts/install-deps.sh installs them).
+TEST(QtTranslations, QtsOwnDialogsSpeakCzech) {
+  QTranslator* translator = InstallQtTranslations(*QCoreApplication::instance());
+  ASSERT_NE(translator, nullptr) << "Qt's Czech translations are missing: install qt6-translations-l10n";
+  EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Export to PDF"), QString::fromUtf8("Exportovat do PDF"));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QString::fromUtf8("Uložit jako"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Zrušit"));
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
 }
 
 }  // namespace

@@ -62,8 +62,9 @@ class TFkartaTest : public testing::Test {
 
 TEST_F(TFkartaTest, ANewDinerIsMadeThroughTheClassChoiceAndZapsat) {
   auto window = Open(0);
-  EXPECT_EQ(window->width(), 745);
-  EXPECT_EQ(window->height(), 430);
+  // The designed size, or more where the texts at the running fonts need it.
+  EXPECT_GE(window->width(), 745);
+  EXPECT_GE(window->height(), 430);
   EXPECT_TRUE(window->suiButton6->isHidden());
   EXPECT_TRUE(window->suiPageControl1->isTabVisible(1));
   EXPECT_FALSE(window->suiPageControl1->isTabVisible(2));

@@ -3,12 +3,14 @@
 #include "app/masterdata/tftridy.h"
 
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/settings/ini_file.h"
 #include "app/masterdata/class_list.h"
 #include "platform/codec_qt.h"
 #include "platform/data_controls/db_grid.h"
 #include "platform/data_controls/db_navigator.h"
+#include "platform/qt/fit.h"
 #include "tests/app/class_picker_answers.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
 
@@ -45,7 +47,10 @@ TEST_F(TFtridyTest, WidthAndPriceColumnsFollowTheMealCount) {
     pocetJidel = count;
     messages.OnModal([&](QDialog& w) {
       auto& form = static_cast<TFtridy&>(w);
-      EXPECT_EQ(form.width(), 734 + 50 * count);
+      // As designed for the meal count, or wider for the columns' texts, within the screen.
+      const int room = ScreenRoom(form).width() - (form.frameGeometry().width() - form.width());
+      EXPECT_GE(form.width(), std::min(734 + 50 * count, room));
+      EXPECT_LE(form.width(), room);
       for (int kind = 2; kind <= 5; ++kind)
         EXPECT_EQ(form.DBGrid1->ColumnVisible(kFirstSazbaColumn + kind - 2), kind <= count) << kind;
       QAbstractItemModel& model = form.DBGrid1->Model();

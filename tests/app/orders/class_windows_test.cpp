@@ -111,14 +111,25 @@ TEST_F(TFodhltridyTest, ARangeReachingIntoTheTerminalsDaysIsRefusedAndTheWindowS
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(States(2, 10), std::string(31, '.'));
 
-  // The same range enclosing the fifteen days passes.
+  // A range enclosing the fifteen days is refused the same way: nothing is written before or after them.
   messages.Clear();
+  SetDate(window->DateEdit2, Day(11, 20));
+  window->suiButton1->click();
+  ASSERT_EQ(messages.Texts(),
+            std::vector<std::string>{U("Nelze! Datumy jsou v rozsahu terminálu.   Proveďte příjem z terminálu. 26.10.2026")});
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(States(2, 10), std::string(31, '.'));
+  EXPECT_EQ(States(2, 11), std::string(31, '.'));
+  EXPECT_EQ(States(2, 11, 2), States(2, 11));
+
+  // A range after them passes.
+  messages.Clear();
+  SetDate(window->DateEdit1, Day(11, 10));
   SetDate(window->DateEdit2, Day(11, 20));
   window->suiButton1->click();
   EXPECT_TRUE(messages.Shown().empty());
   EXPECT_FALSE(window->isVisible());
-  EXPECT_EQ(States(2, 11), ".XXXXX..XXXXX..X.XXX" + std::string(11, '.'));
-  EXPECT_EQ(States(2, 11, 2), States(2, 11));
+  EXPECT_EQ(States(2, 11), std::string(9, '.') + "XXXX..X.XXX" + std::string(11, '.'));
 }
 
 TEST_F(TFodhltridyTest, LeavingTheFirstDateChecksItsYearAndCopiesItIntoTheSecond) {
@@ -192,8 +203,9 @@ TEST_F(TFodhlTRsezTest, TheGridIsLoadedToggledAndWrittenIntoItsOwnMonth) {
   EXPECT_EQ(grid.columnCount(), 33);
   EXPECT_EQ(window->Tag, 33);
   EXPECT_EQ(grid.rowCount(), 8);
-  EXPECT_EQ(grid.columnWidth(0), 150);
-  EXPECT_EQ(grid.columnWidth(2), 1);
+  EXPECT_GE(grid.DrawnColumnWidth(0), 150);
+  EXPECT_TRUE(grid.Concealed(2));  // the diner number
+  EXPECT_EQ(grid.DrawnColumnWidth(2), 0);
   EXPECT_EQ(grid.CellText(2, 0), std::string(21, ' ') + "Adam Petr");
   EXPECT_EQ(grid.CellText(2, Col(6)), "t");
   EXPECT_EQ(grid.CellBackground(5, Col(17)), ColourBox::ToQColor(kHolidayColour));

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 
 #include "dbf/dataset/dataset_dbf.h"
+#include "platform/codec.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/scripted_messages.h"
 
@@ -117,6 +119,34 @@ TEST_F(DbEditsTest, ABadDateStopsThePostWithACzechMessage) {
   EXPECT_EQ(table.State(), dsEdit);
   table.Cancel();
   EXPECT_EQ(date.text(), "");  // the control shows the field again
+}
+
+// The field's room in the file is N(2,0): letters are refused while typed, and a number that does not fit
+// gets one Czech message naming the field by its label, not one on Enter and another on leaving the field.
+TEST_F(DbEditsTest, ANumberFieldTakesOnlyNumbersAndSaysOnceWhatDoesNotFit) {
+  QWidget window;
+  auto* caption = new QLabel(QString::fromUtf8("Dní v září:"), &window);
+  auto* days = new DbEdit(&window);
+  caption->setBuddy(days);
+  days->SetDataField(&table, "M9");
+  days->selectAll();
+  Type(*days, "3a0");
+  EXPECT_EQ(days->text(), "30");
+  Type(*days, ",");
+  EXPECT_EQ(days->text(), "30");  // the field keeps no decimals
+  days->selectAll();
+  Type(*days, "123");
+  EXPECT_FALSE(days->Link().Commit());
+  EXPECT_FALSE(days->Link().Commit());
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{NumberTooLargeText(Utf8ToCp1250("Dní v září"), "123", "99")});
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+  EXPECT_THROW(table.Post(), EDatabaseError);  // nothing of it reaches the file
+  days->selectAll();
+  Type(*days, "31");
+  EXPECT_TRUE(days->Link().Commit());
+  table.Post();
+  EXPECT_EQ(Reopened().FieldByName("M9").AsInteger(), 31);
+  EXPECT_EQ(messages.Shown().size(), 1u);
 }
 
 TEST_F(DbEditsTest, CancelPutsTheStoredValueBack) {

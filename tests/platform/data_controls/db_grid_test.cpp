@@ -3,17 +3,23 @@
 #include "platform/data_controls/db_grid.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
+#include <QValidator>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/data_controls/db_action.h"
 #include "platform/data_controls/db_navigator.h"
+#include "platform/data_controls/db_edits.h"
 #include "platform/qt/scripted_messages.h"
 
 namespace jidelna {
@@ -89,8 +95,32 @@ class DbGridTest : public testing::Test {
 TEST_F(DbGridTest, ShowsTheRecordsInTableOrderUnderTheColumnTitles) {
   EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"1A", "2B", "3C"}));
   EXPECT_EQ(grid.Model().headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Třída"));
-  EXPECT_EQ(grid.columnWidth(0), 35);
+  // The designed width is the least; the title and the cells get what their text needs.
+  EXPECT_GE(grid.columnWidth(0), 35);
+  EXPECT_GE(grid.columnWidth(0), grid.horizontalHeader()->sectionSizeHint(0));
   EXPECT_EQ(grid.Model().CurrentRow(), 0);
+}
+
+// A cell of a number column takes no letters while typed, and a price its field N(8,2) cannot hold is
+// refused with a Czech message naming the column.
+TEST_F(DbGridTest, ANumberCellTakesOnlyNumbersThatFit) {
+  Settle();
+  const QModelIndex price = grid.Model().index(0, 1);
+  QStyleOptionViewItem option;
+  std::unique_ptr<QWidget> editor(grid.itemDelegate()->createEditor(grid.viewport(), option, price));
+  auto* line = qobject_cast<QLineEdit*>(editor.get());
+  ASSERT_NE(line, nullptr);
+  QString typed = QStringLiteral("2a1,505");
+  int position = 0;
+  EXPECT_EQ(line->validator()->validate(typed, position), QValidator::Invalid);
+  typed = QStringLiteral("21,50");
+  EXPECT_EQ(line->validator()->validate(typed, position), QValidator::Acceptable);
+
+  EXPECT_FALSE(grid.Model().setData(price, QStringLiteral("123456789")));
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{NumberTooLargeText("Sazba", "123456789", "99999,99")});
+  ASSERT_TRUE(grid.Model().setData(price, QStringLiteral("21,50")));
+  table.Post();
+  EXPECT_EQ(table.FieldByName("SAZBA").AsFloat(), 21.5);
 }
 
 TEST_F(DbGridTest, AnEditInACellReachesTheFileWhenTheRowIsLeft) {
@@ -111,7 +141,7 @@ TEST_F(DbGridTest, ABadNumberIsRefusedWithAMessageAndChangesNothing) {
   Settle();
   DbGridModel& model = grid.Model();
   EXPECT_FALSE(model.setData(model.index(0, 1), QString("abc")));
-  EXPECT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{NotANumberText("Sazba", "abc")});
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
   table.Cancel();
   EXPECT_EQ(ColumnTexts(1)[0], table.FieldByName("SAZBA").AsString());

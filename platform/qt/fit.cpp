@@ -1,0 +1,180 @@
+#include "platform/qt/fit.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <algorithm>
+
+#include "platform/data_controls/db_grid.h"
+#include "platform/qt/string_grid.h"
+
+namespace jidelna {
+
+namespace {
+
+// Where a window of the offscreen platform or without a screen may go.
+constexpr QRect kNoScreen(0, 0, 1024, 768);
+
+const char* const kDesignedMinimum = "jidelnaDesignedMinimumWidth";
+const char* const kDesignedMaximum = "jidelnaDesignedMaximumWidth";
+
+QStyleOptionViewItem ItemOption(const QTableView& view) {
+  QStyleOptionViewItem option;
+  option.initFrom(&view);
+  option.state &= ~QStyle::State_MouseOver;
+  option.font = view.font();
+  option.fontMetrics = view.fontMetrics();
+  option.textElideMode = view.textElideMode();
+  option.widget = &view;
+  option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(16, 16);
+  return option;
+}
+
+QSize CellHint(const QTableView& view, const QModelIndex& index) {
+  QAbstractItemDelegate* delegate = view.itemDelegateForIndex(index);
+  return delegate ? delegate->sizeHint(ItemOption(view), index) : QSize();
+}
+
+int GridLine(const QTableView& view) { return view.showGrid() ? 1 : 0; }
+
+}  // namespace
+
+QRect ScreenRoom(const QWidget& widget) {
+  const QScreen* screen = widget.screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : kNoScreen;
+}
+
+namespace {
+
+void PlaceWindow(QWidget& window, QSize size) {
+  const QRect room = ScreenRoom(window);
+  // The frame that the window manager adds around a shown window.
+  const QSize frame = window.isVisible() ? window.frameGeometry().size() - window.geometry().size() : QSize();
+  size = size.boundedTo(room.size() - frame).expandedTo(QSize(1, 1));
+  window.resize(size);
+  if (!window.isWindow()) return;
+  QRect outer(window.frameGeometry().topLeft(), size + frame);
+  if (outer.right() > room.right()) outer.moveRight(room.right());
+  if (outer.bottom() > room.bottom()) outer.moveBottom(room.bottom());
+  if (outer.left() < room.left()) outer.moveLeft(room.left());
+  if (outer.top() < room.top()) outer.moveTop(room.top());
+  if (outer.topLeft() != window.frameGeometry().topLeft()) window.move(outer.topLeft());
+}
+
+// What the window's layout cannot do without: every field, label and button as wide as its text.
+QSize LeastSize(QWidget& window) {
+  // Labels and buttons ask for their text's width of themselves; edits are made to.
+  for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+    const QWidget* owner = edit->parentWidget();
+    const bool part = qobject_cast<const QAbstractSpinBox*>(owner) || qobject_cast<const QComboBox*>(owner);
+    if (!part) KeepTextWhole(*edit);
+  }
+  if (QLayout* layout = window.layout()) layout->activate();
+  return window.minimumSizeHint().expandedTo(window.minimumSize());
+}
+
+// The grids ask for the room of all their columns and rows: the window grows by what they lack.
+void GrowForGrids(QWidget& window) {
+  // A hidden window lays out its children only when shown: lay them out at its size now.
+  if (QLayout* layout = window.layout()) {
+    layout->activate();
+    layout->setGeometry(window.rect());
+  }
+  QSize lack(0, 0);
+  for (QTableView* grid : window.findChildren<QTableView*>()) {
+    if (!qobject_cast<StringGrid*>(grid) && !qobject_cast<DbGrid*>(grid)) continue;
+    if (!grid->isVisibleTo(&window)) continue;
+    lack = lack.expandedTo(grid->sizeHint() - grid->size());
+  }
+  if (lack.width() > 0 || lack.height() > 0) PlaceWindow(window, window.size() + lack);
+}
+
+}  // namespace
+
+void FitWindow(QWidget& window, QSize designed) {
+  QSize size = LeastSize(window);
+  if (designed.isValid()) size = size.expandedTo(designed);
+  PlaceWindow(window, size);
+  GrowForGrids(window);
+}
+
+void GrowWindow(QWidget& window) {
+  PlaceWindow(window, LeastSize(window).expandedTo(window.size()));
+  GrowForGrids(window);
+}
+
+int LineEditWidthFor(const QLineEdit& edit, const QString& text) {
+  // Qt's own size hint of an edit is room for 17 "x" plus its frame and margins.
+  const QFontMetrics metrics = edit.fontMetrics();
+  const int chrome = edit.QLineEdit::sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+  // The cursor and the rounding of the text layout take a pixel each.
+  return metrics.horizontalAdvance(text) + chrome + 3;
+}
+
+void KeepTextWhole(QLineEdit& edit) {
+  if (edit.property(kDesignedMinimum).isValid()) return;  // kept already
+  edit.setProperty(kDesignedMinimum, edit.minimumWidth());
+  edit.setProperty(kDesignedMaximum, edit.maximumWidth());
+  auto fit = [&edit] {
+    const int needed = LineEditWidthFor(edit, edit.displayText());
+    const int least = std::max(edit.property(kDesignedMinimum).toInt(), needed);
+    const int most = std::max(edit.property(kDesignedMaximum).toInt(), least);
+    if (edit.minimumWidth() != least) edit.setMinimumWidth(least);
+    if (edit.maximumWidth() != most) edit.setMaximumWidth(most);
+  };
+  QObject::connect(&edit, &QLineEdit::textChanged, &edit, fit);
+  fit();
+}
+
+int ColumnTextWidth(const QTableView& view, int column) {
+  const QAbstractItemModel* model = view.model();
+  if (!model || column < 0 || column >= model->columnCount(view.rootIndex())) return 0;
+  int width = 0;
+  if (!view.horizontalHeader()->isHidden()) width = view.horizontalHeader()->sectionSizeHint(column);
+  // The widest text decides; the delegate adds its margins to it.
+  const QFontMetrics metrics = view.fontMetrics();
+  int widestRow = -1;
+  int widest = -1;
+  const int rows = model->rowCount(view.rootIndex());
+  for (int row = 0; row < rows; ++row) {
+    const QString text = model->index(row, column, view.rootIndex()).data(Qt::DisplayRole).toString();
+    const int advance = metrics.horizontalAdvance(text);
+    if (advance > widest) {
+      widest = advance;
+      widestRow = row;
+    }
+  }
+  if (widestRow >= 0)
+    width = std::max(width, CellHint(view, model->index(widestRow, column, view.rootIndex())).width() +
+                                GridLine(view));
+  return width;
+}
+
+int RowTextHeight(const QTableView& view, int row) {
+  const QAbstractItemModel* model = view.model();
+  if (!model || row < 0 || row >= model->rowCount(view.rootIndex())) return 0;
+  int height = 0;
+  for (int column = 0; column < model->columnCount(view.rootIndex()); ++column)
+    height = std::max(height, CellHint(view, model->index(row, column, view.rootIndex())).height());
+  return height + GridLine(view);
+}
+
+int HeaderTextWidth(const QHeaderView& header, const QString& text) {
+  QStyleOptionHeader option;
+  option.initFrom(&header);
+  option.orientation = header.orientation();
+  option.text = text;
+  option.fontMetrics = header.fontMetrics();
+  return header.style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), &header).width();
+}
+
+}  // namespace jidelna
