@@ -1,19 +1,18 @@
 // The exchanges with the outside: the terminals' full send and full receive against the stand-in terminal
-// program (tests/fakes/fake_terminal), every pause cut to a millisecond; the web upload and download against
+// program (tests/fakes/fake_terminal), which runs on the exchange's pauses instead of the clock; the web upload and download against
 // the private MariaDB server (tests/mariadb/server.sh; its connection from JIDELNA_TEST_DB_HOST, _PORT, _NAME,
 // _USER and _PASSWORD). Without that environment the web runs are left out.
 //
 // The times include the peer's share: the stand-in taking the request and writing its answer, the server
 // taking the rows. Today is Wednesday 15 October 2008.
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <thread>
 
 #include "app/terminal/terminal_exchange.h"
 #include "app/terminal/terminal_marker.h"
@@ -38,55 +37,79 @@ namespace fs = std::filesystem;
 
 // ---- Terminals --------------------------------------------------------------------------------------------
 
-// The stand-in on <school>/c/lusena/term, one per school, stopped at exit.
+// The stand-in on <school>/c/lusena/term, one per school, stopped at exit. It runs on the run's pauses: each
+// pause tells it that many milliseconds have passed ("tick MS") and returns once it has done what falls into
+// them, so no pause waits for real.
 class StandIn {
  public:
-  explicit StandIn(const fs::path& dir) : dir_(dir) {
-    fs::create_directories(dir_);
-    fs::remove(dir_ / "fake_terminal.ready");
+  explicit StandIn(const fs::path& dir) {
+    fs::create_directories(dir);
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) std::abort();
     pid_ = fork();
     if (pid_ == 0) {
-      execl(JIDELNA_FAKE_TERMINAL, JIDELNA_FAKE_TERMINAL, "--dir", dir_.c_str(), "--timeout", "3600000",
-            static_cast<char*>(nullptr));
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+      execl(JIDELNA_FAKE_TERMINAL, JIDELNA_FAKE_TERMINAL, "--dir", dir.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 60000 && !fs::exists(dir_ / "fake_terminal.ready"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    close(toChild[0]);
+    close(fromChild[1]);
+    to_ = fdopen(toChild[1], "w");
+    from_ = fdopen(fromChild[0], "r");
+    if (ReadLine() != "ready") std::abort();
   }
   ~StandIn() {
-    kill(pid_, SIGTERM);
+    std::fputs("stop\n", to_);
+    std::fclose(to_);
+    std::fclose(from_);
     waitpid(pid_, nullptr, 0);
   }
 
- private:
-  fs::path dir_;
-  pid_t pid_ = -1;
-};
-
-struct Terminals {
-  RecordedPauses pauses;
-  std::unique_ptr<StandIn> standIn;
-  Terminals() {
-    // Every wait lasts a millisecond: the stand-in is polled, not waited for.
-    pauses.OnPause([](int ms) {
-      if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+  void Tick(int milliseconds) {
+    std::fprintf(to_, "tick %d\n", std::max(milliseconds, 0));
+    std::fflush(to_);
+    if (ReadLine() != "done") std::abort();
   }
+
+ private:
+  std::string ReadLine() {
+    char line[64];
+    if (!std::fgets(line, sizeof line, from_)) return "";
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  }
+
+  pid_t pid_ = -1;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
 };
 
 // The drive root is the school's folder: c:\lusena\ is <school>/c/lusena.
-Terminals& TerminalsOf(RunContext& c) {
-  static std::map<int, std::unique_ptr<Terminals>> terminals;
+StandIn& StandInOf(RunContext& c) {
+  static std::map<int, std::unique_ptr<StandIn>> standIns;
   SetDriveRoot(c.school.folder);
-  auto& t = terminals[c.Diners()];
-  if (!t) {
-    t = std::make_unique<Terminals>();
-    t->standIn = std::make_unique<StandIn>(c.school.folder / "c" / "lusena" / "term");
-  }
-  return *t;
+  auto& standIn = standIns[c.Diners()];
+  if (!standIn) standIn = std::make_unique<StandIn>(c.school.folder / "c" / "lusena" / "term");
+  return *standIn;
 }
 
+// The pauses of an exchange, each passed on to the school's stand-in.
+struct StandInPauses {
+  RecordedPauses pauses;
+  explicit StandInPauses(RunContext& c) {
+    StandIn& standIn = StandInOf(c);
+    pauses.OnPause([&standIn](int ms) { standIn.Tick(ms); });
+  }
+};
+
+// A request the last exchange left (the stop after a receive, which no pause follows) is taken first.
+void CatchUp(RunContext& c) { StandInOf(c).Tick(1000); }
+
 bool Send(RunContext& c) {
+  StandInPauses pauses(c);
   TerminalExchange exchange(c.school.db, "c:\\lusena\\term\\", kBenchYear, NoProgress());
   return exchange.Odeslani();
 }
@@ -152,7 +175,7 @@ const bool registered = [] {
                .reads = {T::Svatky, T::Zaci, T::Jidlo},
                .writes = {T::Jidlo},
                .prepare = [](RunContext& c) {
-                 TerminalsOf(c);
+                 CatchUp(c);
                  RemoveMarker();
                },
                .run = [](RunContext& c) { c.Check(Send(c), "send failed"); }});
@@ -161,11 +184,12 @@ const bool registered = [] {
                .reads = {T::Zmeny, T::Zaci, T::Jidlo, T::Svatky},
                .writes = {T::Jidlo, T::Zmeny},
                .prepare = [](RunContext& c) {
-                 TerminalsOf(c);
+                 CatchUp(c);
                  RemoveMarker();
                  c.Check(Send(c), "send before the receive failed");
                },
                .run = [](RunContext& c) {
+                 StandInPauses pauses(c);
                  TerminalExchange exchange(c.school.db, "c:\\lusena\\term\\", kBenchYear, NoProgress());
                  c.Check(exchange.Prijem(TerminalExchange::kFullReceive), "receive failed");
                }});

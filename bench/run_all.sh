@@ -34,6 +34,13 @@ if cmake --build "$build" -j4 --target shp_scan >>"$work/build.log" 2>&1; then h
 
 echo "== schools"
 export JIDELNA_BENCH_SCHOOLS="$work/schools"
+# Schools of an earlier generator are made again.
+stamp="$(cat "$root"/tools/lib/*.cpp "$root"/tools/lib/*.h "$root"/tools/make_installation.cpp | sha1sum | cut -c1-40)"
+if [ "$(cat "$JIDELNA_BENCH_SCHOOLS/generator" 2>/dev/null)" != "$stamp" ]; then
+  rm -rf "${JIDELNA_BENCH_SCHOOLS:?}"
+  mkdir -p "$JIDELNA_BENCH_SCHOOLS"
+  echo "$stamp" >"$JIDELNA_BENCH_SCHOOLS/generator"
+fi
 for n in ${sizes//,/ }; do
   if [ ! -f "$JIDELNA_BENCH_SCHOOLS/$n/data20082009/JIDLO.dbf" ]; then
     rm -rf "${JIDELNA_BENCH_SCHOOLS:?}/$n"
@@ -85,10 +92,10 @@ WRITES_FEED = ("besides its one walk over the month rows (about one floor) it wr
                "through the dataset, a row of 60 fields per diner and meal kind kept, and sorts it by class and name; "
                "the floor only reads")
 NOTES = {
-    "Billing/SavingsBank": "Close to 3: " + WRITES_FEED + ", and the amounts due of every month row go back into JIDLO.DBF.",
-    "Billing/Slips": "Close to 3: " + WRITES_FEED + ", and the amounts due of every month row go back into JIDLO.DBF.",
-    "Billing/Cash": "Close to 3: " + WRITES_FEED + ", and the amounts due of every month row go back into JIDLO.DBF.",
-    "Billing/Invoices": "Close to 3: " + WRITES_FEED + ", and the amounts due of every month row go back into JIDLO.DBF.",
+    "Billing/SavingsBank": WRITES_FEED[0].upper() + WRITES_FEED[1:] + ", and the amounts due of every month row go back into JIDLO.DBF.",
+    "Billing/Slips": WRITES_FEED[0].upper() + WRITES_FEED[1:] + ", and the amounts due of every month row go back into JIDLO.DBF.",
+    "Billing/Cash": WRITES_FEED[0].upper() + WRITES_FEED[1:] + ", and the amounts due of every month row go back into JIDLO.DBF.",
+    "Billing/Invoices": WRITES_FEED[0].upper() + WRITES_FEED[1:] + ", and the amounts due of every month row go back into JIDLO.DBF.",
     "Billing/Banks": "The bank variant keeps the most rows: " + WRITES_FEED + ", and the amounts due of every month "
                      "row go back into JIDLO.DBF (a record write each).",
     "Vat": "The VAT report keeps every month row of the month: " + WRITES_FEED + ".",
@@ -113,11 +120,11 @@ NOTES = {
                                 "reads the feed through the dataset, writes it back with the amount in words and "
                                 "copies it as the reference table, synced.",
     "Terminal/Send": "The wall-clock time includes the stand-in terminal program, a process of its own, taking the "
-                     "request of every card holder and writing its answer, and the polls for it; the program's own "
-                     "work is the CPU ratio.",
+                     "request of every card holder and writing its answer; the program's own work is the CPU ratio, "
+                     "and it writes the normalised order codes back into JIDLO.DBF (a record write per day).",
     "Terminal/Receive": "The wall-clock time includes the stand-in terminal program writing the records of every "
-                        "card holder and the polls for it; the program writes fourteen days of every card holder "
-                        "back into JIDLO.DBF (a record write per day).",
+                        "card holder; the program writes fourteen days of every card holder back into JIDLO.DBF (a "
+                        "record write per day), writes no read-only floor contains.",
     "Web/Upload": "The server takes 1.26 million rows at 10,000 diners (the orders of 14 days and the overview of "
                   "28 days for every diner and meal kind) in one transaction: the wall-clock time is the server's. "
                   "The program's own part (the CPU ratio) is writing the SQL text of every row; its memory is that "
@@ -125,7 +132,8 @@ NOTES = {
     "Web/Download": "The wall-clock time includes the server: the protocol's grouping queries and marking every "
                     "change read; the program's own work is the CPU ratio.",
     "DinerPicker": "The list must be in Czech alphabetical order: copying the diners into the in-memory SQL table "
-                   "and sorting them with the Czech collation cost more than decoding a 3 MB table. Linear.",
+                   "and sorting them with the Czech collation (n log n comparisons) cost more than decoding a 3 MB "
+                   "table.",
 }
 
 ORDER = ["bench_billing", "bench_orders", "bench_masterdata", "bench_payment_files", "bench_exchange", "bench_search"]
@@ -201,7 +209,14 @@ for name in runs:
     ok = (judged_growth is not None and judged_ratio is not None
           and judged_growth <= max(large / small + 1, 1.1 * floor_growth) and judged_ratio <= 3)
     row.append("met" if ok else "**not met**")
-    row.append("" if ok else NOTES.get(name, ""))
+    note = NOTES.get(name, "")
+    ratio_ok = judged_ratio is not None and judged_ratio <= 3
+    if not ok and ratio_ok and not note and f.get(small):
+        # Only the growth: say how it compares with the scan's and how short the small run is.
+        note = (f"Only the growth, {judged_growth:.1f} against its scan's {floor_growth:.1f}: the run takes "
+                f"{f[small]['real_time']:.0f} ms at {small:,} diners, where the noise of the shared machine is of "
+                f"that order.")
+    row.append("" if ok else note)
     lines.append("| " + " | ".join(row) + " |")
 
 lines.append("")

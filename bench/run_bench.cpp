@@ -1,5 +1,6 @@
 #include "bench/run_bench.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -69,6 +70,15 @@ fs::path PristineSchool(int diners) {
   return folder;
 }
 
+// A copied table goes to the disk before it is timed: reads that meet pages still on their way there are
+// slower, and only the benchmark copies tables.
+void SyncFile(const fs::path& file) {
+  if (const int fd = ::open(file.c_str(), O_RDONLY); fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 BenchSchool& SchoolOf(int diners) {
   static std::map<int, std::unique_ptr<BenchSchool>> schools;
   auto& school = schools[diners];
@@ -81,6 +91,7 @@ BenchSchool& SchoolOf(int diners) {
     fs::create_directories(school->folder);
     fs::copy(school->pristine, school->folder, fs::copy_options::recursive);
     school->data = school->folder / "data20082009";
+    for (const auto& entry : fs::directory_iterator(school->data)) SyncFile(entry.path());
     school->db.SetDatabaseName(school->data.string());
   }
   return *school;
@@ -165,7 +176,13 @@ fs::path BenchSchool::TableFile(CanteenTable table) const { return FindCaseInsen
 
 void BenchSchool::Restore(CanteenTable table) {
   const fs::path from = FindCaseInsensitive(pristine / "data20082009" / TableFileName(table));
-  fs::copy_file(from, data / from.filename(), fs::copy_options::overwrite_existing);
+  const fs::path to = data / from.filename();
+  // A table no run has written since it was restored is left alone.
+  auto& restored = restoredAt_[to.string()];
+  if (fs::exists(to) && fs::last_write_time(to) == restored) return;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  SyncFile(to);
+  restored = fs::last_write_time(to);
 }
 
 std::string BenchSchool::FirstClass() {
@@ -179,24 +196,25 @@ std::string BenchSchool::FirstClass() {
 }
 
 FloorTime FloorOf(const fs::path& file) {
+  // The least of all the scans made so far: the floor is what a scan costs when nothing disturbs it. Every
+  // repetition of a run scans its tables again just before it starts (for a twentieth of a second at least),
+  // so that the floor meets the same moments of a shared machine as the runs.
   static std::map<std::pair<std::string, uintmax_t>, FloorTime> floors;
   const auto key = std::pair(file.string(), fs::file_size(file));
-  if (const auto found = floors.find(key); found != floors.end()) return found->second;
-  // The least of several scans (at least five, and a fifth of a second of them): the floor is what a scan
-  // costs when nothing disturbs it.
-  std::vector<double> wall, cpu;
+  FloorTime& least = floors.try_emplace(key, FloorTime{1e9, 1e9}).first->second;
   double spent = 0;
-  for (int i = 0; i < 5 || (spent < 0.2 && i < 50); ++i) {
+  for (int i = 0; i < 1 || (spent < 0.05 && i < 50); ++i) {
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = ThreadCpuSeconds();
     ScanCount count;
     if (!ScanTableFile(file.string(), count)) std::abort();
     benchmark::DoNotOptimize(count);
-    cpu.push_back(ThreadCpuSeconds() - cpuStart);
-    wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    spent += wall.back();
+    const double cpu = ThreadCpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    least = {std::min(least.wall, wall), std::min(least.cpu, cpu)};
+    spent += wall;
   }
-  return floors[key] = {*std::min_element(wall.begin(), wall.end()), *std::min_element(cpu.begin(), cpu.end())};
+  return least;
 }
 
 void RegisterRun(BenchRun run) { Runs().push_back(std::move(run)); }

@@ -9,7 +9,7 @@
 // Each size is a benchmark "<name>/<diners>" of one iteration per repetition; the median of the repetitions
 // is the figure. Before each repetition the tables the run writes are copied back from the pristine school
 // and `prepare` runs, untimed. Counters: floor_ms (one scan of `reads` as the run finds them, the least of
-// several, measured once per table and size; floor_cpu_ms the same in CPU time), tables_mb (their size) and
+// the scans made before each repetition; floor_cpu_ms the same in CPU time), tables_mb (their size) and
 // peak_mb (how far the resident size rose during the first repetition, which starts with the freed memory
 // given back).
 //
@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,13 @@ struct BenchSchool {
 
   // The file of a table of the working copy's data directory.
   std::filesystem::path TableFile(CanteenTable table) const;
-  // Copies the table back from the pristine school.
+  // Copies the table back from the pristine school, unless no run has written it since.
   void Restore(CanteenTable table);
   // The class of the first diner.
   std::string FirstClass();
+
+ private:
+  std::map<std::string, std::filesystem::file_time_type> restoredAt_;
 };
 
 // What a run gets: its school, the benchmark state and the messages it showed (answered with the
@@ -79,8 +83,8 @@ void RegisterRun(BenchRun run);
 // Initialises Google Benchmark, registers every run for every size and runs the benchmarks.
 int RunBenchmarks(int argc, char** argv);
 
-// The time of one full scan of the file in seconds, wall-clock and CPU of this thread: the least of several,
-// kept per file and size.
+// The time of one full scan of the file in seconds, wall-clock and CPU of this thread: scans it again and
+// gives the least of all its scans so far (per file and size).
 struct FloorTime {
   double wall = 0;
   double cpu = 0;
