@@ -1,9 +1,6 @@
 // Navigation over the block cache, deleted records, positions before the first and after the last record.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "tests/dbf/fixtures/dbf_fixtures.h"
 
@@ -168,18 +165,6 @@ TEST_F(CursorTest, LocksFollowTheOpenMode) {
   Table again(path, false, true);
   EXPECT_EQ(again.OpenResult(), 0) << "closing releases the lock";
   EXPECT_STREQ(EngineErrorMessage(DBF_TABLE_BUSY), "Table is busy");
-}
-
-TEST_F(CursorTest, AnotherProcessHoldingTheTableMakesItBusy) {
-  Fill(1);
-  // flock(1) holds an exclusive lock while it sleeps; the open must fail at once, not wait.
-  const std::string command = "flock -x '" + path + "' -c 'echo ready > \"" + dir.File("ready") +
-                              "\"; sleep 3' >/dev/null 2>&1 &";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  for (int i = 0; i < 200 && !std::filesystem::exists(dir.File("ready")); ++i) usleep(10000);
-  ASSERT_TRUE(std::filesystem::exists(dir.File("ready")));
-  Table t(path, true, false);
-  EXPECT_EQ(t.OpenResult(), DBF_TABLE_BUSY);
 }
 
 TEST_F(CursorTest, TheFilterHidesRecordsFromEveryMove) {

@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
+#include <vector>
+
 #include "dbf/dataset_dbf.h"
 #include "tests/dbf/dataset_fixture.h"
 
@@ -92,6 +95,81 @@ TEST_F(DatasetTest, CreatingATableThatAnotherProgramHoldsLeavesItAlone) {
   EXPECT_EQ(ErrorOf([&] { t->CreateTable(); }), "Table is busy");
   EXPECT_EQ(ReadBytes(t->TablePath().string()), before);
   EXPECT_EQ(other.Finish(), 0);
+}
+
+TEST_F(DatasetTest, TwoProgramsAppendingToOneSharedTableLoseNoRecord) {
+  CreateZaci("ZACI.DBF", 0);
+  constexpr int kRows = 1000;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> programs;
+  for (int program = 1; program <= 2; ++program) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int code = 0;
+      try {
+        close(start[1]);
+        TDsDatabase database;
+        database.SetDatabaseName(dir.Path());
+        TDsDbfTable t;
+        t.SetDatabase(&database);
+        t.SetTableName("zaci.dbf");
+        t.Open();
+        char c = 0;
+        if (read(start[0], &c, 1) != 0) code = 2;  // both start when the parent closes the pipe
+        for (int i = 1; i <= kRows; ++i)
+          t.AppendRecord({Variant(program * 10000 + i), Variant("P" + std::to_string(program)), Variant("1A")});
+        t.Close();
+      } catch (...) {
+        code = 1;
+      }
+      _exit(code);
+    }
+    programs.push_back(pid);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (pid_t pid : programs) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  auto t = Table("ZACI.DBF");
+  t->Open();
+  EXPECT_EQ(t->RecordCount(), 2 * kRows);
+  const std::vector<int> ids = Ids(*t);
+  const std::set<int> distinct(ids.begin(), ids.end());
+  EXPECT_EQ(distinct.size(), 2u * kRows);
+  for (int program = 1; program <= 2; ++program)
+    EXPECT_TRUE(distinct.count(program * 10000 + 1) && distinct.count(program * 10000 + kRows)) << program;
+}
+
+// Two opens in one program stand for two programs: each writes the header with the records the other added.
+TEST_F(DatasetTest, AWriteToASharedTableKeepsTheRecordsOthersAppended) {
+  CreateZaci("ZACI.DBF", 3);
+  auto a = Table("ZACI.DBF", "A");
+  auto b = Table("ZACI.DBF", "B");
+  a->Open();
+  b->Open();
+  a->AppendRecord({Variant(4)});
+  b->AppendRecord({Variant(5)});  // after the 4 that b has not read
+  ASSERT_TRUE(b->Locate("ID", Variant(1)));
+  b->Delete();                    // writes the header back
+  a->AppendRecord({Variant(6)});
+  ASSERT_TRUE(a->Locate("ID", Variant(2)));
+  a->Edit();
+  a->FieldByName("TRIDA").SetAsString("2B");
+  a->Post();
+  a->Close();
+  b->Close();
+
+  auto t = Table("ZACI.DBF");
+  t->Open();
+  EXPECT_EQ(t->RecordCount(), 6);
+  EXPECT_EQ(Ids(*t), (std::vector<int>{2, 3, 4, 5, 6}));
+  ASSERT_TRUE(t->Locate("ID", Variant(2)));
+  EXPECT_EQ(t->FieldByName("TRIDA").AsString(), "2B");
 }
 
 }  // namespace
