@@ -110,11 +110,8 @@ TDateTime TDsCustomField::AsDateTime() const {
   switch (GetDataType()) {
     case ftDate: return DayNumberToDate(Load<int32_t>(s.bytes));
     case ftDateTime: {
-      const double ms = Load<double>(s.bytes);
-      const double days = std::floor(ms / 86400000.0);
-      const double rest = (ms - days * 86400000.0) / 86400000.0;
-      const TDateTime date = DayNumberToDate(static_cast<int32_t>(days));
-      return TDateTime(date.value + rest);
+      TDateTime dateTime;
+      return EngineDateTimeToDate(Load<double>(s.bytes), dateTime) ? dateTime : TDateTime();
     }
     default: return TDateTime();
   }
