@@ -81,6 +81,30 @@ TEST(MalformedTables, DateTimesOutsideTheCalendarReadAsNoDate) {
   }
 }
 
+// A binary number that no amount can be is the dataset's error, not an exception from the money type.
+TEST(MalformedTables, BinaryNumbersBeyondAnyAmountAreNoAmount) {
+  TempDir dir;
+  ASSERT_EQ(CreateTable(dir.File("o.dbf"), {{"KC", ftFloat}}, 7), 0);
+  TDsDatabase database;
+  database.SetDatabaseName(dir.Path());
+  TDsDbfTable table;
+  table.SetDatabase(&database);
+  table.SetTableName("o.dbf");
+  table.Open();
+  for (double stored : {1e300, -1e17, HUGE_VAL, std::nan(""), 1234.5}) {
+    SCOPED_TRACE(stored);
+    table.Append();
+    table.FieldByName("KC").SetAsFloat(stored);
+    table.Post();
+    if (stored == 1234.5) {
+      EXPECT_EQ(table.FieldByName("KC").AsMoney(), Money::FromHellers(123450));
+    } else {
+      EXPECT_THROW(table.FieldByName("KC").AsMoney(), EDatabaseError);
+    }
+  }
+  table.Close();
+}
+
 class MemoTest : public ::testing::TestWithParam<MalformedMemo> {};
 
 TEST_P(MemoTest, SizeAndReadEndOnEveryInput) {
