@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "billing/calculation/calculation.h"
-#include "dbf/database.h"
+#include "dbf/dataset/database.h"
 #include "platform/qt/scripted_messages.h"
 #include "tools/lib/installation.h"
 #include "tools/lib/sample_school.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The exchange's text files (requests, status, output, marker, logs): cp1250 lines ending in CR LF.
+// Text files read and written whole: cp1250 lines ending in CR LF (exchange requests, status and output
+// files, logs, bank and postal files).
 #include <filesystem>
 #include <optional>
 #include <string>

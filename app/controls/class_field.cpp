@@ -9,7 +9,7 @@
 
 #include "app/masterdata/tftridy.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {

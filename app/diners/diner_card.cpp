@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/masterdata/new_prices.h"
 #include "app/settings/tables.h"
 #include "dbf/text.h"

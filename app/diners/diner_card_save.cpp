@@ -2,7 +2,7 @@
 
 #include "app/diners/diner_card_texts.h"
 #include "app/diners/diner_card_web.h"
-#include "app/exchange/terminal_single.h"
+#include "app/terminal/terminal_single.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/settings.h"
 #include "platform/messages.h"

@@ -4,7 +4,7 @@
 
 #include "app/settings/ini_file.h"
 #include "app/settings/settings_keys.h"
-#include "dbf/dataset.h"
+#include "dbf/dataset/dataset.h"
 #include "dbf/text.h"
 #include "platform/messages.h"
 

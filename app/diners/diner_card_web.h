@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange/web_school_key.h"
-#include "app/exchange/web_script.h"
-#include "app/exchange/web_sql_values.h"
+#include "app/web/web_school_key.h"
+#include "app/web/web_script.h"
+#include "app/web/web_sql_values.h"
 
 namespace jidelna {
 

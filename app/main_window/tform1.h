@@ -127,7 +127,8 @@ extern TForm1* Form1;
 // The note of an item whose window is not part of the program yet.
 std::string NotAvailableText();
 
-// Connects the windows of the canteen operations to their menu items (app/tform1_wiring.cpp).
+// Connects the windows of the canteen operations to their menu items (canteen_wiring.cpp); the billing
+// windows are wired by the program entry, since billing builds on this layer.
 void WireCanteenWindows(TForm1& form);
 
 // Shows a window class modally with the main window as owner, handing it the tag when it has one:

@@ -142,8 +142,10 @@ BackupResult ZalohujData(const std::string& folder, const std::string& dataDirec
   for (const fs::path& source : sources) {
     ProcessMessages();
     const fs::path copy = copies / source.filename();
-    // A shared lock keeps a table that another program is rewriting from being copied half-written.
-    const CopyStatus status = CopyFileReplacing(source.string(), copy.string(), true, FileLock::Shared);
+    // A shared lock keeps a table that another program is rewriting from being copied half-written. The
+    // copies gather the passwords and the diners' personal data in one place: they are the user's alone.
+    const CopyStatus status =
+        CopyFileReplacing(source.string(), copy.string(), true, FileLock::Shared, FileModes::Private);
     if (status != CopyStatus::Ok) {
       result.error = CopyFailureText(status) + Shown(source);
       return result;
@@ -157,9 +159,12 @@ BackupResult ZalohujData(const std::string& folder, const std::string& dataDirec
     result.error = U("Archiv zálohy nelze sestavit.");
     return result;
   }
-  const bool written = RewriteFile(result.archive.string(), [&](File& out) {
-    return out.Write(bytes.data(), static_cast<int64_t>(bytes.size())) == static_cast<int64_t>(bytes.size());
-  });
+  const bool written = RewriteFile(
+      result.archive.string(),
+      [&](File& out) {
+        return out.Write(bytes.data(), static_cast<int64_t>(bytes.size())) == static_cast<int64_t>(bytes.size());
+      },
+      nullptr, FileModes::Private);
   if (!written) {
     result.error = U("Zálohu nelze zapsat do souboru:\n") + Shown(result.archive);
     return result;

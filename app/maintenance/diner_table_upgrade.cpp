@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/settings/table_setup.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "platform/codec.h"
 #include "platform/progress.h"

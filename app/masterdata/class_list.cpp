@@ -2,7 +2,7 @@
 
 #include "app/settings/settings.h"
 #include "app/settings/table_sort.h"
-#include "dbf/fields.h"
+#include "dbf/dataset/fields.h"
 #include "platform/codec.h"
 
 namespace jidelna {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dataset.h"
-#include "platform/qt/db_grid.h"
+#include "dbf/dataset/dataset.h"
+#include "platform/data_controls/db_grid.h"
 
 namespace jidelna {
 

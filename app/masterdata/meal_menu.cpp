@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/exchange/web_school_key.h"
-#include "app/exchange/web_sql_values.h"
-#include "dbf/dataset_dbf.h"
+#include "app/web/web_school_key.h"
+#include "app/web/web_sql_values.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "platform/codec.h"
 

@@ -15,8 +15,8 @@
 #include "app/settings/tables.h"
 #include "app/main_window/tform1.h"
 #include "platform/qt/colour_box.h"
-#include "platform/qt/db_action.h"
-#include "platform/qt/db_edits.h"
+#include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_edits.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {

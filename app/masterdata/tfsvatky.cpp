@@ -12,9 +12,9 @@
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"
-#include "platform/qt/db_action.h"
-#include "platform/qt/db_grid.h"
-#include "platform/qt/db_navigator.h"
+#include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_grid.h"
+#include "platform/data_controls/db_navigator.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {

@@ -2,7 +2,7 @@
 // The work of the per-diner order grid over a school year's tables: the pick list sodhl.dbf, loading a
 // diner's month rows of JIDLO.DBF into the grid and writing the grid back. In the terminal layout the load
 // also stores the normalised order codes and the write logs every changed code in ZMENY.DBF ("x"); in
-// terminal mode a diner with a card is read from and sent back to the terminals (app/exchange/
+// terminal mode a diner with a card is read from and sent back to the terminals (app/terminal/
 // terminal_single.h).
 //
 // Refusals and stops are shown here (caption "Jidelna", stop icon, "OK"); what was written before a stop

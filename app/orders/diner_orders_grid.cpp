@@ -1,7 +1,7 @@
 #include "app/orders/diner_orders_grid.h"
 
-#include "app/exchange/terminal_exchange.h"
-#include "app/exchange/terminal_protocol.h"
+#include "app/terminal/terminal_exchange.h"
+#include "app/terminal/terminal_protocol.h"
 #include "app/settings/tables.h"
 
 namespace jidelna {

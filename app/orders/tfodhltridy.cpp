@@ -14,7 +14,7 @@
 
 #include "app/controls/class_field.h"
 #include "app/controls/date_field.h"
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/masterdata/tftridy.h"
 #include "app/orders/class_cancellations.h"
 #include "app/settings/settings.h"
@@ -25,7 +25,7 @@
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/controls/class_field.h"
-#include "app/exchange/terminal_marker.h"
-#include "app/exchange/web_school_key.h"
+#include "app/terminal/terminal_marker.h"
+#include "app/web/web_school_key.h"
 #include "app/masterdata/tftridy.h"
 #include "app/controls/month_field.h"
 #include "app/orders/class_cells_view.h"
@@ -25,7 +25,7 @@
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/qt/push_button.h"

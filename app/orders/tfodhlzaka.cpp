@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/orders/day_grid.h"
 #include "app/orders/diner_orders.h"
 #include "app/settings/settings.h"

@@ -11,7 +11,7 @@
 
 #include "app/orders/diner_orders_grid.h"
 #include "app/search/search.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 class QCheckBox;
 class QComboBox;

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/orders/permanent_cancellations.h"
 #include "app/controls/month_field.h"
 #include "app/settings/table_setup.h"
@@ -19,7 +19,7 @@
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/qt/push_button.h"

@@ -12,7 +12,7 @@
 #include "app/main_window/startup.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"

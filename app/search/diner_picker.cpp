@@ -2,7 +2,7 @@
 
 #include "app/czech_collation.h"
 #include "app/search/search.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/sql_memtable.h"
 
 namespace jidelna {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/search/search_form.h"
-#include "dbf/dataset.h"
+#include "dbf/dataset/dataset.h"
 
 class QWidget;
 

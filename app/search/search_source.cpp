@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "dbf/dataset.h"
-#include "dbf/fields.h"
+#include "dbf/dataset/dataset.h"
+#include "dbf/dataset/fields.h"
 #include "dbf/filter_parser.h"
 #include "platform/sql_memtable.h"
 

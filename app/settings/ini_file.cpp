@@ -232,9 +232,14 @@ void IniFile::UpdateFile() {
   if (!modified_) return;
   if (!readable_) throw EIniFileError(kCannotRead + path_ + kCannotReadTail);
   const std::string text = Text();
-  bool ok = RewriteFile(path_, [&](File& out) {
-    return out.Write(text.data(), static_cast<int64_t>(text.size())) == static_cast<int64_t>(text.size());
-  });
+  // The settings hold the FTP, web-database and new-diner passwords: a new file is the user's alone, an
+  // existing one keeps the mode, owner and symbolic link the office gave it.
+  bool ok = RewriteFile(
+      path_,
+      [&](File& out) {
+        return out.Write(text.data(), static_cast<int64_t>(text.size())) == static_cast<int64_t>(text.size());
+      },
+      nullptr, FileModes::KeptOrPrivate);
   if (!ok) throw EIniFileError(kCannotWrite + path_ + ".");
   modified_ = false;
 }

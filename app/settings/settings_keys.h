@@ -103,7 +103,7 @@ inline constexpr SettingKey kFtpPassive{"LogON", "FTPpassive"};
 inline constexpr const char* kFtpPassiveDefault = "True";
 
 // --- [WebDB]: the web site's database, prepared by the installation, read only ----------------------
-// Host, Port, Database, User, Password: see app/exchange/web_settings.h (no password default either).
+// Host, Port, Database, User, Password: see app/web/web_settings.h (no password default either).
 // The web password of a diner saved without one; only the installation's file holds it (default empty).
 inline constexpr SettingKey kNewDinerWebPassword{"WebDB", "NewDinerPassword"};
 

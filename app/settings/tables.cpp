@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna {
 namespace {

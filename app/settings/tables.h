@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dbf/fields.h"
+#include "dbf/dataset/fields.h"
 
 namespace jidelna {
 

@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/czech_collation.h"
 #include "app/settings/settings.h"
 #include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/progress.h"
@@ -134,12 +133,8 @@ GroupKey KeyOf(const FeedRow& row, const std::vector<Feed>& columns) {
 
 void StableSortRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
   std::stable_sort(rows.begin(), rows.end(), [&](const FeedRow& a, const FeedRow& b) {
-    for (Feed f : columns) {
-      // Names go in Czech alphabetical order, as in the diner picker.
-      const int c = f == Feed::JMENO ? CompareCzech(a.Text(f), b.Text(f))
-                                     : CompareFeedValues(a.Value(f), b.Value(f), IsTextFeedField(f));
-      if (c != 0) return c < 0;
-    }
+    for (Feed f : columns)
+      if (const int c = CompareFeedColumn(a, b, f); c != 0) return c < 0;
     return false;
   });
 }
@@ -151,10 +146,11 @@ void KeepRows(std::vector<FeedRow>& rows, Keep keep) {
 
 }  // namespace
 
-CalculationEnvironment ReadCalculationEnvironment(int pocetJidel, bool sporozirOn) {
+CalculationEnvironment ReadCalculationEnvironment(int pocetJidel, bool sporozirOn, bool jidlaVikend) {
   CalculationEnvironment env;
   env.pocetJidel = pocetJidel;
   env.sporozirOn = sporozirOn;
+  env.jidlaVikend = jidlaVikend;
   const IniFile ini = OpenSettings();
   env.vatBasis = settings::VatBasis(ini);
   env.otherPricesMealKind = settings::OtherPricesMealKind(ini);
@@ -173,6 +169,8 @@ std::string VariableSymbol(const std::string& rok, int64_t mesic, const std::str
   std::string vs = LastTwo(rok) + LastTwo("0" + std::to_string(mesic)) + vars + LastTwo("0" + std::to_string(cisloZaka));
   return deposit ? "9" + vs : vs;
 }
+
+bool IsDepositSymbol(const std::string& vs) { return vs.size() == 10 && vs[0] == '9'; }
 
 VatPart VatOf(int64_t portions, Money price, int rate) {
   const int64_t base = DivRoundHalfAway(portions * price.Hellers() * 100, 100 + rate);
@@ -387,6 +385,13 @@ void Calculation::LoadMonthRecords(int month) {
   recordsMonth_ = month;
 }
 
+bool Calculation::IsServingDay(int year, int month, int day) const {
+  TDateTime date;
+  if (!TryEncodeDate(year, month, day, date)) return false;
+  if (holidays_.count({day, month})) return false;
+  return env_.jidlaVikend || DayOfTheWeek(date) <= 5;
+}
+
 int Calculation::ServingDaysOfMonth() {
   TDsDbfTable dni;
   OpenTable(dni, database_, CanteenTable::Dni, "DbfDni");
@@ -414,24 +419,29 @@ void Calculation::AppendMonthRow(const MonthRecord& rec, int servingDays, std::v
     std::string dni;
     for (int d = 0; d < 31; ++d) {
       const char state = rec.den[d], code = rec.code[d];
-      if (state != ' ') ++k;
-      if (mode == rzDph) {
-        if (code == 'A' || code == 'B' || code == 'C') bump(Feed::DNI19);
-        if (code == 'D' || code == 'E' || code == 'F') bump(Feed::DNI9);
+      // A state on a weekend, a holiday or a day the month does not have cancels nothing.
+      if (servingDays_[d]) {
+        if (state != ' ') ++k;
+        if (mode == rzDph) {
+          if (code == 'A' || code == 'B' || code == 'C') bump(Feed::DNI19);
+          if (code == 'D' || code == 'E' || code == 'F') bump(Feed::DNI9);
+        }
       }
       if (mode == rzPrehledTridy)
         dni += state != ' ' ? state : (request_.Rozdelit == 2 && code != ' ' ? code : '-');
     }
     if (mode == rzPrehledTridy) row.Set(Feed::DNI, dni);
+    // The office types the month's serving days; more cancelled days than that cancel all of them, and
+    // a diner never gets portions below none.
+    if (mode < rzPrehledTridy) k = std::clamp(k, 0, std::max(servingDays, 0));
     row.Set(Feed::CELKEM, servingDays);
     row.Set(Feed::ODHLASEK, k);
-    row.Set(Feed::POCET, servingDays - k);
+    row.Set(Feed::POCET, std::max(servingDays - k, 0));
   } else if (rec.zrusen.empty() && mode > rzPrehledTridy) {
     for (Feed f : {Feed::OBJ1, Feed::OBJ2, Feed::OBJ3, Feed::VYD1, Feed::VYD2, Feed::VYD3}) row.Set(f, 0);
     row.Set(Feed::DATUM, request_.VypDen);
     const DateParts day = DecodeDate(request_.VypDen);
-    const bool counted = holidays_.count({day.day, day.month}) == 0 && DayOfTheWeek(request_.VypDen) <= 5;
-    if (counted) {
+    if (IsServingDay(day.year, day.month, day.day)) {
       const char state = rec.den[day.day - 1], code = rec.code[day.day - 1];
       if (state != ' ') {
         k = 1;
@@ -460,6 +470,8 @@ void Calculation::AppendMonthRow(const MonthRecord& rec, int servingDays, std::v
 
 void Calculation::PocetPorci() {
   const int servingDays = request_.Rezim < rzPrehledTridy ? ServingDaysOfMonth() : 0;
+  LoadHolidays();
+  for (int d = 0; d < 31; ++d) servingDays_[d] = IsServingDay(request_.VypRok, request_.VypMesic, d + 1);
   LoadMonthRecords(request_.VypMesic);
   for (const MonthRecord& rec : records_) AppendMonthRow(rec, servingDays, rows_);
 }

@@ -66,12 +66,13 @@ struct CalculationRequest {
 struct CalculationEnvironment {
   int pocetJidel = 1;        // meal kinds per day
   bool sporozirOn = false;   // savings-bank payments in use
+  bool jidlaVikend = false;  // the canteen cooks at weekends too
   int vatBasis = 0;          // 0 "Objednáno", 1 "Vydáno"
   std::string otherPricesMealKind = "1";
 };
 
 // Reads the VAT basis and the meal kind of the other prices from jidelna.ini in the working directory.
-CalculationEnvironment ReadCalculationEnvironment(int pocetJidel, bool sporozirOn);
+CalculationEnvironment ReadCalculationEnvironment(int pocetJidel, bool sporozirOn, bool jidlaVikend);
 
 // The VAT rates of a calendar year, in percent.
 struct VatRates {
@@ -87,6 +88,8 @@ std::string PaymentType(const std::string& kodBanky, const std::string& ucet, bo
 // for a deposit run.
 std::string VariableSymbol(const std::string& rok, int64_t mesic, const std::string& vars, int64_t cisloZaka,
                            bool deposit);
+// A deposit run's symbol: "9" and a month's nine-character symbol.
+bool IsDepositSymbol(const std::string& vs);
 
 // Net base and tax of `portions` at `price` gross and `rate` percent: the base to hellers, the tax from
 // the base taken to whole crowns (half to even).
@@ -156,6 +159,9 @@ class Calculation {
   // The month-order records of one month, or of all.
   void LoadMonthRecords(int month);
   int ServingDaysOfMonth();
+  // A day the canteen serves: it exists, is no holiday and, unless the canteen cooks at weekends, no
+  // Saturday or Sunday. Only a day state on such a day cancels a portion.
+  bool IsServingDay(int year, int month, int day) const;
   void FillFromDiner(FeedRow& row, const Diner& diner);
   void FillDinerRows(std::vector<FeedRow>& rows);
   void AppendMonthRow(const MonthRecord& record, int servingDays, std::vector<FeedRow>& out);
@@ -173,6 +179,7 @@ class Calculation {
   bool dinersLoaded_ = false;
   std::map<std::string, std::string> classCodes_;  // TRIDA -> VARS
   std::set<std::pair<int, int>> holidays_;         // (day, month)
+  std::array<bool, 31> servingDays_{};             // days 1..31 of the month being billed
   std::vector<MonthRecord> records_;
   int recordsMonth_ = -1;
   TDateTime today_;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/settings/tables.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/text.h"
 
 namespace jidelna {
@@ -40,7 +40,7 @@ FeedRow ReadRow(const TDsDbfTable& table, const std::vector<TField*>& fields) {
 
 int CompareBy(const FeedRow& a, const FeedRow& b, const std::vector<Feed>& columns) {
   for (Feed f : columns)
-    if (const int c = CompareFeedValues(a.Value(f), b.Value(f), IsTextFeedField(f)); c != 0) return c;
+    if (const int c = CompareFeedColumn(a, b, f); c != 0) return c;
   return 0;
 }
 

@@ -24,12 +24,12 @@ inline const std::vector<Feed> kFeedDinerKey = {Feed::KOD_BANKY, Feed::UCET, Fee
 // raises the storage layer's error.
 std::vector<FeedRow> ReadFeedRows(TDsDatabase& database);
 
-// One row per distinct value of the key columns, in the order of those columns (as "group by <key> order
-// by <key>" gives them), holding the key columns and KC, the exact sum of the rows' KC. Groups that sum
-// to 0 are kept.
+// One row per distinct value of the key columns, in the order of those columns (as SortFeedRows), holding
+// the key columns and KC, the exact sum of the rows' KC. Groups that sum to 0 are kept.
 std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::vector<Feed>& key);
 
-// Orders rows by the columns the way the in-memory SQL sorts them; rows equal in them keep their order.
+// Orders rows by the columns (names in Czech alphabetical order, as the billing orders them); rows equal in
+// them keep their order.
 void SortFeedRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns);
 
 // Empties and packs DISKETA.DBF (exclusively) and appends the rows; a step of `progress` after each row.

@@ -3,7 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "dbf/dataset_dbf.h"
+#include "app/czech_collation.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna {
 namespace {
@@ -98,6 +99,11 @@ int CompareFeedValues(const FeedValue& a, const FeedValue& b, bool textColumn) {
     }
     default: return 0;
   }
+}
+
+int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field) {
+  if (field == Feed::JMENO) return CompareCzech(a.Text(field), b.Text(field));
+  return CompareFeedValues(a.Value(field), b.Value(field), IsTextFeedField(field));
 }
 
 std::vector<TField*> FeedFieldsOf(const TDsDbfTable& table) {

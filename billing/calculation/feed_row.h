@@ -58,6 +58,9 @@ class FeedRow {
 // text byte by byte. Text columns compare their text, an empty one as "".
 int CompareFeedValues(const FeedValue& a, const FeedValue& b, bool textColumn);
 bool IsTextFeedField(Feed field);
+// Order of two rows in one column wherever rows go "by class and name": names in Czech alphabetical
+// order, every other column as CompareFeedValues.
+int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field);
 
 class TField;
 // The open table's fields in the order of Feed, found by name (nullptr for a field the table lacks).

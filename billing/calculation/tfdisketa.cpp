@@ -17,8 +17,10 @@ namespace jidelna {
 TFdisketa* Fdisketa = nullptr;
 
 TFdisketa::TFdisketa(QWidget* owner)
-    : TFdisketa(Form1->DsDatabase1(),
-                [] { return ReadCalculationEnvironment(Form1->pocetJidel, Form1->sporozirOn); }, owner) {}
+    : TFdisketa(
+          Form1->DsDatabase1(),
+          [] { return ReadCalculationEnvironment(Form1->pocetJidel, Form1->sporozirOn, Form1->jidlaVikend); },
+          owner) {}
 
 TFdisketa::TFdisketa(TDsDatabase& database, std::function<CalculationEnvironment()> environment, QWidget* owner)
     : QDialog(owner), database_(database), environment_(std::move(environment)) {

@@ -6,9 +6,10 @@
 #include <system_error>
 
 #include "platform/text_files.h"
+#include "billing/calculation/calculation.h"
 #include "billing/payment_files/bank_orders.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "dbf/text.h"
 #include "platform/codec.h"
@@ -160,6 +161,13 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
     result.error = parsed.error + U("\nSoubor ") + name + U(" nebyl zpracován, nic nebylo zapsáno.");
     return result;
   }
+  // An empty file or one of another kind is no statement: processing it would empty the protocol and move
+  // the file away as done.
+  if (parsed.lines.empty()) {
+    result.error = U("Soubor ") + name + U(" neobsahuje žádnou platbu (záznam 075), není to výpis z banky.\n") +
+                   U("Soubor nebyl zpracován a zůstal na svém místě, nic nebylo zapsáno.");
+    return result;
+  }
   const fs::path kb = LocalPath(kReferenceFolder);
   const fs::path gpc = LocalPath(kProcessedStatementsFolder);
   result.error = MissingImportFolder({{kb, "kontrolní tabulky banky"}, {gpc, "zpracované výpisy"}});
@@ -168,13 +176,19 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
   // Everything is read and both tables are taken before anything is written, so a table that cannot be
   // read or is held elsewhere leaves everything as it was.
   const std::vector<std::string> yearMonths = SchoolYearMonthKeys(skolniRokOd, skolniRokDo);
-  std::vector<std::string> monthKeys;
-  for (const StatementLine& line : parsed.lines) monthKeys.push_back(line.symbol.substr(1, 4));
-  const std::map<std::string, std::optional<ReferenceTable>> references =  // by YYMM; nullopt: no table
-      ReadMonthTables<ReferenceTable>(monthKeys, yearMonths, kb, "KB", ReadReferenceTable);
-  auto referenceOf = [&](const std::string& key) -> const ReferenceTable* {
-    auto it = references.find(key);
-    return it != references.end() && it->second ? &*it->second : nullptr;
+  // The symbol's characters 2-5 name the month; a deposit symbol ("9" first) its deposit run.
+  std::vector<std::string> monthKeys, depositKeys;
+  for (const StatementLine& line : parsed.lines)
+    (IsDepositSymbol(line.symbol) ? depositKeys : monthKeys).push_back(line.symbol.substr(1, 4));
+  using Tables = std::map<std::string, std::optional<ReferenceTable>>;  // by YYMM; nullopt: no table
+  const Tables references =
+      ReadMonthTables<ReferenceTable>(monthKeys, yearMonths, kb, kReferencePrefix, ReadReferenceTable);
+  const Tables deposits =
+      ReadMonthTables<ReferenceTable>(depositKeys, yearMonths, kb, kDepositReferencePrefix, ReadReferenceTable);
+  auto referenceOf = [&](const StatementLine& line) -> const ReferenceTable* {
+    const Tables& tables = IsDepositSymbol(line.symbol) ? deposits : references;
+    auto it = tables.find(line.symbol.substr(1, 4));
+    return it != tables.end() && it->second ? &*it->second : nullptr;
   };
 
   ProtocolFeed feed(database);
@@ -182,13 +196,14 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
 
   for (const StatementLine& line : parsed.lines) {
     FeedRow row = TransactionRow(line);
-    const ReferenceTable* reference = referenceOf(line.symbol.substr(1, 4));
+    const ReferenceTable* reference = referenceOf(line);
     if (!reference) {
       row.Set(Feed::SLOVY, kStatusNoReferenceTable);
       result.transactions.push_back(std::move(row));
       continue;
     }
-    const std::string symbol = Trim(line.symbol.substr(1, 9), " \t");
+    const bool deposit = IsDepositSymbol(line.symbol);
+    const std::string symbol = deposit ? line.symbol : Trim(line.symbol.substr(1, 9), " \t");
     std::vector<const ReferenceRow*> matching;
     Money sum;
     for (const ReferenceRow& ref : *reference)
@@ -208,21 +223,28 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
       row.Set(Feed::DAT_UHRADY, line.date);
       row.Set(Feed::CASTKA, first.kc);
       row.Set(Feed::UHRAZENO, line.amount);
-      if (matching.size() == 1) {
-        if (!months.Find(IntOf(first.ownId), IntOf(first.mesic), first.rok)) {
-          row.Set(Feed::SLOVY, kStatusNoMonthRow);
-        } else if (!months.Paid().IsZero()) {
-          const TDateTime paidOn = months.PaidOn().value_or(TDateTime());
-          row.Set(Feed::SLOVY, ShortDate(paidOn) + " uhr. " + NumberText(months.Paid()));
-        } else {
-          months.Record(line.amount, line.date);
-          row.Set(Feed::SLOVY, kStatusOk);
-        }
+      if (deposit) {
+        row.Set(Feed::SLOVY, kStatusDepositPaid);
       } else {
-        // One account paying for several diners: each gets its own share, replacing what was recorded.
-        for (const ReferenceRow* ref : matching)
-          if (months.Find(IntOf(ref->ownId), IntOf(ref->mesic), ref->rok)) months.Record(ref->kc, line.date);
-        row.Set(Feed::SLOVY, kStatusOk);
+        // One account may pay for several diners: each gets its own share. A month that already holds a
+        // payment keeps it (the same statement twice, or a payment recorded by hand) and the status says so.
+        const bool single = matching.size() == 1;
+        bool found = false;
+        std::optional<TDateTime> paidOn;
+        Money paidBefore;
+        for (const ReferenceRow* ref : matching) {
+          if (!months.Find(IntOf(ref->ownId), IntOf(ref->mesic), ref->rok)) continue;
+          found = true;
+          if (!months.Paid().IsZero()) {
+            if (!paidOn) paidOn = months.PaidOn().value_or(TDateTime());
+            paidBefore += months.Paid();
+          } else {
+            months.Record(single ? line.amount : ref->kc, line.date);
+          }
+        }
+        if (!found) row.Set(Feed::SLOVY, kStatusNoMonthRow);
+        else if (paidOn) row.Set(Feed::SLOVY, ShortDate(*paidOn) + " uhr. " + NumberText(paidBefore));
+        else row.Set(Feed::SLOVY, kStatusOk);
       }
     }
     result.transactions.push_back(std::move(row));

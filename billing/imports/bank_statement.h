@@ -1,8 +1,9 @@
 #pragma once
 // The bank statement import: reads a GPC statement, matches each transaction ("075" record) by its
-// variable symbol against the bank reference table of its month (kb\KB<YYMM>.dbf), records the matched
-// payments on the diners' meal-kind-1 month rows, leaves one protocol row per transaction in DISKETA.DBF
-// and moves the statement into the folder gpc.
+// variable symbol against the bank reference table of its month (kb\KB<YYMM>.dbf; a deposit symbol "9..."
+// against the deposit run's kb\KBJ<YYMM>.dbf), records the matched month payments on the diners'
+// meal-kind-1 month rows (never over a payment recorded before), leaves one protocol row per transaction in
+// DISKETA.DBF and moves the statement into the folder gpc.
 //
 //   StatementImport result = ImportStatement(database, file, 2008, 2009);
 //   if (!result.ok) ShowError(result.error);
@@ -59,8 +60,9 @@ struct StatementImport {
   std::vector<FeedRow> transactions;  // the protocol rows, as written to DISKETA.DBF
 };
 
-// Imports one statement file. A statement that cannot be read or is malformed, a missing kb or gpc folder
-// or a table held by another window writes nothing.
+// Imports one statement file. A statement that cannot be read, is malformed or holds no transaction at all,
+// a missing kb or gpc folder or a table held by another window writes nothing and leaves the file where
+// it is.
 StatementImport ImportStatement(TDsDatabase& database, const std::filesystem::path& statement, int skolniRokOd,
                                 int skolniRokDo);
 

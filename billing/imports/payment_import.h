@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "billing/calculation/feed_row.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/datetime.h"
 #include "dbf/money.h"
 #include "dbf/paths.h"
@@ -25,6 +25,9 @@ inline constexpr const char* kStatusOk = "ok";
 inline constexpr const char* kStatusAmountDiffers = "rozdil Kc v souctu";
 inline constexpr const char* kStatusNoSymbol = "nenasel VS";
 inline constexpr const char* kStatusNoMonthRow = "nenasel mesic";
+// A deposit run's symbol matched with the deposit's amount. Deposits have no month row to be recorded on:
+// the protocol names the diner and nothing is written.
+inline constexpr const char* kStatusDepositPaid = "zaloha JRZ zaplacena";
 
 // The YYMM keys of the school year skolniRokOd/skolniRokDo, September first.
 std::vector<std::string> SchoolYearMonthKeys(int skolniRokOd, int skolniRokDo);

@@ -9,8 +9,8 @@
 
 #include "app/settings/form_storage.h"
 #include "app/settings/tables.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

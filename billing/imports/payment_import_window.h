@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/qt/directory_edit.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 class QLabel;
 class QListWidget;

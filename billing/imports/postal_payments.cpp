@@ -6,10 +6,11 @@
 #include <system_error>
 
 #include "platform/text_files.h"
-#include "app/exchange/web_error_log.h"
+#include "app/web/web_error_log.h"
+#include "billing/calculation/calculation.h"
 #include "billing/payment_files/postal_slips.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "dbf/text.h"
 #include "platform/codec.h"
@@ -127,7 +128,13 @@ void Match(FeedRow& row, const PostalPayment& payment, const SlipTable* slips) {
   row.Set(Feed::ROK, first->rok);
   row.Set(Feed::CASTKA, first->kc);
   row.Set(Feed::UHRAZENO, payment.amount);
-  row.Set(Feed::SLOVY, payment.amount == first->kc ? kStatusOk : kStatusDiffersFromFirstSlip);
+  if (IsDepositSymbol(payment.symbol)) row.Set(Feed::SLOVY, kStatusDepositPaid);
+  else row.Set(Feed::SLOVY, payment.amount == first->kc ? kStatusOk : kStatusDiffersFromFirstSlip);
+}
+
+// The month key YYMM of a symbol: its first four characters, after the "9" of a deposit symbol.
+std::string MonthKeyOf(const std::string& symbol) {
+  return IsDepositSymbol(symbol) ? symbol.substr(1, 4) : symbol.substr(0, 4);
 }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -197,6 +204,14 @@ PostalImport ImportPostalFile(TDsDatabase& database, const fs::path& file, int s
     result.error = parsed.error + U("\nSoubor ") + name + U(" nebyl zpracován, nic nebylo zapsáno.");
     return result;
   }
+  // An empty file or one of another kind holds no payment: processing it would empty the protocol and move
+  // the file away as done.
+  if (parsed.payments.empty()) {
+    result.error = U("Soubor ") + name + U(" neobsahuje žádnou úhradu (řádek začínající 2), ") +
+                   U("není to soubor úhrad složenek.\n") +
+                   U("Soubor nebyl zpracován a zůstal na svém místě, nic nebylo zapsáno.");
+    return result;
+  }
   const fs::path slo = LocalPath(kSlipReferenceFolder);
   const fs::path pslo = LocalPath(kProcessedPostalFolder);
   result.error = MissingImportFolder({{slo, "kontrolní tabulky složenek"}, {pslo, "zpracované soubory složenek"}});
@@ -205,13 +220,18 @@ PostalImport ImportPostalFile(TDsDatabase& database, const fs::path& file, int s
   // Every slip table is read and both tables are taken before anything is written, so a table that cannot
   // be read or is held elsewhere leaves everything as it was.
   const std::vector<std::string> yearMonths = SchoolYearMonthKeys(skolniRokOd, skolniRokDo);
-  std::vector<std::string> monthKeys;
-  for (const PostalPayment& payment : parsed.payments) monthKeys.push_back(payment.symbol.substr(0, 4));
-  const std::map<std::string, std::optional<SlipTable>> slipTables =  // by YYMM; nullopt: no table
-      ReadMonthTables<SlipTable>(monthKeys, yearMonths, slo, "SLO", ReadSlipTable);
+  std::vector<std::string> monthKeys, depositKeys;
+  for (const PostalPayment& payment : parsed.payments)
+    (IsDepositSymbol(payment.symbol) ? depositKeys : monthKeys).push_back(MonthKeyOf(payment.symbol));
+  using Tables = std::map<std::string, std::optional<SlipTable>>;  // by YYMM; nullopt: no table
+  const Tables slipTables =
+      ReadMonthTables<SlipTable>(monthKeys, yearMonths, slo, kSlipReferencePrefix, ReadSlipTable);
+  const Tables depositTables =
+      ReadMonthTables<SlipTable>(depositKeys, yearMonths, slo, kDepositSlipReferencePrefix, ReadSlipTable);
   auto slipsOf = [&](const std::string& symbol) -> const SlipTable* {
-    auto it = slipTables.find(symbol.substr(0, 4));
-    return it != slipTables.end() && it->second ? &*it->second : nullptr;
+    const Tables& tables = IsDepositSymbol(symbol) ? depositTables : slipTables;
+    auto it = tables.find(MonthKeyOf(symbol));
+    return it != tables.end() && it->second ? &*it->second : nullptr;
   };
 
   ProtocolFeed feed(database);
@@ -226,7 +246,8 @@ PostalImport ImportPostalFile(TDsDatabase& database, const fs::path& file, int s
   for (size_t i = 0; i < result.payments.size(); ++i) {
     FeedRow& row = result.payments[i];
     const PostalPayment& payment = parsed.payments[i];
-    if (row.Int(Feed::ID) <= 0) continue;
+    // A deposit has no month row to be recorded on.
+    if (row.Int(Feed::ID) <= 0 || IsDepositSymbol(payment.symbol)) continue;
     if (!months.Find(row.Int(Feed::ID), row.Int(Feed::MESIC), row.Text(Feed::ROK))) {
       row.Set(Feed::SLOVY, kStatusNoMonthRow);
     } else if (months.Paid() == payment.amount) {

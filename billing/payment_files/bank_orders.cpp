@@ -7,9 +7,10 @@
 #include "app/settings/settings.h"
 #include "app/settings/tables.h"
 #include "billing/calculation/feed_per_diner.h"
+#include "billing/payment_files/bank_fields.h"
 #include "billing/payment_files/payment_file_folder.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "dbf/text.h"
@@ -90,19 +91,40 @@ std::vector<FeedRow> SumPerAccount(const std::vector<FeedRow>& rows) {
   return SumFeedRows(rows, {Feed::KOD_BANKY, Feed::UCET, Feed::SPEC_SYMB, Feed::VS, Feed::ID, Feed::OBJ1});
 }
 
+// The diners whose order the bank would refuse, one line each naming what is wrong.
+std::vector<std::string> OrdersToCorrect(const std::vector<FeedRow>& rows) {
+  std::vector<std::string> problems;
+  for (const FeedRow& row : rows) {
+    std::string wrong;
+    auto add = [&wrong](const char* what, const std::string& value) {
+      wrong += (wrong.empty() ? "" : ", ") + U(what) + " \"" + value + "\"";
+    };
+    if (!IsBankAccount(row.Text(Feed::UCET))) add("účet", row.Text(Feed::UCET));
+    if (!IsBankCode(row.Text(Feed::KOD_BANKY))) add("kód banky", row.Text(Feed::KOD_BANKY));
+    if (!IsBankSymbol(row.Text(Feed::VS))) add("variabilní symbol", row.Text(Feed::VS));
+    if (!wrong.empty()) problems.push_back(DinerLabel(row.Text(Feed::TRIDA), row.Text(Feed::JMENO)) + ": " + wrong);
+  }
+  return problems;
+}
+
+bool AllDigits(const std::string& t) {
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 struct DueDayValue {
   bool ok = false;
   int day = 0;
 };
 DueDayValue ParseDueDay(const std::string& text) {
-  std::string t = text;
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-  t = TrimRight(t, " \t");
-  if (t.empty() || t.size() > 2 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return {};
+  const std::string t = Trim(text, " \t");
+  if (t.size() > 2 || !AllDigits(t)) return {};
   const int day = std::stoi(t);
   if (day < 1 || day > 31) return {};
   return {true, day};
+}
+
+std::string DueDayError(const std::string& text) {
+  return U("Den splatnosti v nastavení školy musí být číslo od 1 do 31, je tam: ") + text;
 }
 
 // The group due date: the due day of this month, one day later for each further batch; a day past the
@@ -168,8 +190,16 @@ BankFileSettings ReadBankFileSettings() {
   s.schoolName = settings::Read(ini, settings::kSchoolName, settings::kSchoolNameDefaultBankFiles);
   s.schoolAccount = settings::Read(ini, settings::kSchoolAccount, settings::kAccountDefault);
   s.dueDay = settings::DueDay(ini);
-  s.maxRows = settings::BankFileMaxRows(ini);
   s.sumAccounts = settings::SumAccounts(ini);
+  // A setting that is not a number must not quietly become the default: the files would come out in
+  // batches or with due dates the office never chose.
+  const std::string maxRows = Trim(settings::Read(ini, settings::kBankFileMaxRows,
+                                                  std::to_string(settings::kBankFileMaxRowsDefault)), " \t");
+  if (!AllDigits(maxRows) || maxRows.size() > 9)
+    s.error = U("Max. řádků v souboru v nastavení školy musí být celé číslo, je tam: ") + maxRows;
+  else
+    s.maxRows = std::stoi(maxRows);
+  if (!ParseDueDay(s.dueDay).ok) s.error = DueDayError(s.dueDay);
   return s;
 }
 
@@ -192,16 +222,21 @@ BankFeedCounts PrepareBankFeed(TDsDatabase& database, const BankFileSettings& se
   return counts;
 }
 
-std::string ReferenceTableName(int month, int year) {
-  return "KB" + TwoDigits(year % 100) + TwoDigits(month) + ".dbf";
+std::string ReferenceTableName(int month, int year, FeedRun run) {
+  return std::string(run == FeedRun::Deposit ? kDepositReferencePrefix : kReferencePrefix) +
+         TwoDigits(year % 100) + TwoDigits(month) + ".dbf";
 }
 
 BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& settings, int month, int year,
-                               const std::string& targetFolder, TDateTime today) {
+                               FeedRun run, const std::string& targetFolder, TDateTime today) {
   BankFilesResult result;
+  if (!settings.error.empty()) {
+    result.error = settings.error;
+    return result;
+  }
   const DueDayValue due = ParseDueDay(settings.dueDay);
   if (!due.ok) {
-    result.error = U("Den splatnosti v nastavení školy musí být číslo od 1 do 31, je tam: ") + settings.dueDay;
+    result.error = DueDayError(settings.dueDay);
     return result;
   }
   const fs::path kb = LocalPath(kReferenceFolder);
@@ -224,7 +259,17 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
     return feed.TablePath();
   }();
   std::vector<FeedRow> rows = ReadPayingRows(database);  // also proves nobody holds the feed
-  const fs::path reference = LocalPath(std::string(kReferenceFolder) + "\\" + ReferenceTableName(month, year));
+  // A bank refuses a whole file for one symbol with a letter in it (a class code "01A" gives "081001A04").
+  if (const std::vector<std::string> problems = OrdersToCorrect(rows); !problems.empty()) {
+    result.error = DinersToCorrect("Soubor do banky nelze vytvořit, tito strávníci mají údaje, které banka "
+                                   "nepřijme (účet: nejvýš 10 číslic, případně za předčíslím do 6 číslic a "
+                                   "pomlčkou; kód banky: 4 číslice; variabilní symbol: nejvýš 10 číslic):",
+                                   problems);
+    return result;
+  }
+  // A deposit run keeps its own table: the month's, which the month's statement is matched against, stays.
+  const fs::path reference =
+      LocalPath(std::string(kReferenceFolder) + "\\" + ReferenceTableName(month, year, run));
   if (CopyFileReplacing(feedPath.string(), reference.string(), false) != CopyStatus::Ok) {
     result.error = U("Kontrolní tabulku ") + reference.filename().string() + U(" nelze zapsat do složky kb.");
     return result;

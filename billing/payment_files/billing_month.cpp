@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "dbf/fields.h"
+#include "dbf/dataset/fields.h"
 #include "platform/codec.h"
 
 namespace jidelna {

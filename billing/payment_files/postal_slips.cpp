@@ -7,8 +7,8 @@
 #include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
 #include "billing/calculation/feed_per_diner.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"
@@ -38,8 +38,9 @@ std::vector<FeedRow> SumPerDiner(const std::vector<FeedRow>& rows) {
 
 }  // namespace
 
-std::string SlipReferenceTableName(int month, int year) {
-  return "SLO" + TwoDigits(year % 100) + TwoDigits(month) + ".dbf";
+std::string SlipReferenceTableName(int month, int year, FeedRun run) {
+  return std::string(run == FeedRun::Deposit ? kDepositSlipReferencePrefix : kSlipReferencePrefix) +
+         TwoDigits(year % 100) + TwoDigits(month) + ".dbf";
 }
 
 std::string SlipTemplate(int printerIndex) {
@@ -50,13 +51,14 @@ std::string SlipTemplate(int printerIndex) {
   }
 }
 
-SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, Progress& progress) {
+SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run, Progress& progress) {
   SlipsResult result;
   const fs::path slo = LocalPath(kSlipReferenceFolder);
+  // The first slips of an installation make the folder; without it the payments could not be matched.
   std::error_code error;
-  if (!fs::is_directory(slo, error)) {
-    result.error = U("Ve složce programu chybí složka slo pro kontrolní tabulky složenek.\n"
-                     "Bez ní nelze úhrady složenek spárovat. Založte ji a tisk složenek otevřete znovu.");
+  if (!fs::is_directory(slo, error) && (!fs::create_directory(slo, error) || error)) {
+    result.error = U("Ve složce programu nelze založit složku slo pro kontrolní tabulky složenek.\n"
+                     "Bez ní nelze úhrady složenek spárovat, složenky se proto netisknou.");
     return result;
   }
   const std::vector<FeedRow> slips = SumPerDiner(ReadFeedRows(database));
@@ -66,7 +68,8 @@ SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, Progress& p
   TDsDbfTable feed;
   feed.SetDatabase(&database);
   feed.SetTableName(TableFileName(CanteenTable::Disketa));
-  const fs::path reference = slo / SlipReferenceTableName(month, year);
+  // A deposit run keeps its own table: the month's, which the month's payments are matched against, stays.
+  const fs::path reference = slo / SlipReferenceTableName(month, year, run);
   // Read under a shared lock: a feed that another window holds is not copied half-written.
   if (CopyFileReplacing(feed.TablePath().string(), FindCaseInsensitive(reference).string(), false,
                         FileLock::Shared) != CopyStatus::Ok) {

@@ -6,6 +6,7 @@
 #include "platform/text_files.h"
 #include "app/settings/settings.h"
 #include "billing/calculation/feed_per_diner.h"
+#include "billing/payment_files/bank_fields.h"
 #include "billing/payment_files/payment_file_folder.h"
 #include "billing/payments/payments.h"
 #include "dbf/file_io.h"
@@ -111,6 +112,25 @@ SavingsBankLines BuildSavingsBankLines(const std::vector<FeedRow>& rows, const S
                       Yymm(d) + Fixed(d.day, 2) + Yymm(d) + Trim(settings.customerNumber) + kHeaderCode);
   out.lines.push_back("NP:" + BezDiakritiky(settings.schoolName));
 
+  // The savings bank refuses a whole file for one account or symbol it cannot read: every diner to
+  // correct is named before anything is written.
+  std::vector<std::string> problems;
+  for (const FeedRow& row : rows) {
+    if (row.Amount(Feed::KC).IsZero()) continue;
+    const std::string label = DinerLabel(row.Text(Feed::TRIDA), row.Text(Feed::JMENO));
+    const std::string account = row.Text(Feed::UCET);
+    // The account fills its field: ten digits, no prefix.
+    if (account.size() != kAccountWidth || account.find('-') != std::string::npos || !IsBankAccount(account))
+      problems.push_back(U("Špatný účet u ") + label);
+    if (!IsBankSymbol(row.Text(Feed::VS)))
+      problems.push_back(U("Špatný variabilní symbol u ") + label + ": " + row.Text(Feed::VS));
+  }
+  if (!problems.empty()) {
+    out.error = DinersToCorrect("", problems);
+    out.lines.clear();
+    return out;
+  }
+
   SavingsBankTotals& t = out.totals;
   for (const FeedRow& row : rows) {
     const Money kc = row.Amount(Feed::KC);
@@ -120,11 +140,6 @@ SavingsBankLines BuildSavingsBankLines(const std::vector<FeedRow>& rows, const S
     if (refund) ++t.refunds, t.refunded += Money::FromHellers(hellers);
     else ++t.collections, t.collected += kc;
     const std::string account = row.Text(Feed::UCET);
-    if (account.size() != kAccountWidth) {
-      out.error = U("Špatný účet u ") + row.Text(Feed::TRIDA) + "#" + row.Text(Feed::JMENO);
-      out.lines.clear();
-      return out;
-    }
     const std::string symbol = row.Text(Feed::SPEC_SYMB).empty() ? std::to_string(row.Int(Feed::ID))
                                                                   : row.Text(Feed::SPEC_SYMB);
     out.lines.push_back(std::string("BZ:") + (refund ? kRefund : kCollection) + Fixed(hellers, kAmountWidth) +

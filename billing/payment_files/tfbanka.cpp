@@ -10,7 +10,7 @@
 #include "app/settings/form_storage.h"
 #include "app/main_window/tform1.h"
 #include "billing/payment_files/billing_month.h"
-#include "dbf/database.h"
+#include "dbf/dataset/database.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
@@ -82,6 +82,11 @@ void TFbanka::FormShow() {
   suiButton1->setEnabled(false);
   try {
     settings_ = ReadBankFileSettings();
+    // The window stays without counts and cannot make a file until the school's settings are corrected.
+    if (!settings_.error.empty()) {
+      ShowError(settings_.error, Utf8ToCp1250(kCaption));
+      return;
+    }
     ResponsiveProgress pending;
     const BankFeedCounts counts = PrepareBankFeed(database_, settings_, pending);
     suiEditPocetVet->setText(QString::number(counts.rows));
@@ -101,7 +106,8 @@ void TFbanka::suiButton1Click() {
   }
   BankFilesResult result;
   try {
-    result = WriteBankFiles(database_, settings_, when->month, when->year, FromQString(DirectoryEdit1->text()), Today());
+    result = WriteBankFiles(database_, settings_, when->month, when->year, Run, FromQString(DirectoryEdit1->text()),
+                            Today());
   } catch (const std::exception& error) {
     result.error = error.what();
   }
@@ -115,10 +121,11 @@ void TFbanka::suiButton1Click() {
 
 void TFbanka::suiButton2Click() { reject(); }
 
-void ShowBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok) {
+void ShowBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run) {
   TFbanka window(owner);
   window.Mesic = mesic;
   window.Rok = rok;
+  window.Run = run;
   Messages().ShowModal(window);
 }
 

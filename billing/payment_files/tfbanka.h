@@ -24,9 +24,11 @@ class TFbanka : public QDialog {
   explicit TFbanka(QWidget* owner = nullptr);
   TFbanka(TDsDatabase& database, QWidget* owner = nullptr);
 
-  // The billed month (1 to 12) and year (four digits) as the billing window shows them.
+  // The billed month (1 to 12) and year (four digits) as the billing window shows them, and the run that
+  // filled the feed.
   std::string Mesic;
   std::string Rok;
+  FeedRun Run = FeedRun::Month;
 
   QLabel* Label1;                // "Soubor pro banku nahrát"
   DirectoryEdit* DirectoryEdit1;
@@ -52,8 +54,8 @@ class TFbanka : public QDialog {
   BankFileSettings settings_;
 };
 
-// What the billing window calls for "Soubor do banky": the window with the month and the year, shown
-// modally and freed.
-void ShowBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok);
+// What the billing window calls for "Soubor do banky": the window with the month, the year and the run,
+// shown modally and freed.
+void ShowBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run);
 
 }  // namespace jidelna

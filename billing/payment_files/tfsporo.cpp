@@ -10,13 +10,13 @@
 #include "app/settings/form_storage.h"
 #include "app/settings/tables.h"
 #include "app/main_window/tform1.h"
-#include "dbf/database.h"
+#include "dbf/dataset/database.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/pause.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 
 namespace jidelna {
 

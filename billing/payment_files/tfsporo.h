@@ -7,9 +7,9 @@
 #include <string>
 
 #include "billing/payment_files/savings_bank.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/qt/directory_edit.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 class QLabel;
 class QPushButton;

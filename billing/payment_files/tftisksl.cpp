@@ -12,14 +12,14 @@
 #include "app/main_window/tform1.h"
 #include "billing/payment_files/billing_month.h"
 #include "billing/payment_files/postal_slips.h"
-#include "dbf/database.h"
-#include "dbf/fields.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/fields.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/pause.h"
-#include "platform/qt/db_action.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_grid.h"
 
 namespace jidelna {
 
@@ -119,7 +119,7 @@ void TFtisksl::FormShow() {
   SlipsResult result;
   try {
     ResponsiveProgress pending;
-    result = PrepareSlips(database_, when->month, when->year, pending);
+    result = PrepareSlips(database_, when->month, when->year, Run, pending);
   } catch (const std::exception& error) {
     result.error = error.what();
   }
@@ -160,14 +160,16 @@ void TFtisksl::done(int result) {
   Dbf1.Close();
 }
 
-void ShowSlipsWindow(QWidget* owner, const std::string& mesic, const std::string& rok) {
-  ShowSlipsWindow(Form1->DsDatabase1(), owner, mesic, rok);
+void ShowSlipsWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run) {
+  ShowSlipsWindow(Form1->DsDatabase1(), owner, mesic, rok, run);
 }
 
-void ShowSlipsWindow(TDsDatabase& database, QWidget* owner, const std::string& mesic, const std::string& rok) {
+void ShowSlipsWindow(TDsDatabase& database, QWidget* owner, const std::string& mesic, const std::string& rok,
+                     FeedRun run) {
   TFtisksl window(database, owner);
   window.Mesic = mesic;
   window.Rok = rok;
+  window.Run = run;
   Messages().ShowModal(window);
 }
 

@@ -5,8 +5,9 @@
 #include <QDialog>
 #include <string>
 
-#include "dbf/dataset_dbf.h"
-#include "platform/report.h"
+#include "billing/payment_files/billing_month.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "platform/report/report.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,9 +28,11 @@ class TFtisksl : public QDialog {
   explicit TFtisksl(TDsDatabase& database, QWidget* owner = nullptr);
   ~TFtisksl() override;
 
-  // The billed month (1 to 12) and year (four digits) as the billing window shows them.
+  // The billed month (1 to 12) and year (four digits) as the billing window shows them, and the run that
+  // filled the feed.
   std::string Mesic;
   std::string Rok;
+  FeedRun Run = FeedRun::Month;
 
   TDsDbfTable Dbf1;  // DISKETA.DBF, exclusive; "kc>0" while the box is ticked
   TSestava Sestava1;
@@ -60,9 +63,10 @@ class TFtisksl : public QDialog {
   TDsDatabase& database_;
 };
 
-// What the billing window calls for "Tisk složenek": the window with the month and the year, shown modally
-// and freed.
-void ShowSlipsWindow(QWidget* owner, const std::string& mesic, const std::string& rok);
-void ShowSlipsWindow(TDsDatabase& database, QWidget* owner, const std::string& mesic, const std::string& rok);
+// What the billing window calls for "Tisk složenek": the window with the month, the year and the run, shown
+// modally and freed.
+void ShowSlipsWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run);
+void ShowSlipsWindow(TDsDatabase& database, QWidget* owner, const std::string& mesic, const std::string& rok,
+                     FeedRun run);
 
 }  // namespace jidelna

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 class QLineEdit;
 class QPushButton;

@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "billing/payments/payments.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 class QGridLayout;
 class QLineEdit;

@@ -9,7 +9,7 @@
 #include "app/main_window/tform1.h"
 #include "billing/payments/tfzapla_controls.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 
 namespace jidelna {
 

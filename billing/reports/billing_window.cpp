@@ -1,8 +1,8 @@
 #include "billing/reports/billing_window.h"
 
 #include "billing/calculation/calculation.h"
-#include "dbf/dataset.h"
-#include "dbf/fields.h"
+#include "dbf/dataset/dataset.h"
+#include "dbf/dataset/fields.h"
 
 namespace jidelna {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dbf/dataset_dbf.h"
-#include "platform/report.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "platform/report/report.h"
 
 class QHBoxLayout;
 class QLineEdit;

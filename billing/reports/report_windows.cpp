@@ -1,9 +1,9 @@
 #include "billing/reports/report_windows.h"
 
 #include "app/settings/settings.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 namespace jidelna {
 

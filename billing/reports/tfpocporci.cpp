@@ -21,7 +21,7 @@
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {

@@ -14,7 +14,7 @@
 #include "billing/reports/report_windows.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/messages.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 
 namespace jidelna {
 

@@ -25,7 +25,7 @@
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/qt/push_button.h"
@@ -221,6 +221,8 @@ void TFvyucto::suiButton1Click() {
   }
   SetBillingRequest(calculation_, choice);
   Messages().ShowModal(calculation_);
+  // The payment files name their reference tables by the run that filled the feed, not by the box now.
+  lastRun_ = choice.jrz ? FeedRun::Deposit : FeedRun::Month;
 
   const BillingOutputs outputs = OutputsAfterRun(choice.variant);
   suiButton6->setEnabled(outputs.print);
@@ -248,7 +250,8 @@ void TFvyucto::OpenFollowOn(const BillingFollowOn& opener) {
     ShowInfo(NotAvailableText());
     return;
   }
-  RunDataAction([&] { opener(*this, FromQString(suiSpinEdit1->text()), FromQString(suiNumberEdit2->text())); });
+  RunDataAction(
+      [&] { opener(*this, FromQString(suiSpinEdit1->text()), FromQString(suiNumberEdit2->text()), lastRun_); });
 }
 
 void TFvyucto::suiButton2Click() { OpenFollowOn(FollowOnWindows().banka); }

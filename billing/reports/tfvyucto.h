@@ -7,8 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "dbf/dataset_dbf.h"
-#include "platform/report.h"
+#include "billing/payment_files/billing_month.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "platform/report/report.h"
 
 class QCheckBox;
 class QPushButton;
@@ -22,10 +23,12 @@ class RadioGroup;
 class TFdisketa;
 class TFtridy;
 
-// The payment-file windows of a run live in their own units; billing_wiring.cpp installs how each is
-// opened. `month` and `year` are the texts the billing window shows. An opener not installed leaves its
-// button saying that the function is not available yet.
-using BillingFollowOn = std::function<void(QWidget& owner, const std::string& month, const std::string& year)>;
+// The payment-file windows of a run live in their own units; program/billing_wiring.cpp installs how each is
+// opened. `month` and `year` are the texts the billing window shows, `run` the kind of the last run (its
+// "JRZ" box as it stood at "Generuj"). An opener not installed leaves its button saying that the function
+// is not available yet.
+using BillingFollowOn =
+    std::function<void(QWidget& owner, const std::string& month, const std::string& year, FeedRun run)>;
 struct BillingFollowOns {
   BillingFollowOn banka;   // "Soubor do banky"
   BillingFollowOn sporo;   // "Soubor do spořitelny"
@@ -98,6 +101,7 @@ class TFvyucto : public QDialog {
   int16_t skolniRokDo_;
   int pocetJidel_;
   bool sporozirOn_;
+  FeedRun lastRun_ = FeedRun::Month;
 };
 
 }  // namespace jidelna

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/dbf_api.h"
 #include "dbf/dbf_handle.h"
 #include "dbf/fuzz/table_input.h"

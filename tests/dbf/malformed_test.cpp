@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "tests/dbf/fixtures/malformed.h"
 
 namespace jidelna::test {

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "app/settings/tables.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "tools/lib/installation.h"
 #include "tools/lib/sample_school.h"

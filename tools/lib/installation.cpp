@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "app/settings/tables.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna {
 

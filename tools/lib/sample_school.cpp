@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/settings/tables.h"
-#include "dbf/database.h"
+#include "dbf/dataset/database.h"
 #include "dbf/datetime.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 
 namespace jidelna {
@@ -32,16 +32,18 @@ class Random {
 
 struct ClassRow {
   std::string trida;
+  std::string vars;  // the class's code in variable symbols: digits only, as banks accept nothing else
   std::string skupina;
   int priceHellers;
 };
 
 const std::vector<ClassRow>& Classes() {
   static const std::vector<ClassRow> classes = {
-      {"1A", "1", 1800}, {"1B", "1", 1800}, {"2A", "1", 1800}, {"2B", "1", 1800}, {"3A", "1", 1800},
-      {"3B", "1", 1800}, {"4A", "1", 1800}, {"5A", "2", 2000}, {"5B", "2", 2000}, {"6A", "3", 2200},
-      {"6B", "3", 2200}, {"7A", "3", 2200}, {"8A", "4", 2400}, {"8B", "4", 2400}, {"9A", "4", 2400},
-      {"9B", "4", 2400}, {"UC", "5", 2790}};
+      {"1A", "101", "1", 1800}, {"1B", "102", "1", 1800}, {"2A", "201", "1", 1800}, {"2B", "202", "1", 1800},
+      {"3A", "301", "1", 1800}, {"3B", "302", "1", 1800}, {"4A", "401", "1", 1800}, {"5A", "501", "2", 2000},
+      {"5B", "502", "2", 2000}, {"6A", "601", "3", 2200}, {"6B", "602", "3", 2200}, {"7A", "701", "3", 2200},
+      {"8A", "801", "4", 2400}, {"8B", "802", "4", 2400}, {"9A", "901", "4", 2400}, {"9B", "902", "4", 2400},
+      {"UC", "990", "5", 2790}};
   return classes;
 }
 
@@ -92,7 +94,7 @@ void FillClasses(TDsDatabase& db) {
     t.FieldByName("SAZBA").SetAsMoney(Money::FromHellers(c.priceHellers));
     t.FieldByName("SKUPINA").SetAsString(c.skupina);
     for (int i = 1; i <= 7; ++i) t.FieldByName("CENA" + std::to_string(i)).SetAsMoney(Money::FromHellers(i * 100));
-    t.FieldByName("VARS").SetAsString(c.trida.size() == 2 ? "0" + c.trida : c.trida);
+    t.FieldByName("VARS").SetAsString(c.vars);
     t.FieldByName("DPH").SetAsInteger(9);
     for (int k = 2; k <= 5; ++k)
       t.FieldByName("SAZBA" + std::to_string(k)).SetAsMoney(Money::FromHellers(600 + 100 * k));

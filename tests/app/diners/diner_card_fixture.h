@@ -12,7 +12,7 @@
 
 #include "app/diners/diner_card.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "tools/lib/installation.h"
 

@@ -9,12 +9,12 @@
 #include "app/diners/diner_card_save.h"
 #include "app/diners/diner_card_texts.h"
 #include "app/diners/diner_card_web.h"
-#include "app/exchange/web_error_log.h"
+#include "app/web/web_error_log.h"
 #include "app/settings/ini_file.h"
 #include "platform/clock.h"
 #include "platform/qt/scripted_messages.h"
 #include "tests/app/diners/diner_card_fixture.h"
-#include "tests/app/exchange/web_test_server.h"
+#include "tests/app/web/web_test_server.h"
 
 namespace jidelna {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "app/settings/tables.h"
 #include "app/maintenance/version_check.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/pracuji.h"

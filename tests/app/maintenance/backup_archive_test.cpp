@@ -74,6 +74,31 @@ TEST_F(BackupArchiveTest, SecondBackupOfTheDayReplacesTheArchive) {
   EXPECT_EQ(entries.size(), ExpectedSources().size());
 }
 
+// The backup gathers the passwords of jidelna.ini and the diners' personal data: its copies and the archive
+// are the user's alone, even where the sources and an earlier backup were readable by everyone.
+TEST_F(BackupArchiveTest, CopiesAndArchiveAreReadableByTheUserAlone) {
+  auto mode = [](const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  fs::permissions("jidelna.ini", fs::perms(0644));
+  fs::create_directories("copy");
+  std::ofstream("copy/jidelna.ini") << "earlier copy";
+  fs::permissions("copy/jidelna.ini", fs::perms(0644));
+  std::ofstream(target_ / "va130305.zip") << "earlier archive";
+  fs::permissions(target_ / "va130305.zip", fs::perms(0644));
+
+  const BackupResult result = ZalohujData(Utf8ToCp1250(target_.string()), "data20082009\\", Today());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(mode(result.archive), 0600u);
+  for (const auto& entry : fs::directory_iterator("copy")) {
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_EQ(mode(entry.path()), 0600u);
+  }
+  EXPECT_EQ(mode("jidelna.ini"), 0644u) << "the backup leaves the sources as they are";
+}
+
 TEST_F(BackupArchiveTest, FailuresAreToldInCzechAndLeaveTheEarlierArchiveWhole) {
   // How many writes a whole backup makes: the last one is the archive's.
   int writes = 0;

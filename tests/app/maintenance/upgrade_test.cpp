@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "platform/progress.h"
 

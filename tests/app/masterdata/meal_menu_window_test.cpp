@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <filesystem>
 
-#include "app/exchange/web_school_key.h"
+#include "app/web/web_school_key.h"
 #include "app/settings/ini_file.h"
 #include "app/masterdata/tfjidelnicek.h"
 #include "app/main_window/tform1.h"
@@ -18,7 +18,7 @@
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/qt/colour_box.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
 
 namespace jidelna {

@@ -3,10 +3,10 @@
 // day string, and the web server's checks before a save.
 #include "app/orders/class_cancellations.h"
 
-#include "app/exchange/terminal_marker.h"
-#include "app/exchange/web_connection.h"
-#include "app/exchange/web_query.h"
-#include "app/exchange/web_school_key.h"
+#include "app/terminal/terminal_marker.h"
+#include "app/web/web_connection.h"
+#include "app/web/web_query.h"
+#include "app/web/web_school_key.h"
 #include "app/orders/diner_orders.h"
 #include "platform/progress.h"
 #include "tests/app/orders/class_fixture.h"

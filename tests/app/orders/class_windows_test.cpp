@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <memory>
 
-#include "app/exchange/web_connection.h"
+#include "app/web/web_connection.h"
 #include "app/settings/ini_file.h"
 #include "app/masterdata/tftridy.h"
 #include "app/orders/class_cancellations.h"
@@ -20,7 +20,7 @@
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/qt/colour_box.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "tests/app/class_picker_answers.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange/terminal_exchange.h"
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_exchange.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/orders/diner_orders.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/progress.h"
-#include "tests/app/exchange/fixtures/terminal_fake.h"
-#include "tests/app/exchange/fixtures/terminal_school.h"
+#include "tests/app/terminal/fixtures/terminal_fake.h"
+#include "tests/app/terminal/fixtures/terminal_school.h"
 
 namespace jidelna::test {
 

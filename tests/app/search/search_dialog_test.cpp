@@ -17,7 +17,7 @@
 #include "app/search/diner_picker.h"
 #include "app/search/search.h"
 #include "app/settings/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/scripted_messages.h"

@@ -1,6 +1,7 @@
 #include "app/settings/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -205,6 +206,41 @@ TEST_F(IniFileTest, UnreadableFileIsNeverOverwritten) {
   ini.WriteString("S", "other", "x");
   EXPECT_THROW(ini.UpdateFile(), EIniFileError);
   EXPECT_EQ(ReadBytes(), "[S]\r\nk=precious\r\n");
+}
+
+mode_t ModeOf(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// The settings hold passwords: a file the office protected stays protected when a window saves into it,
+// also where jidelna.ini is a symbolic link to a file kept elsewhere, and a new file is private.
+TEST_F(IniFileTest, ASaveKeepsTheFilesModeAndItsSymbolicLink) {
+  IniFile fresh(path_);
+  fresh.WriteString("LogON", "heslo", "tajne");
+  fresh.UpdateFile();
+  EXPECT_EQ(ModeOf(path_), 0600u);
+
+  for (mode_t mode : {0600, 0640}) {
+    fs::permissions(path_, fs::perms(mode));
+    IniFile ini(path_);
+    ini.WriteString("TFskola", "suiEdit1_Text", "Skola " + std::to_string(mode));
+    ini.UpdateFile();
+    EXPECT_EQ(ModeOf(path_), mode) << std::oct << ModeOf(path_);
+  }
+
+  fs::create_directories(dir_ / "shared");
+  const fs::path real = dir_ / "shared" / "jidelna.ini";
+  fs::rename(path_, real);
+  fs::create_symlink(real, path_);
+  IniFile linked(path_);
+  linked.WriteString("TFskola", "suiEdit1_Text", "Linked");
+  linked.UpdateFile();
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(ModeOf(real), 0640u);
+  EXPECT_EQ(IniFile(real.string()).ReadString("TFskola", "suiEdit1_Text", ""), "Linked");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "shared"), fs::directory_iterator()), 1);
 }
 
 }  // namespace

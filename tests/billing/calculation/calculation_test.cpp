@@ -30,8 +30,8 @@ CalculationRequest Month(int mode, int month = 10, int year = 2012) {
   return r;
 }
 
-// Amount due per diner and meal kind: (serving days - days with any state) x price + regular payment
-// - deposit of its month, written to the feed and to JIDLO.CASTKA.
+// Amount due per diner and meal kind: (serving days - serving days with any state, never below none) x
+// price + regular payment - deposit of its month, written to the feed and to JIDLO.CASTKA.
 TEST_F(BillingTest, AmountDuePerDinerAndMealKind) {
   struct Case {
     const char* what;
@@ -45,9 +45,9 @@ TEST_F(BillingTest, AmountDuePerDinerAndMealKind) {
       {"eats every day", 1, "", "", 0, 0, 0, 20, 0, 20, 50000},
       {"three days cancelled", 1, Days({2, 3, 4}), "", 0, 0, 0, 20, 3, 17, 42500},
       {"every state counts", 1, "XTiS", "", 0, 0, 0, 20, 4, 16, 40000},
-      {"weekend and day 31 count too", 1, Days({6, 31}), "", 0, 0, 0, 20, 2, 18, 45000},
-      {"more states than serving days", 1, std::string(22, 'X'), "", 40000, 0, 0, 20, 22, -2, 35000},
-      {"all cancelled, deposit this month", 1, std::string(20, 'X'), "", 40000, 100000, 10, 20, 20, 0, -60000},
+      {"a weekend state cancels nothing", 1, Days({2, 6, 7}), "", 0, 0, 0, 20, 1, 19, 47500},
+      {"more cancelled days than typed serving days", 1, std::string(31, 'X'), "", 40000, 0, 0, 20, 20, 0, 40000},
+      {"all cancelled, deposit this month", 1, std::string(31, 'X'), "", 40000, 100000, 10, 20, 20, 0, -60000},
       {"deposit of another month", 1, "", "", 0, 100000, 11, 20, 0, 20, 50000},
       {"not registered", 1, Days({2}), "Z", 40000, 0, 0, 0, 0, 0, 40000},
       {"meal kind 2 without the regular payment", 2, Days({2, 3}), "", 40000, 0, 0, 20, 2, 18, 18000},
@@ -76,6 +76,56 @@ TEST_F(BillingTest, AmountDuePerDinerAndMealKind) {
     EXPECT_EQ(r->M("KC"), Kc(c.kcHellers));
     EXPECT_EQ(r->S("SLOVY"), CastkaSlovy(Kc(c.kcHellers)).substr(0, 40));
     EXPECT_EQ(StoredAmount(id, 10, c.kind), Kc(c.kcHellers));
+  }
+}
+
+// Only a day state on a serving day cancels a portion: not one on a weekend (unless the canteen cooks at
+// weekends), on a holiday or on a day the month does not have. The VAT report's issued portions and the
+// day counts keep the same rule.
+TEST_F(BillingTest, OnlyStatesOnServingDaysCancelPortions) {
+  AddHoliday(16, 11);  // a Friday in 2012
+  SetServingDays(11, 21);
+  AddDiner({.id = 1, .ucet = "123", .kodBanky = "0100", .dph = 20});
+  // Saturday 3, Sunday 4, the holiday and 31 November cancel nothing; Monday 5 is cancelled.
+  std::string codes(31, ' ');
+  for (int day : {3, 6, 31}) codes[day - 1] = 'A';  // issued at the standard rate
+  for (int day : {7, 16}) codes[day - 1] = 'D';     // issued at the reduced rate
+  AddMonth({.id = 1, .mesic = 11, .states = Days({3, 4, 5, 16, 31}), .codes = codes});
+
+  struct Case {
+    bool jidlaVikend;
+    int64_t odhlasek, pocet, kcHellers, dni19, dni9, dayCelkem, dayOdhlasek;
+  } cases[] = {
+      {false, 1, 20, 50000, 1, 1, 1, 1},
+      {true, 3, 18, 45000, 2, 1, 3, 3},  // the weekend is served: its states cancel
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jidlaVikend ? "weekend meals" : "no weekend meals");
+    CalculationEnvironment env;
+    env.jidlaVikend = c.jidlaVikend;
+    env.vatBasis = 1;  // "Vydáno"
+    auto rows = Run(Month(rzBanky, 11), env);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].I("CELKEM"), 21);
+    EXPECT_EQ(rows[0].I("ODHLASEK"), c.odhlasek);
+    EXPECT_EQ(rows[0].I("POCET"), c.pocet);
+    EXPECT_EQ(rows[0].M("KC"), Kc(c.kcHellers));
+    EXPECT_EQ(StoredAmount(1, 11, 1), Kc(c.kcHellers));
+
+    rows = Run(Month(rzDph, 11), env);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].I("DNI19"), c.dni19);
+    EXPECT_EQ(rows[0].I("DNI9"), c.dni9);
+
+    CalculationRequest days;
+    days.Rezim = rzPorceSkupiny;
+    days.DatumOd = EncodeDate(2012, 11, 3);
+    days.DatumDo = EncodeDate(2012, 11, 5);
+    rows = Run(days, env);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].I("CELKEM"), c.dayCelkem);
+    EXPECT_EQ(rows[0].I("ODHLASEK"), c.dayOdhlasek);
+    EXPECT_EQ(rows[0].I("POCET"), 0);
   }
 }
 
@@ -436,7 +486,8 @@ TEST_F(BillingTest, ClassOverviewDayStringAndUnregisteredRows) {
   auto rows = Run(request);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].S("DNI"), "X-T" + std::string(28, '-'));
-  EXPECT_EQ(rows[0].I("POCET"), -2);  // no serving days are read in this mode
+  EXPECT_EQ(rows[0].I("ODHLASEK"), 2);
+  EXPECT_EQ(rows[0].I("POCET"), 0);  // no serving days are read in this mode, and portions never go below none
   EXPECT_EQ(rows[1].I("ID"), 3);
   EXPECT_EQ(rows[1].S("DNI"), "");
   request.Rozdelit = 2;
@@ -482,16 +533,17 @@ TEST_F(BillingTest, DinerListShowsTheDepositStillToCome) {
 TEST_F(BillingTest, SettingsOfTheRunComeFromTheSettingsFile) {
   const fs::path previous = fs::current_path();
   fs::current_path(folder_);
-  CalculationEnvironment env = ReadCalculationEnvironment(2, true);
+  CalculationEnvironment env = ReadCalculationEnvironment(2, true, true);
   EXPECT_EQ(env.pocetJidel, 2);
   EXPECT_TRUE(env.sporozirOn);
+  EXPECT_TRUE(env.jidlaVikend);
   EXPECT_EQ(env.vatBasis, 0);
   EXPECT_EQ(env.otherPricesMealKind, "1");
   {
     std::ofstream ini(folder_ / "jidelna.ini");
     ini << "[TFdenik]\r\nsuiComboBoxDPH_ItemIndex=1\r\nsuiSpinEditCisloJidla_Value=3\r\n";
   }
-  env = ReadCalculationEnvironment(1, false);
+  env = ReadCalculationEnvironment(1, false, false);
   EXPECT_EQ(env.vatBasis, 1);
   EXPECT_EQ(env.otherPricesMealKind, "3");
   fs::current_path(previous);

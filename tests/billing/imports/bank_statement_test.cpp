@@ -9,8 +9,10 @@
 
 #include "billing/imports/bank_statement.h"
 #include "billing/imports/tfzbanky.h"
+#include "billing/payment_files/bank_orders.h"
 #include "tests/billing/billing_fixture.h"
 #include "payment_import_fixture.h"
+#include "tests/billing/payment_files/payment_file_fixture.h"
 #include "platform/codec_qt.h"
 
 namespace jidelna::billing_test {
@@ -104,7 +106,7 @@ class BankStatementTest : public PaymentImportTest<BillingTest> {
 };
 
 TEST_F(BankStatementTest, MatchedPaymentsAreRecordedAndEveryTransactionGetsItsStatus) {
-  // Diner 3 already has a payment recorded by hand; the sibling payment replaces it.
+  // Diner 3 already has a payment recorded by hand: it stays, its sibling gets its own share.
   for (int id = 1; id <= 7; ++id) AddMonth({.id = id, .uhrazeno = id == 3 ? Kc(10000) : Kc(0)});
   MakeReference("KB1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000), .jmeno = "Novák Adam"},
                                {.id = 2, .ownId = 2, .vs = "121010102", .kc = Kc(52000)},
@@ -127,11 +129,11 @@ TEST_F(BankStatementTest, MatchedPaymentsAreRecordedAndEveryTransactionGetsItsSt
   const StatementImport result = Import("vypis01.GPC");
   ASSERT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
   EXPECT_EQ(result.moveError, "");
-  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", "neni soubor KB", "neni soubor KB",
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", " uhr. 100", "neni soubor KB", "neni soubor KB",
                                                   "rozdil Kc v souctu", "ok", "nenasel VS", "ok"}));
   EXPECT_EQ(Paid(1), std::make_pair(Kc(52000), std::string("05.11.2012")));
   EXPECT_EQ(Paid(2), std::make_pair(Kc(52000), std::string("05.11.2012")));
-  EXPECT_EQ(Paid(3), std::make_pair(Kc(52000), std::string("05.11.2012")));  // replaced, not 620
+  EXPECT_EQ(Paid(3), std::make_pair(Kc(10000), std::string("")));  // kept, not replaced
   EXPECT_EQ(Paid(4), std::make_pair(Kc(0), std::string("")));
   EXPECT_EQ(Paid(5), std::make_pair(Kc(-6000), std::string("05.11.2012")));
   EXPECT_EQ(Paid(6).first, Kc(10000));
@@ -158,6 +160,89 @@ TEST_F(BankStatementTest, MatchedPaymentsAreRecordedAndEveryTransactionGetsItsSt
   ASSERT_TRUE(Import("vypis02.gpc").ok);
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"05.11.12 uhr. 520"}));
   EXPECT_EQ(Paid(1), std::make_pair(Kc(52000), std::string("05.11.2012")));
+}
+
+// The same statement again (a sibling account included) finds every month paid and records nothing, and
+// a payment recorded by hand is never replaced.
+TEST_F(BankStatementTest, AStatementImportedTwiceRecordsNothingTheSecondTime) {
+  for (int id = 1; id <= 4; ++id) AddMonth({.id = id});
+  MakeReference("KB1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)},
+                               {.id = 2, .ownId = 2, .vs = "121010102", .kc = Kc(52000)},
+                               {.id = 2, .ownId = 3, .vs = "121010102", .kc = Kc(30000)},
+                               {.id = 4, .vs = "121010104", .kc = Kc(10000)}});
+  const std::vector<std::string> statement = {Line075({.vs10 = "0121010101", .hellers = 52000}),
+                                              Line075({.vs10 = "0121010102", .hellers = 82000}),
+                                              Line075({.vs10 = "0121010104", .hellers = 10000})};
+  WriteLines(folder_ / "vypisy" / "v1.gpc", statement);
+  ASSERT_TRUE(Import("v1.gpc").ok);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", "ok"}));
+  EXPECT_EQ(Paid(2), std::make_pair(Kc(52000), std::string("05.11.2012")));
+  EXPECT_EQ(Paid(3), std::make_pair(Kc(30000), std::string("05.11.2012")));
+
+  // The office corrects diner 3 by hand; then the statement comes again under another name.
+  {
+    TDsDbfTable t;
+    Open(t, CanteenTable::Jidlo);
+    ASSERT_TRUE(t.Locate(keys::kMonthOrder, {Variant(int64_t{3}), Variant(int64_t{10}), Variant(std::string("1"))}));
+    t.Edit();
+    t.FieldByName("UHRAZENO").SetAsMoney(Kc(25000));
+    t.Post();
+  }
+  std::vector<std::string> again = statement;
+  for (std::string& line : again) line.replace(122, 6, "071112");
+  WriteLines(folder_ / "vypisy" / "v2.gpc", again);
+  ASSERT_TRUE(Import("v2.gpc").ok);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"05.11.12 uhr. 520", "05.11.12 uhr. 770", "05.11.12 uhr. 100"}));
+  EXPECT_EQ(Paid(1), std::make_pair(Kc(52000), std::string("05.11.2012")));
+  EXPECT_EQ(Paid(2), std::make_pair(Kc(52000), std::string("05.11.2012")));
+  EXPECT_EQ(Paid(3), std::make_pair(Kc(25000), std::string("05.11.2012")));
+  EXPECT_EQ(Paid(4), std::make_pair(Kc(10000), std::string("05.11.2012")));
+}
+
+// A deposit run's bank file keeps its own reference table: the month's statement still matches what the
+// month's file collected, and a deposit symbol is known as a deposit of its diner.
+TEST_F(BankStatementTest, MonthAndDepositBankFilesAreBothMatchedAfterwards) {
+  fs::create_directory("out");
+  SetServingDays(10, 20);
+  AddDiner({.id = 1, .jmeno = Utf8ToCp1250("Novák Adam"), .cislo = 1, .ucet = "123456789", .kodBanky = "0100",
+            .jrZaloha = Kc(100000), .jrzMesic = 6});
+  AddDiner({.id = 2, .cislo = 2, .ucet = "987654321", .kodBanky = "0300"});
+  AddMonth({.id = 1});
+  AddMonth({.id = 2});
+  BankFileSettings settings;
+  settings.schoolAccount = "2000145399/0800";
+  auto makeFile = [&](FeedRun run) {
+    CalculationRequest request;
+    request.Rezim = rzBanky;
+    request.VypMesic = 10;
+    request.VypRok = 2012;
+    request.SJrz = run == FeedRun::Deposit ? 1 : 0;
+    Run(request);
+    PrepareBankFeed(db_, settings);
+    const BankFilesResult made = WriteBankFiles(db_, settings, 10, 2012, run, "out", EncodeDate(2012, 10, 31));
+    ASSERT_TRUE(made.ok) << Cp1250ToUtf8(made.error);
+  };
+  makeFile(FeedRun::Month);
+  const std::string monthTable = Bytes("kb/KB1210.dbf");
+  makeFile(FeedRun::Deposit);
+  EXPECT_EQ(Bytes("kb/KB1210.dbf"), monthTable);
+  ASSERT_TRUE(fs::exists("kb/KBJ1210.dbf"));
+  EXPECT_NE(Bytes("out/abo1031.kpc").find("123456789 100000 9121010101 01000558 1"), std::string::npos);
+
+  WriteLines(folder_ / "vypisy" / "v.gpc", {Line075({.vs10 = "0121010101", .hellers = 50000}),
+                                            Line075({.vs10 = "0121010102", .hellers = 50000}),
+                                            Line075({.vs10 = "9121010101", .hellers = 100000}),
+                                            Line075({.vs10 = "9121010102", .hellers = 100000})});
+  const StatementImport result = Import("v.gpc");
+  ASSERT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", "zaloha JRZ zaplacena", "rozdil Kc v souctu"}));
+  EXPECT_EQ(Paid(1), std::make_pair(Kc(50000), std::string("05.11.2012")));  // the deposit is not a month's payment
+  EXPECT_EQ(Paid(2), std::make_pair(Kc(50000), std::string("05.11.2012")));
+  const std::vector<FeedRecord> rows = ReadFeed();
+  EXPECT_EQ(rows[2].I("ID"), 1);
+  EXPECT_EQ(rows[2].S("JMENO"), Utf8ToCp1250("Novák Adam"));
+  EXPECT_EQ(rows[2].M("CASTKA"), Kc(100000));
+  EXPECT_EQ(rows[2].M("UHRAZENO"), Kc(100000));
 }
 
 TEST_F(BankStatementTest, AMalformedStatementIsRefusedWholeAndNothingIsWritten) {
@@ -196,6 +281,39 @@ TEST_F(BankStatementTest, AMalformedStatementIsRefusedWholeAndNothingIsWritten) 
     EXPECT_EQ(ReadFeed().size(), feedRows);
     EXPECT_TRUE(fs::exists("vypisy/zly.gpc"));
     EXPECT_FALSE(fs::exists("gpc/zly.gpc"));
+  }
+}
+
+// A file without a single "075" record is no statement: refused, the protocol kept and the file left where
+// it is.
+TEST_F(BankStatementTest, AFileWithoutTransactionsIsRefusedAndLeftInPlace) {
+  AddMonth({.id = 1});
+  MakeReference("KB1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)}});
+  std::string utf16 = "\xFF\xFE";
+  for (char c : Line075({.vs10 = "0121010101", .hellers = 52000}) + "\r\n") utf16 += std::string{c, '\0'};
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"empty", ""},
+               {"UTF-16", utf16},
+               {"header only", "0740000019200014539900000000000000000000000000000000000000000000\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      TDsDbfTable t;
+      Open(t, CanteenTable::Disketa);
+      t.AppendRecord({Variant(int64_t{42})});
+    }
+    const size_t feedRows = ReadFeed().size();
+    std::ofstream(folder_ / "vypisy" / "cizi.gpc", std::ios::binary) << c.bytes;
+    const StatementImport result = Import("cizi.gpc");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind(Utf8ToCp1250("Soubor cizi.gpc neobsahuje žádnou platbu"), 0), 0u)
+        << Cp1250ToUtf8(result.error);
+    EXPECT_EQ(ReadFeed().size(), feedRows);
+    EXPECT_EQ(Paid(1).first, Kc(0));
+    EXPECT_TRUE(fs::exists("vypisy/cizi.gpc"));
+    EXPECT_FALSE(fs::exists("gpc/cizi.gpc"));
   }
 }
 

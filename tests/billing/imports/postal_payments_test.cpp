@@ -204,6 +204,71 @@ TEST_F(PostalPaymentsTest, AMalformedFileIsRefusedWholeAndNothingIsWritten) {
   }
 }
 
+// A file without a single payment is no payment file: refused, the protocol kept and the file left where
+// it is.
+TEST_F(PostalPaymentsTest, AFileWithoutPaymentsIsRefusedAndLeftInPlace) {
+  AddMonth({.id = 1});
+  MakeSlips("SLO1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)}});
+  std::string utf16 = "\xFF\xFE";
+  for (char c : PaymentLine({.vs = "121010101"}) + "\r\n") utf16 += std::string{c, '\0'};
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"empty", ""}, {"UTF-16", utf16}, {"another text", "1HLAVICKA 05.11.2012\r\n9KONEC\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      TDsDbfTable t;
+      Open(t, CanteenTable::Disketa);
+      t.AppendRecord({Variant(int64_t{42})});
+    }
+    const size_t feedRows = ReadFeed().size();
+    std::ofstream(folder_ / "slozenky" / "cizi.txt", std::ios::binary) << c.bytes;
+    const PostalImport result = Import("cizi.txt");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind(U("Soubor cizi.txt neobsahuje žádnou úhradu"), 0), 0u) << Cp1250ToUtf8(result.error);
+    EXPECT_EQ(ReadFeed().size(), feedRows);
+    EXPECT_EQ(Paid(1).first, Kc(0));
+    EXPECT_TRUE(fs::exists("slozenky/cizi.txt"));
+    EXPECT_FALSE(fs::exists("pslo/cizi.txt"));
+  }
+}
+
+// Slips of a deposit run keep their own reference table: the month's payments still match the month's
+// slips, a deposit symbol is known as its diner's deposit, and the same file again records nothing.
+TEST_F(PostalPaymentsTest, MonthAndDepositSlipsAreBothMatchedAfterwards) {
+  SetServingDays(10, 20);
+  AddDiner({.id = 1, .jmeno = U("Novák Adam"), .ucet = "*", .jrZaloha = Kc(100000), .jrzMesic = 6});
+  AddMonth({.id = 1});
+  for (FeedRun run : {FeedRun::Month, FeedRun::Deposit}) {
+    CalculationRequest request;
+    request.Rezim = rzSlozenky;
+    request.VypMesic = 10;
+    request.VypRok = 2012;
+    request.SJrz = run == FeedRun::Deposit ? 1 : 0;
+    Run(request);
+    ASSERT_TRUE(PrepareSlips(db_, 10, 2012, run).ok);
+  }
+  ASSERT_TRUE(fs::exists("slo/SLO1210.dbf"));
+  ASSERT_TRUE(fs::exists("slo/SLOJ1210.dbf"));
+
+  const std::vector<std::string> file = {PaymentLine({.vs = "121010101", .amount = "500.00"}),
+                                         PaymentLine({.vs = "9121010101", .amount = "1000.00"})};
+  WriteLines(folder_ / "slozenky" / "p1.txt", file);
+  ASSERT_TRUE(Import("p1.txt").ok);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "zaloha JRZ zaplacena"}));
+  EXPECT_EQ(Paid(1), std::make_pair(Kc(50000), std::string("05.11.2012")));
+  const std::vector<FeedRecord> rows = ReadFeed();
+  EXPECT_EQ(rows[1].I("ID"), 1);
+  EXPECT_EQ(rows[1].S("JMENO"), U("Novák Adam"));
+  EXPECT_EQ(rows[1].M("CASTKA"), Kc(100000));
+
+  WriteLines(folder_ / "slozenky" / "p2.txt", file);
+  ASSERT_TRUE(Import("p2.txt").ok);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"jiz UHRAZENO 5.11.2012", "zaloha JRZ zaplacena"}));
+  EXPECT_EQ(Paid(1), std::make_pair(Kc(50000), std::string("05.11.2012")));
+}
+
 TEST_F(PostalPaymentsTest, MissingFoldersOrHeldTablesWriteNothingAndAFileInPsloStaysThere) {
   AddMonth({.id = 1});
   MakeSlips("SLO1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)}});
@@ -268,7 +333,7 @@ TEST_F(PostalPaymentsTest, SlipsPrintedThenPaidAtThePostOffice) {
   request.VypMesic = 10;
   request.VypRok = 2012;
   Run(request, env);
-  ASSERT_TRUE(PrepareSlips(db_, 10, 2012).ok);
+  ASSERT_TRUE(PrepareSlips(db_, 10, 2012, FeedRun::Month).ok);
 
   WriteLines(folder_ / "slozenky" / "p.txt", {PaymentLine({.vs = "121010101", .amount = "520.00"})});
   ASSERT_TRUE(Import("p.txt").ok);

@@ -7,11 +7,12 @@
 
 #include "app/settings/ini_file.h"
 #include "app/main_window/tform1.h"
-#include "billing/billing_wiring.h"
+#include "program/billing_wiring.h"
 #include "billing/reports/tfvyucto.h"
 #include "billing/payment_files/bank_orders.h"
 #include "billing/payment_files/tfbanka.h"
 #include "tests/billing/billing_fixture.h"
+#include "tools/lib/sample_school.h"
 #include "payment_file_fixture.h"
 #include "platform/codec_qt.h"
 
@@ -68,7 +69,7 @@ class BankOrdersTest : public BillingTest {
     t.Post();
   }
 
-  BankFilesResult Write() { return WriteBankFiles(db_, settings_, 10, 2012, "out", EncodeDate(2012, 10, 31)); }
+  BankFilesResult Write() { return WriteBankFiles(db_, settings_, 10, 2012, FeedRun::Month, "out", EncodeDate(2012, 10, 31)); }
 
   // The reference table's rows: ID, VS, OBJ1, OBJ3, KC.
   std::vector<std::tuple<int, std::string, int, int, Money>> Reference(const std::string& name = "KB1210.dbf") {
@@ -195,7 +196,8 @@ TEST_F(BankOrdersTest, SchoolAtBank2010GetsRefundsAndCollectionsInSeparateFiles)
 TEST_F(BankOrdersTest, SiblingsOnOneAccountShareOneOrderOnlyWhenSummingIsOn) {
   for (bool sum : {true, false}) {
     SCOPED_TRACE(sum ? "summing" : "each diner");
-    ASSERT_TRUE(fs::remove_all("out") >= 0 && fs::create_directory("out"));
+    fs::remove_all("out");
+    ASSERT_TRUE(fs::create_directory("out"));
     {
       TDsDbfTable t;
       t.SetDatabase(&db_);
@@ -269,13 +271,65 @@ TEST_F(BankOrdersTest, WrongFoldersOrSettingsWriteNothing) {
     fs::create_directory("kb");
     settings_.dueDay = "15";
     c.arrange();
-    const BankFilesResult result = WriteBankFiles(db_, settings_, 10, 2012, c.target, EncodeDate(2012, 10, 31));
+    const BankFilesResult result = WriteBankFiles(db_, settings_, 10, 2012, FeedRun::Month, c.target, EncodeDate(2012, 10, 31));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error.rfind(U(c.message), 0), 0u) << Cp1250ToUtf8(result.error);
     EXPECT_TRUE(FilesIn("out").empty());
     EXPECT_FALSE(fs::exists("kb/KB1210.dbf"));
     EXPECT_FALSE(fs::exists("abo.txt"));
   }
+}
+
+// A bank refuses a whole file for one field with a letter in it: the file is not made, nothing is written
+// and every diner to correct is named.
+TEST_F(BankOrdersTest, DataTheBankWouldRefuseStopsTheFileAndNamesTheDiners) {
+  // A class whose code for the symbols has a letter, billed as usual.
+  AddClass("3C", "03C", "3");
+  SetServingDays(10, 20);
+  AddDiner({.id = 5, .jmeno = U("Říha Jan"), .trida = "3C", .cislo = 4, .ucet = "19-123456789", .kodBanky = "0100"});
+  AddMonth({.id = 5});
+  CalculationRequest request;
+  request.Rezim = rzBanky;
+  request.VypMesic = 10;
+  request.VypRok = 2012;
+  Run(request);
+  AddFeed({.id = 1, .kc = Kc(100), .ucet = "19-2000145399"});           // fine, with a prefix
+  AddFeed({.id = 2, .kc = Kc(100), .ucet = "12345678901"});             // eleven digits
+  AddFeed({.id = 3, .kc = Kc(100), .kodBanky = "01"});
+  AddFeed({.id = 4, .kc = Kc(100), .ucet = "1234567-1", .vs = " "});  // a class without its code: no symbol
+  AddFeed({.id = 6, .kc = Kc(0), .ucet = "nic"});                       // no order: not checked
+  PrepareBankFeed(db_, settings_);
+
+  const BankFilesResult result = Write();
+  EXPECT_FALSE(result.ok);
+  const std::string error = Cp1250ToUtf8(result.error);
+  EXPECT_TRUE(error.starts_with("Soubor do banky nelze vytvořit")) << error;
+  for (const char* line : {"\n3C#Říha Jan: variabilní symbol \"121003C04\"\n", "\n1A#Diner 2: účet \"12345678901\"\n",
+                           "\n1A#Diner 3: kód banky \"01\"\n",
+                           "\n1A#Diner 4: účet \"1234567-1\", variabilní symbol \"\"\n"})
+    EXPECT_NE(error.find(line), std::string::npos) << line << " in " << error;
+  EXPECT_EQ(error.find("Diner 1"), std::string::npos);
+  EXPECT_EQ(error.find("Diner 6"), std::string::npos);
+  EXPECT_TRUE(FilesIn("out").empty());
+  EXPECT_FALSE(fs::exists("kb/KB1210.dbf"));
+  EXPECT_FALSE(fs::exists("abo.txt"));
+  EXPECT_TRUE(messages_.Texts().empty());
+}
+
+TEST_F(BankOrdersTest, TheSampleSchoolsBankFileIsMade) {
+  const fs::path dir = MakeDataDirectory(folder_ / "sample", 2008);
+  FillSampleSchool(dir, {.diners = 60});
+  TDsDatabase sample;
+  sample.SetDatabaseName(dir.string());
+  CalculationRequest request;
+  request.Rezim = rzBanky;
+  request.VypMesic = 10;
+  request.VypRok = 2008;
+  Calculation(sample, request, {}).Run();
+  ASSERT_GT(PrepareBankFeed(sample, settings_).rows, 0);
+  const BankFilesResult result =
+      WriteBankFiles(sample, settings_, 10, 2008, FeedRun::Month, "out", EncodeDate(2008, 10, 31));
+  EXPECT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
 }
 
 TEST_F(BankOrdersTest, WindowShowsTheCountsAndWritesTheFilesIntoTheChosenFolder) {
@@ -302,6 +356,47 @@ TEST_F(BankOrdersTest, WindowShowsTheCountsAndWritesTheFilesIntoTheChosenFolder)
   EXPECT_EQ(FilesIn("out"), (std::vector<std::string>{"abo1031.kpc", "abo1101.kpc"}));
   EXPECT_EQ(messages_.Texts(), (std::vector<std::string>{U("Součet dávky č. 1 je 1,00 Kč"),
                                                          U("Součet dávky č. 2 je 2,00 Kč"), U("Soubor vytvořen.")}));
+}
+
+// A batch size or due day that is not a number stops the window before it touches the feed, instead of
+// quietly becoming the default.
+TEST_F(BankOrdersTest, SettingsThatAreNotNumbersStopTheWindow) {
+  EXPECT_EQ(ReadBankFileSettings().maxRows, 180);  // no settings at all: the defaults
+  EXPECT_EQ(ReadBankFileSettings().error, "");
+  AddFeed({.id = 1, .kc = Kc(100)});
+  AddFeed({.id = 1, .kc = Kc(50)});  // meal kind 2: the feed is not regrouped
+  const struct {
+    const char* key;
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"suiNumberEdit4_Text", "sto", "Max. řádků v souboru v nastavení školy musí být celé číslo, je tam: sto"},
+      {"suiNumberEdit4_Text", "", "Max. řádků v souboru v nastavení školy musí být celé číslo, je tam: "},
+      {"suiNumberEdit1_Text", "15.", "Den splatnosti v nastavení školy musí být číslo od 1 do 31, je tam: 15."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove("jidelna.ini");
+    {
+      IniFile ini((folder_ / "jidelna.ini").string());
+      ini.WriteString("TFskola", c.key, c.value);
+      ini.UpdateFile();
+    }
+    messages_.Clear();
+    TFbanka window(db_);
+    window.Mesic = "10";
+    window.Rok = "2012";
+    messages_.OnModal([&](QDialog&) {
+      EXPECT_FALSE(window.suiButton1->isEnabled());
+      EXPECT_EQ(window.suiEditPocetSouboru->text(), "");
+    });
+    messages_.ShowModal(window);
+    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{U(c.message)});
+    TDsDbfTable feed;
+    feed.SetDatabase(&db_);
+    feed.SetTableName("DISKETA.DBF");
+    feed.Open();
+    EXPECT_EQ(feed.RecordCount(), 2);
+  }
 }
 
 TEST_F(BankOrdersTest, WindowRefusesAFeedHeldElsewhere) {
@@ -334,7 +429,7 @@ TEST_F(BankOrdersTest, BillingWindowOpensTheBankFileWindowWithItsMonthAndTheMenu
     EXPECT_EQ(banka->Rok, "2012");
     EXPECT_EQ(banka->suiEditPocetVet->text(), "1");
   });
-  FollowOnWindows().banka(form, "10", "2012");
+  FollowOnWindows().banka(form, "10", "2012", FeedRun::Month);
   EXPECT_EQ(messages_.ModalWindows(), (std::vector<std::string>{"TFbanka"}));
   FollowOnWindows() = {};
 }

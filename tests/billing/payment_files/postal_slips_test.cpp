@@ -7,7 +7,7 @@
 #include "app/settings/ini_file.h"
 #include "app/settings/settings.h"
 #include "app/main_window/tform1.h"
-#include "billing/billing_wiring.h"
+#include "program/billing_wiring.h"
 #include "billing/calculation/amount_words.h"
 #include "billing/payment_files/postal_slips.h"
 #include "billing/payment_files/tftisksl.h"
@@ -32,10 +32,10 @@ class PostalSlipsTest : public BillingWindowTest {
     AddMonth({.id = 1, .kind = 1, .sazba = Kc(1500)});
     AddMonth({.id = 1, .kind = 2, .sazba = Kc(1100)});
     AddDiner({.id = 2, .jmeno = U("Bílá Eva"), .trida = "1A", .cislo = 2, .ucet = "*"});
-    AddMonth({.id = 2, .kind = 1, .states = std::string(20, 'X')});
+    AddMonth({.id = 2, .kind = 1, .states = std::string(31, 'X')});
     AddDiner({.id = 3, .jmeno = "Cibulka", .trida = "2B", .cislo = 1, .ucet = "*", .jrZaloha = Kc(100000),
               .jrzMesic = 10});
-    AddMonth({.id = 3, .kind = 1, .states = std::string(20, 'X')});
+    AddMonth({.id = 3, .kind = 1, .states = std::string(31, 'X')});
     AddDiner({.id = 4, .jmeno = "Banka", .trida = "1A", .cislo = 3, .ucet = "123", .kodBanky = "0100"});
     AddMonth({.id = 4, .kind = 1});
     CalculationEnvironment env;
@@ -126,7 +126,7 @@ TEST_F(PostalSlipsTest, OneSlipPerDinerWithTheAmountInWordsAndTheReferenceTable)
     window.suiComboBox1->setCurrentIndex(2);
     window.suiButton4->click();
   });
-  ShowSlipsWindow(db_, nullptr, "10", "2012");
+  ShowSlipsWindow(db_, nullptr, "10", "2012", FeedRun::Month);
   EXPECT_EQ(messages_.ModalWindows(),
             (std::vector<std::string>{"TFtisksl", "TReportPreview", "TReportPreview"}));
   EXPECT_TRUE(messages_.Texts().empty());
@@ -169,26 +169,43 @@ TEST_F(PostalSlipsTest, OneSlipPerDinerWithTheAmountInWordsAndTheReferenceTable)
   // The printer choice is kept for the next time.
   EXPECT_EQ(IniFile(SettingsFilePath()).ReadString("TFtisksl", "suiComboBox1_ItemIndex", ""), "2");
   messages_.OnModal([](QDialog& w) { EXPECT_EQ(static_cast<TFtisksl&>(w).suiComboBox1->currentIndex(), 2); });
-  ShowSlipsWindow(db_, nullptr, "10", "2012");
+  ShowSlipsWindow(db_, nullptr, "10", "2012", FeedRun::Month);
 
   // Shown again (as after a deposit run of the month) the table is replaced; the slips stay the same.
   EXPECT_EQ(ReadReference("SLO1210.dbf").size(), 3u);
   EXPECT_EQ(ReadFeed().size(), 3u);
 }
 
-TEST_F(PostalSlipsTest, WithoutTheSloFolderNothingChangesAndNothingPrints) {
+TEST_F(PostalSlipsTest, AMissingSloFolderIsMadeAndOneThatCannotBeMadeStopsTheSlips) {
   fs::remove_all("slo");
+  messages_.OnModal([](QDialog& w) {
+    auto& window = static_cast<TFtisksl&>(w);
+    EXPECT_TRUE(window.suiButton2->isEnabled());
+    EXPECT_TRUE(window.suiButton3->isEnabled());
+  });
+  ShowSlipsWindow(db_, nullptr, "10", "2012", FeedRun::Month);
+  EXPECT_TRUE(messages_.Texts().empty());
+  EXPECT_EQ(ReadReference("SLO1210.dbf").size(), 3u);
+
+  // A file where the folder should be: nothing changes and nothing prints.
+  fs::remove_all("slo");
+  std::ofstream("slo") << "not a folder";
+  {
+    TDsDbfTable t;
+    Open(t, CanteenTable::Disketa);
+    t.AppendRecord({Variant(int64_t{42})});
+  }
   const size_t feedRows = ReadFeed().size();
   messages_.OnModal([](QDialog& w) {
     auto& window = static_cast<TFtisksl&>(w);
     EXPECT_FALSE(window.suiButton2->isEnabled());
     EXPECT_FALSE(window.suiButton3->isEnabled());
   });
-  ShowSlipsWindow(db_, nullptr, "10", "2012");
+  ShowSlipsWindow(db_, nullptr, "10", "2012", FeedRun::Month);
   ASSERT_EQ(messages_.Texts().size(), 1u);
-  EXPECT_EQ(messages_.Texts()[0].rfind(U("Ve složce programu chybí složka slo"), 0), 0u) << messages_.Texts()[0];
+  EXPECT_EQ(messages_.Texts()[0].rfind(U("Ve složce programu nelze založit složku slo"), 0), 0u)
+      << Cp1250ToUtf8(messages_.Texts()[0]);
   EXPECT_EQ(ReadFeed().size(), feedRows);
-  EXPECT_FALSE(fs::exists("slo"));
 }
 
 TEST_F(PostalSlipsTest, BillingWindowOpensTheSlipsWithItsMonthAndTheMenuThePaymentImport) {
@@ -205,7 +222,7 @@ TEST_F(PostalSlipsTest, BillingWindowOpensTheSlipsWithItsMonthAndTheMenuThePayme
     EXPECT_EQ(slips->Rok, "2012");
     EXPECT_EQ(slips->DBGrid1->Model().rowCount(), 3);
   });
-  FollowOnWindows().tisksl(form, "10", "2012");
+  FollowOnWindows().tisksl(form, "10", "2012", FeedRun::Month);
   EXPECT_EQ(messages_.ModalWindows(), (std::vector<std::string>{"TFtisksl"}));
   EXPECT_TRUE(fs::exists("slo/SLO1210.dbf"));
   FollowOnWindows() = {};
@@ -217,8 +234,9 @@ TEST(PostalSlipNames, TemplatesAndReferenceTables) {
   EXPECT_EQ(SlipTemplate(1), "tisl2.pts");
   EXPECT_EQ(SlipTemplate(2), "tisl3.pts");
   EXPECT_EQ(SlipTemplate(-1), "tisl.pts");
-  EXPECT_EQ(SlipReferenceTableName(2, 2009), "SLO0902.dbf");
-  EXPECT_EQ(SlipReferenceTableName(10, 2012), "SLO1210.dbf");
+  EXPECT_EQ(SlipReferenceTableName(2, 2009, FeedRun::Month), "SLO0902.dbf");
+  EXPECT_EQ(SlipReferenceTableName(10, 2012, FeedRun::Month), "SLO1210.dbf");
+  EXPECT_EQ(SlipReferenceTableName(10, 2012, FeedRun::Deposit), "SLOJ1210.dbf");
 }
 
 }  // namespace

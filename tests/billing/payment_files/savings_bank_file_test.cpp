@@ -103,6 +103,14 @@ TEST_F(SavingsBankFileTest, RefusalsWriteNothingAndKeepTheNumber) {
   const Case cases[] = {
       {"diner account of nine characters", [this] { AddFeed({.id = 9, .kc = Kc(100), .jmeno = "Říha Jan", .trida = "3C", .ucet = "123456789"}); },
        "out", "Špatný účet u 3C#Říha Jan"},
+      {"diner account with a letter",
+       [this] { AddFeed({.id = 9, .kc = Kc(100), .jmeno = "Říha Jan", .trida = "3C", .ucet = "12345678O9"}); }, "out",
+       "Špatný účet u 3C#Říha Jan"},
+      {"symbol with a letter, and an account", [this] {
+         AddFeed({.id = 8, .kc = Kc(100), .jmeno = "Adam Ota", .trida = "3C", .vs = "1210103C08"});
+         AddFeed({.id = 9, .kc = Kc(-100), .jmeno = "Říha Jan", .trida = "3C", .ucet = "12345-7890"});
+       },
+       "out", "Špatný variabilní symbol u 3C#Adam Ota: 1210103C08\nŠpatný účet u 3C#Říha Jan\nOpravte"},
       {"no such folder", [] {}, "nikde", "Složka pro soubor do spořitelny nebyla nalezena"},
       {"folder not chosen", [] {}, "Vyberte cíl", "Složka pro soubor do spořitelny nebyla nalezena"},
       {"due day not a day", [this] { settings_.dueDay = "32"; }, "out", "Den splatnosti"},

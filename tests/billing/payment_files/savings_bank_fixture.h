@@ -17,6 +17,7 @@ struct SavingsFeedSpec {
   std::string trida = "1A";
   std::string ucet = "1234567890";
   std::string specSymb;
+  std::string vs;  // default: 12101010 + the ID's last digit
 };
 
 class SavingsBankTest : public BillingTest {
@@ -49,7 +50,7 @@ class SavingsBankTest : public BillingTest {
     t.FieldByName("TYPPLATBY").SetAsString("S");
     t.FieldByName("MESIC").SetAsInteger(10);
     t.FieldByName("ROK").SetAsString("2012");
-    t.FieldByName("VS").SetAsString("12101010" + std::to_string(s.id % 10));
+    t.FieldByName("VS").SetAsString(s.vs.empty() ? "12101010" + std::to_string(s.id % 10) : s.vs);
     t.FieldByName("KC").SetAsMoney(s.kc);
     t.Post();
   }

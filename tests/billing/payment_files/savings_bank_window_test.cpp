@@ -7,12 +7,12 @@
 #include <QPushButton>
 
 #include "app/main_window/tform1.h"
-#include "billing/billing_wiring.h"
+#include "program/billing_wiring.h"
 #include "billing/payment_files/tfsporo.h"
 #include "billing/reports/tfvyucto.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/report_preview.h"
-#include "platform/report_layout.h"
+#include "platform/report/report_preview.h"
+#include "platform/report/report_layout.h"
 #include "savings_bank_fixture.h"
 
 namespace jidelna::billing_test {
@@ -95,7 +95,7 @@ TEST_F(SavingsBankWindowTest, BadDinerAccountStopsWithTheWindowOpenAndTheNumberK
   });
   EXPECT_EQ(messages_.ShowModal(window), QDialog::Rejected);
   ASSERT_EQ(messages_.Shown().size(), 1u);
-  EXPECT_EQ(messages_.Shown()[0].text, U("Špatný účet u 3C#Říha Jan"));
+  EXPECT_EQ(messages_.Shown()[0].text.rfind(U("Špatný účet u 3C#Říha Jan\n"), 0), 0u);
   EXPECT_EQ(messages_.Shown()[0].icon, MessageIcon::Stop);
   EXPECT_TRUE(FilesIn("out").empty());
   EXPECT_EQ(StoredFileNumber(), "01");
@@ -110,7 +110,7 @@ TEST_F(SavingsBankWindowTest, BillingWindowButtonOpensTheWindow) {
   ASSERT_TRUE(FollowOnWindows().sporo);
   AddFeed({.id = 1, .kc = Kc(100)});
   messages_.OnModal([&](QDialog& w) { EXPECT_NE(dynamic_cast<TFsporo*>(&w), nullptr); });
-  FollowOnWindows().sporo(form, "10", "2012");
+  FollowOnWindows().sporo(form, "10", "2012", FeedRun::Month);
   EXPECT_EQ(messages_.ModalWindows(), std::vector<std::string>{"TFsporo"});
   FollowOnWindows() = {};
   Form1 = nullptr;

@@ -4,8 +4,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/main_window/tform1.h"
-#include "billing/billing_wiring.h"
 #include "billing/reports/class_lists.h"
 #include "billing/reports/tfseznamtridy.h"
 #include "billing/reports/tfvyucto.h"
@@ -200,14 +198,6 @@ TEST_F(ClassListsTest, ThePermanentListQueryNamesTheDinerAndTheFlags) {
   EXPECT_EQ(query.AsString("JMENO"), "Adam");
   EXPECT_EQ(query.AsString("NEPRIT7"), "S");
   EXPECT_EQ(query.AsString("NEPRIT2"), "");
-}
-
-TEST_F(ClassListsTest, TheMainMenuOpensBothWindows) {
-  TForm1 form;
-  WireBillingWindows(form);
-  EXPECT_TRUE(form.IsWired("Vytovn1"));
-  EXPECT_TRUE(form.IsWired("iskseznamu1"));
-  FollowOnWindows() = {};
 }
 
 }  // namespace

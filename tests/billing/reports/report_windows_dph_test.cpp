@@ -6,7 +6,7 @@
 
 #include "app/masterdata/tftridy.h"
 #include "app/main_window/tform1.h"
-#include "billing/billing_wiring.h"
+#include "program/billing_wiring.h"
 #include "billing/reports/tfdph.h"
 #include "platform/command_line.h"
 #include "platform/qt/month_spinner.h"

@@ -11,8 +11,8 @@
 #include "billing/calculation/tfdisketa.h"
 #include "tests/billing/billing_fixture.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/report_preview.h"
-#include "platform/report_layout.h"
+#include "platform/report/report_preview.h"
+#include "platform/report/report_layout.h"
 
 namespace jidelna::billing_test {
 

@@ -6,7 +6,7 @@
 
 #include "app/masterdata/tftridy.h"
 #include "billing/reports/tfostace.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/sql_memtable.h"
 #include "report_windows_fixture.h"
 

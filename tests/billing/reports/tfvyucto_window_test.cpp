@@ -315,12 +315,12 @@ TEST_F(TFvyuctoTest, UnderTheDesignerSwitchPrintOpensTheTemplate) {
   EXPECT_FALSE(w.Dbf1.Active());
 }
 
-TEST_F(TFvyuctoTest, PaymentFileButtonsOpenTheirWindowsWithTheMonthShown) {
+TEST_F(TFvyuctoTest, PaymentFileButtonsOpenTheirWindowsWithTheMonthShownAndTheRunMade) {
   std::vector<std::string> opened;
   auto opener = [&](const char* which) {
-    return [this, &opened, which](QWidget& owner, const std::string& month, const std::string& year) {
+    return [this, &opened, which](QWidget& owner, const std::string& month, const std::string& year, FeedRun run) {
       EXPECT_EQ(&owner, static_cast<QWidget*>(window_.get()));
-      opened.push_back(std::string(which) + " " + month + "/" + year);
+      opened.push_back(std::string(which) + " " + month + "/" + year + (run == FeedRun::Deposit ? " JRZ" : ""));
     };
   };
   env_.sporozirOn = true;
@@ -329,19 +329,25 @@ TEST_F(TFvyuctoTest, PaymentFileButtonsOpenTheirWindowsWithTheMonthShown) {
     int variant;
     QPushButton* button;
     const char* which;
+    bool jrz;
   };
-  for (const Case& c : {Case{rzBanky, w.suiButton2, "banka"}, Case{rzSporoziro, w.suiButton5, "sporo"},
-                        Case{rzSlozenky, w.suiButton4, "tisksl"}}) {
+  for (const Case& c : {Case{rzBanky, w.suiButton2, "banka", false}, Case{rzSporoziro, w.suiButton5, "sporo", false},
+                        Case{rzSlozenky, w.suiButton4, "tisksl", false}, Case{rzBanky, w.suiButton2, "banka", true},
+                        Case{rzSlozenky, w.suiButton4, "tisksl", true}}) {
     SCOPED_TRACE(c.which);
     Variant(c.variant);
+    w.suiCheckBoxJRZ->setChecked(c.jrz);
     Generate();
+    // The files follow the run made, not the box as it stands afterwards.
+    w.suiCheckBoxJRZ->setChecked(!c.jrz);
     c.button->click();  // not installed yet
     EXPECT_EQ(messages_.Texts().back(), NotAvailableText());
     FollowOnWindows() = {opener("banka"), opener("sporo"), opener("tisksl")};
     c.button->click();
     FollowOnWindows() = {};
   }
-  EXPECT_EQ(opened, (std::vector<std::string>{"banka 10/2012", "sporo 10/2012", "tisksl 10/2012"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"banka 10/2012", "sporo 10/2012", "tisksl 10/2012",
+                                              "banka 10/2012 JRZ", "tisksl 10/2012 JRZ"}));
 }
 
 TEST_F(TFvyuctoTest, XlsStartsTheExportProgramWithoutAShellAndWaitsForIt) {
