@@ -10,11 +10,11 @@ class Progress {
  public:
   virtual ~Progress() = default;
   // The run starts: positions will go up to maximum.
-  virtual void Begin(int maximum) {}
+  virtual void Begin(int /*maximum*/) {}
   // Now at position (of maximum).
-  virtual void Step(int position) {}
+  virtual void Step(int /*position*/) {}
   // A line describing what is being done now (cp1250).
-  virtual void Text(const std::string& text) {}
+  virtual void Text(const std::string& /*text*/) {}
   virtual void End() {}
 };
 

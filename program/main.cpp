@@ -8,10 +8,12 @@
 #include "app/masterdata/tftridy.h"
 #include "app/main_window/tform1.h"
 #include "app/maintenance/version_check_ftp.h"
+#include "app/settings/settings.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/qt/single_instance.h"
+#include "platform/report/report.h"
 #include "program/billing_wiring.h"
 
 namespace {
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
   jidelna::ClassList();
   new jidelna::TFdisketa(&form);
   jidelna::WireBillingWindows(form);
+  // The school's name and address in the report templates, read from the settings at every print.
+  jidelna::SetReportValueSource([] { return jidelna::settings::ReportValues(jidelna::OpenSettings()); });
   // The new-version check over FTP; the program's own file dates the version it compares.
   form.SetVersionChecker(std::make_unique<jidelna::FtpVersionChecker>(
       std::filesystem::path(QCoreApplication::applicationFilePath().toStdString())));

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+cmake --build --preset release -j "$(nproc)" --target jidelna make_installation
 folder="${1:-install}"
 [ $# -gt 0 ] && shift
 program="$PWD/build/release/program/jidelna"

@@ -25,7 +25,7 @@ struct WebDiner {
 WebDiner WebDinerOf(const TDataSet& zaci);
 
 // The password a diner without one gets on the server: [WebDB] NewDinerPassword, which the installation's
-// settings file holds (empty when the key is missing).
+// settings file holds. Empty when the key is missing: the save then draws a password of the diner's own.
 std::string NewDinerWebPassword(const IniFile& ini);
 
 // An existing diner: name, class and group; the password and a missing row are left alone.

@@ -1,7 +1,7 @@
 // Which window each menu item of the main window opens. One line per item, for example
 //   form.Wire("Strvnka1", OpenModal<TFodhlzaka>);
-// Items with nothing wired tell the user that the function is not available yet. The class list is the
-// one window that lives for the whole run; its line shows it with the tag it is given and resets it:
+// Every item without a handler of its own is wired here or in billing/billing_wiring.cpp. The class list
+// is the one window that lives for the whole run; its line shows it with the tag it is given and resets it:
 //   form.Wire("dy1", [](TForm1&, int tag) { Ftridy->Tag = tag; Messages().ShowModal(*Ftridy); Ftridy->Tag = 0; });
 // The billing windows are wired by the program entry, since the billing library builds on this one.
 #include "app/main_window/tform1.h"

@@ -49,6 +49,15 @@ struct CloseWhenDone {
 
 std::string NotAvailableText() { return Utf8ToCp1250("Tato funkce zatím není k dispozici."); }
 
+std::string DataFolderMissingText(const std::string& folder) {
+  return Utf8ToCp1250("Složka dat školního roku ") + folder +
+         Utf8ToCp1250(" neexistuje.\nZvolte jiný školní rok (Servis - Školní rok) nebo obnovte data ze zálohy.");
+}
+
+std::string DataFolderUnreadableText(const std::string& folder) {
+  return Utf8ToCp1250("Data školního roku ve složce ") + folder + Utf8ToCp1250(" nelze otevřít.");
+}
+
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
       dsDatabase1_(std::make_unique<TDsDatabase>()),
@@ -201,10 +210,7 @@ void TForm1::RunHandler(const std::function<void()>& handler) {
 
 bool TForm1::OpenWired(const std::string& itemName, int tag) {
   auto opener = openers_.find(itemName);
-  if (opener == openers_.end()) {
-    ShowInfo(NotAvailableText());
-    return false;
-  }
+  if (opener == openers_.end()) return false;
   opener->second(*this, tag);
   return true;
 }
@@ -262,8 +268,23 @@ void TForm1::ApplyMenuState() {
 
 void TForm1::TestDbf() {
   DbfZa().Close();
+  // Without its folder every table of the year fails with the engine's bare message; the office needs to
+  // know which folder is missing.
+  const std::filesystem::path folder = LocalPath(cestaDat);
+  std::error_code error;
+  const std::string shown = Utf8ToCp1250(std::filesystem::absolute(folder, error).string());
+  if (!std::filesystem::is_directory(folder, error)) {
+    ShowError(DataFolderMissingText(shown));
+    return;
+  }
   BarProgress progress(*suiProgressBar1);
-  DinerUpgradeOutcome outcome = UpgradeDinerTable(DsDatabase1(), progress);
+  DinerUpgradeOutcome outcome;
+  try {
+    outcome = UpgradeDinerTable(DsDatabase1(), progress);
+  } catch (const std::exception& failure) {
+    ShowError(DataFolderUnreadableText(shown) + "\n" + failure.what());
+    return;
+  }
   if (!outcome.message.empty()) ShowError(outcome.message);
 }
 
@@ -272,23 +293,13 @@ int TForm1::najdi() {
   return RaDBSearch1Tag;
 }
 
-void TForm1::Zaloen1Click() {
-  if (!IsWired("Zaloen1")) {
-    ShowInfo(NotAvailableText());
-    return;
-  }
-  OpenWithDinerTable("Zaloen1", 0);
-}
+void TForm1::Zaloen1Click() { OpenWithDinerTable("Zaloen1", 0); }
 
 void TForm1::Oprava1Click() { OpenForPickedDiner("Oprava1"); }
 
 void TForm1::Tisk2Click() { OpenForPickedDiner("Tisk2"); }
 
 void TForm1::OpenForPickedDiner(const std::string& itemName) {
-  if (!IsWired(itemName)) {
-    ShowInfo(NotAvailableText());
-    return;
-  }
   const int id = najdi();
   if (id == 0) return;
   OpenWithDinerTable(itemName, id);
@@ -306,10 +317,7 @@ void TForm1::kolnrok1Click() {
 void TForm1::Popisprogramu1Click() { OpenDocument(kManual); }
 
 void TForm1::Kontrolanovverze1Click() {
-  if (!versionChecker_) {
-    ShowInfo(NotAvailableText());
-    return;
-  }
+  if (!versionChecker_) return;
   char result = 0;
   {
     // The working window closes when the check ends, also by an error.

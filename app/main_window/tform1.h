@@ -124,8 +124,13 @@ class TForm1 : public QMainWindow {
 // The main window; created first by the program entry and living for the whole run.
 extern TForm1* Form1;
 
-// The note of an item whose window is not part of the program yet.
+// The note of a billing follow-on window that is not wired (billing/reports/tfvyucto.cpp).
 std::string NotAvailableText();
+
+// The start-up messages (cp1250) for the school year's data folder: missing, or its tables cannot be
+// opened (the engine's message follows).
+std::string DataFolderMissingText(const std::string& folder);
+std::string DataFolderUnreadableText(const std::string& folder);
 
 // Connects the windows of the canteen operations to their menu items (canteen_wiring.cpp); the billing
 // windows are wired by the program entry, since billing builds on this layer.

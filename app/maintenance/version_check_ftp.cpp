@@ -1,6 +1,10 @@
 #include "app/maintenance/version_check_ftp.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -64,6 +68,28 @@ std::string VersionLogText(const std::string& programStamp, const std::string& s
   return "Verze programu: " + programStamp + "\r\nVerze internet: " + serverStamp + "\r\n";
 }
 
+uint32_t PrvniMistniAdresa() {
+  ifaddrs* interfaces = nullptr;
+  if (::getifaddrs(&interfaces) != 0) return kNoLocalAddress;
+  uint32_t address = kNoLocalAddress;
+  for (const ifaddrs* i = interfaces; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+    const uint32_t candidate = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+    if ((ntohl(candidate) >> 24) == 127) continue;
+    address = candidate;
+    break;
+  }
+  ::freeifaddrs(interfaces);
+  return address;
+}
+
+std::string AdresaNaText(uint32_t address) {
+  const uint32_t host = ntohl(address);
+  return std::to_string(host >> 24) + "." + std::to_string((host >> 16) & 0xFF) + "." +
+         std::to_string((host >> 8) & 0xFF) + "." + std::to_string(host & 0xFF);
+}
+
 namespace {
 
 void InitCurlOnce() {
@@ -102,7 +128,8 @@ int KeepWindowsAlive(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 // session ends it.
 class FtpSession {
  public:
-  FtpSession(const VersionCheckRequest& request, long timeoutSeconds) : request_(request) {
+  FtpSession(const VersionCheckRequest& request, long timeoutSeconds, uint32_t localAddress)
+      : request_(request) {
     InitCurlOnce();
     curl_ = curl_easy_init();
     url_ = curl_url();
@@ -116,6 +143,11 @@ class FtpSession {
     curl_easy_setopt(curl_, CURLOPT_USERNAME, request.user.c_str());
     curl_easy_setopt(curl_, CURLOPT_PASSWORD, request.password.c_str());
     curl_easy_setopt(curl_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    // Control and data connections leave from the computer's own address.
+    if (localAddress != kNoLocalAddress) {
+      interface_ = "host!" + AdresaNaText(localAddress);
+      curl_easy_setopt(curl_, CURLOPT_INTERFACE, interface_.c_str());
+    }
     // Active mode lets the system pick the local address, as for the control connection.
     if (!request.passive) curl_easy_setopt(curl_, CURLOPT_FTPPORT, "-");
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, timeoutSeconds);
@@ -155,6 +187,7 @@ class FtpSession {
 
  private:
   const VersionCheckRequest& request_;
+  std::string interface_;
   CURL* curl_ = nullptr;
   CURLU* url_ = nullptr;
   bool ok_ = false;
@@ -168,11 +201,12 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-FtpVersionChecker::FtpVersionChecker(std::filesystem::path programFile, long timeoutSeconds)
-    : programFile_(std::move(programFile)), timeoutSeconds_(timeoutSeconds) {}
+FtpVersionChecker::FtpVersionChecker(std::filesystem::path programFile, long timeoutSeconds,
+                                     std::function<uint32_t()> localAddress)
+    : programFile_(std::move(programFile)), timeoutSeconds_(timeoutSeconds), localAddress_(std::move(localAddress)) {}
 
 char FtpVersionChecker::KontrolaVerze(const VersionCheckRequest& request) {
-  FtpSession session(request, timeoutSeconds_);
+  FtpSession session(request, timeoutSeconds_, localAddress_ ? localAddress_() : kNoLocalAddress);
   if (!session.Download(request.versionFile)) return kConnectionFailed;
 
   const std::string serverStamp = ServerVersionStamp(ReadWholeFile(LocalPath(request.versionFile)));

@@ -2,8 +2,10 @@
 // The new-version check over FTP (libcurl): downloads the version file from the update server, compares
 // its stamp with the date of the program's own file, writes verze.log, and downloads the update program
 // when the server's version is newer. The downloaded program is only stored, never started.
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/maintenance/version_check.h"
@@ -24,11 +26,23 @@ bool ServerVersionIsNewer(const std::string& serverStamp, const std::string& pro
 // The two lines of verze.log, CR LF after each.
 std::string VersionLogText(const std::string& programStamp, const std::string& serverStamp);
 
+// All bits set: no address.
+inline constexpr uint32_t kNoLocalAddress = 0xFFFFFFFFu;
+
+// The computer's first IPv4 address (network byte order) of an interface that is up and is not the
+// loopback, or kNoLocalAddress when there is none. The host name's own address would not do: on Linux it
+// usually resolves to 127.0.1.1, which reaches no server.
+uint32_t PrvniMistniAdresa();
+// An address in network byte order as four decimal numbers joined by dots, without leading zeros.
+std::string AdresaNaText(uint32_t address);
+
 class FtpVersionChecker : public VersionChecker {
  public:
   // programFile: the program's own file, whose date is its version. A transfer gives up when the server
-  // stays silent for timeoutSeconds.
-  explicit FtpVersionChecker(std::filesystem::path programFile, long timeoutSeconds = 15);
+  // stays silent for timeoutSeconds. The FTP client binds to the address that localAddress gives (the
+  // system picks one when it gives kNoLocalAddress).
+  explicit FtpVersionChecker(std::filesystem::path programFile, long timeoutSeconds = 15,
+                             std::function<uint32_t()> localAddress = PrvniMistniAdresa);
 
   // Downloads into the working directory; verze.log is written there as well.
   char KontrolaVerze(const VersionCheckRequest& request) override;
@@ -36,6 +50,7 @@ class FtpVersionChecker : public VersionChecker {
  private:
   std::filesystem::path programFile_;
   long timeoutSeconds_;
+  std::function<uint32_t()> localAddress_;
 };
 
 }  // namespace jidelna

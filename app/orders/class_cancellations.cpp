@@ -40,10 +40,6 @@ std::string Trim(const std::string& text) {
 
 bool IsBlank(const std::string& text) { return Trim(text).empty(); }
 
-bool InWindow(TDateTime day, TDateTime first, int length) {
-  return DateOf(day) >= first && DateOf(day) <= IncDay(first, length);
-}
-
 // The month rows of one month by (diner, kind): one pass instead of a search per grid row. As a search
 // from the table's start would, the first row in file order wins.
 using MonthRowKey = std::pair<int, std::string>;
@@ -107,8 +103,9 @@ std::string RangeTerminalRefusal(const MarkerReading& marker, TDateTime od, TDat
       break;
   }
   const TDateTime monday = DateOf(marker.marker.monday);
-  // Fifteen days, both ends included; only the two ends of the range are tested.
-  if (!InWindow(od, monday, 14) && !InWindow(doDne, monday, 14)) return "";
+  // Fifteen days, both ends included. A range that only encloses them would still write into days the
+  // terminals hold, and the next full receive would overwrite them.
+  if (DateOf(doDne) < monday || DateOf(od) > IncDay(monday, 14)) return "";
   return Utf8ToCp1250("Nelze! Datumy jsou v rozsahu terminálu.   Proveďte příjem z terminálu. ") +
          FormatDate(monday);
 }

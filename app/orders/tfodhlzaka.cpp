@@ -267,12 +267,12 @@ void TFodhlzaka::suitempButton17Click() {
   const DinerOrdersContext context{&database_, skolniRokOd_, cestaTerminalu, rezimTerminalu};
   const bool terminalLayout = !cestaTerminalu.empty() && !suiCheckBox1->isChecked();
   const TDateTime start = GridStart(terminalLayout && rezimTerminalu, Today(), suiSpinEdit1->Month(), skolniRokOd_);
-  DayColumns columns = BuildDayColumns(start, holidays_, skolniRokOd_);
+  DayColumns columns = DniP(start, holidays_, skolniRokOd_);
   mesicOd = columns.mesicOd;
   mesicDo = columns.mesicDo;
   LabelMesic->setText(ToQString(MonthLabel(columns)));
-  LoadedDiner loaded = terminalLayout ? LoadTerminalLayout(context, std::move(columns), id)
-                                      : LoadMultiKindLayout(context, std::move(columns), id, mealNames_);
+  LoadedDiner loaded = terminalLayout ? ctiTerm(context, std::move(columns), id)
+                                      : cti2(context, std::move(columns), id, mealNames_);
   suiEdit3->setText(ToQString(loaded.karta));
   grid_ = std::move(loaded.grid);
   JvgStringGrid1->ShowGrid(*grid_);
@@ -315,9 +315,11 @@ void TFodhlzaka::suitempButton15Click() {
     }
   } finally{*this};
   const DinerOrdersContext context{&database_, skolniRokOd_, cestaTerminalu, rezimTerminalu};
-  if (WriteGrid(context, *grid_, suiEdit4->text().toInt(), FromQString(suiEdit3->text()),
-                FromQString(suiEdit2->text())))
-    ShowPickState();
+  const int id = suiEdit4->text().toInt();
+  const bool written = grid_->Layout() == GridLayout::Terminal
+                           ? zapisTerm(context, *grid_, id, FromQString(suiEdit3->text()), FromQString(suiEdit2->text()))
+                           : zapis2(context, *grid_, id);
+  if (written) ShowPickState();
 }
 
 void TFodhlzaka::suiButton2Click() {

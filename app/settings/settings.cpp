@@ -63,6 +63,17 @@ std::string SavingsBankAccount(const IniFile& ini) { return Read(ini, kSavingsBa
 
 std::string OrganisationNumber(const IniFile& ini) { return Read(ini, kOrganisationNumber, ""); }
 
+std::map<std::string, std::string> ReportValues(const IniFile& ini) {
+  std::string town = Read(ini, kPostcode, "");
+  const std::string name = Read(ini, kTown, "");
+  if (!town.empty() && !name.empty()) town += ' ';
+  town += name;
+  return {{"SCHOOL", Read(ini, kSchoolName, "")},
+          {"SCHOOLADDRESS", Read(ini, kSchoolAddress2, "")},
+          {"SCHOOLTOWN", town},
+          {"SCHOOLACCOUNT", Read(ini, kSchoolAccount, "")}};
+}
+
 std::string DueDay(const IniFile& ini) { return Read(ini, kDueDay, kDueDayDefault); }
 
 std::string LastSavingsBankFile(const IniFile& ini) {

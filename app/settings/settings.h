@@ -6,6 +6,7 @@
 //   if (settings::TerminalFolder(ini).empty()) ...
 //   settings::StoreSchoolYear(ini, 6);
 //   ini.UpdateFile();
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,9 @@ std::string SavingsBankCustomer(const IniFile& ini);
 int BankFileMaxRows(const IniFile& ini);
 std::string PostalFileStem(const IniFile& ini);
 bool SumAccounts(const IniFile& ini);
+// The school's name, street, postcode with town and bank account as report templates show them
+// ({#SCHOOL}, {#SCHOOLADDRESS}, {#SCHOOLTOWN}, {#SCHOOLACCOUNT}); empty where not set.
+std::map<std::string, std::string> ReportValues(const IniFile& ini);
 
 // [TFrok]
 std::string SchoolYearIndexText(const IniFile& ini);

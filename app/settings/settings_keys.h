@@ -50,8 +50,8 @@ inline constexpr const char* kSchoolNameDefaultWeb = "adr1";
 // Second address line: web upload, default "adr2".
 inline constexpr SettingKey kSchoolAddress2{kSkola, "suiEdit2_Text"};
 inline constexpr const char* kSchoolAddress2DefaultWeb = "adr2";
-inline constexpr SettingKey kPostcode{kSkola, "suiEdit3_Text"};  // not read by code
-inline constexpr SettingKey kTown{kSkola, "suiEdit4_Text"};      // not read by code
+inline constexpr SettingKey kPostcode{kSkola, "suiEdit3_Text"};  // report templates only
+inline constexpr SettingKey kTown{kSkola, "suiEdit4_Text"};      // report templates only
 // School's account, "<account>/<bank code>"; bank collection file, default "ucet/banka".
 inline constexpr SettingKey kSchoolAccount{kSkola, "suiEdit5_Text"};
 inline constexpr const char* kAccountDefault = "ucet/banka";

@@ -17,6 +17,7 @@
 #include "dbf/paths.h"
 #include "dbf/text.h"
 #include "platform/clock.h"
+#include "platform/codec.h"
 #include "platform/messages.h"
 #include "platform/progress.h"
 
@@ -85,6 +86,19 @@ void SetField(ScopedTable& table, const std::string& field, const std::string& v
 }
 
 }  // namespace
+
+void UnknownDayCodes::Add(const std::string& karta, TDateTime day, char code) {
+  entries_.push_back(kMsgUnknownCodeCard + TrimRight(karta) + ", " + FormatDate(day) + kMsgUnknownCodeCode +
+                     DayCodeText(code));
+}
+
+std::string UnknownDayCodes::Message() const {
+  constexpr size_t kListed = 10;
+  std::string text = kMsgUnknownCodes;
+  for (size_t i = 0; i < entries_.size() && i < kListed; ++i) text += "\n" + entries_[i];
+  if (entries_.size() > kListed) text += "\n" + std::string(kMsgMoreUnknownCodes) + std::to_string(entries_.size()) + ")";
+  return text;
+}
 
 TerminalExchange::TerminalExchange(TDsDatabase& database, std::string cestaTerminalu, int skolniRokOd,
                                    Progress& progress)
@@ -183,7 +197,6 @@ bool TerminalExchange::Odeslani() {
     Refuse(kMsgSendCountError);
     return false;
   }
-  log.Save();
   const TDateTime now = Now();
   if (!WriteTerminalMarker(markerFile, {today, FormatTimeOfDay(now), window.pondeli})) {
     Refuse(kMsgMarkerWriteFailed);
@@ -225,9 +238,20 @@ bool TerminalExchange::Prijem(int16_t mode) {
     return false;
   }
 
-  const std::vector<std::string> output = LoadTextLines(dir / kOutputFile).value_or(std::vector<std::string>{});
+  const fs::path outputFile = dir / kOutputFile;
+  const TextFileReading reading = ReadTextFile(outputFile, true);
+  // A missing file holds no records, which the count check below reports; one that cannot be used changes
+  // nothing.
+  if (reading.status != TextFileStatus::Read && reading.status != TextFileStatus::Missing) {
+    const std::string problem = ReadProblemText(reading, Utf8ToCp1250(outputFile.string()));
+    log.Add(Now(), kLogUnreadable, {problem});
+    Refuse(problem);
+    return false;
+  }
+  const std::vector<std::string>& output = reading.lines;
   log.Add(Now(), kLogOutput, output);
   long damaged = 0;
+  UnknownDayCodes unknown;
   {
     ScopedTable zmeny(database_, "DbfZmeny", CanteenTable::Zmeny);
     ScopedTable za(database_, "DbfZa", CanteenTable::Zaci);
@@ -250,7 +274,7 @@ bool TerminalExchange::Prijem(int16_t mode) {
       if (line.empty() || line[0] != 'Q') continue;
       const std::optional<vetaTerminalu> v = vetaTerminalu::Decode(line);
       if (!v) {
-        // A cut record: nothing is taken from it, and it does not count as received.
+        // Too short to hold its card and codes: nothing is taken from it, and it does not count as received.
         ++damaged;
         log.Add(Now(), kLogNotQ, {line});
         continue;
@@ -269,13 +293,22 @@ bool TerminalExchange::Prijem(int16_t mode) {
           month = 0;
           continue;
         }
-        const DayFromTerminal in = DayCodeIn(v->kody1[p - 1], p, IsHoliday(holidays, day));
+        const char code = v->kody1[p - 1];
+        const bool holiday = IsHoliday(holidays, day);
+        const DayFromTerminal in = DayCodeIn(code, p, holiday);
         if (date.month != month) {
           month = date.month;
           if (!rows.Go(id, month)) {
             Refuse(MonthMissingText(month, id));
             return false;
           }
+        }
+        // Holidays and weekends are stored blank whatever came; on other days only a code the exchange
+        // knows reaches the table.
+        if (!holiday && !oknoTerminalu::IsWeekend(p) && !IsKnownDayCode(code)) {
+          unknown.Add(v->karta, day, code);
+          log.Add(Now(), kLogUnknownCode, {unknown.Entries().back()});
+          continue;
         }
         const std::string stateField = DayStateField(date.day);
         const std::string codeField = DayOrderField(date.day);
@@ -288,7 +321,7 @@ bool TerminalExchange::Prijem(int16_t mode) {
           zmeny->FieldByName("JIDLO").SetAsString("1");
           zmeny->FieldByName("OBJ_P").SetAsString(oldCode);
           zmeny->FieldByName("OBJ_N").SetAsString(in.code);
-          zmeny->FieldByName("DATCAS").SetAsString(FormatLogStamp(Now()));
+          zmeny->FieldByName("DATCAS").SetAsString(FormatChangeStamp(Now()));
           zmeny->FieldByName("ODKUD").SetAsString("t");
           zmeny->Post();
         }
@@ -300,6 +333,8 @@ bool TerminalExchange::Prijem(int16_t mode) {
     }
   }
 
+  if (damaged > 0) Refuse(kMsgDamagedRecords + std::to_string(damaged) + kMsgSeeTerminalLog);
+  if (!unknown.Empty()) Refuse(unknown.Message());
   if (*returned != static_cast<long>(output.size()) - damaged) {
     log.Add(Now(), kLogReadCountError);
     Refuse(kMsgReceiveCountError);
@@ -313,7 +348,8 @@ bool TerminalExchange::Prijem(int16_t mode) {
     const HandOverResult stop =
         predaniPozadavku({dir, kReceiveRequest, {prikazTerminalu::kStop}, true, kEndOfReceiveTiming, nullptr, nullptr});
     ShowInfo(kMsgReceiveOk + std::to_string(output.size()), kTerminalCaption);
-    HandOverRefused(stop, dir);
+    // The stop evaluates no status.
+    if (stop.outcome != HandOverOutcome::StatusUnusable) HandOverRefused(stop, dir);
     return true;
   }
   ShowInfo(kMsgReceiveOk + std::to_string(output.size()), kTerminalCaption);
@@ -339,7 +375,9 @@ bool TerminalExchange::StopOrStart(const std::string& line) {
   }
   const fs::path dir = LocalPath(cestaTerminalu_);
   // No status is looked at and nothing is logged.
-  return !HandOverRefused(predaniPozadavku({dir, kReceiveRequest, {line}, true, kStopStartTiming, nullptr, nullptr}), dir);
+  const HandOverResult result =
+      predaniPozadavku({dir, kReceiveRequest, {line}, true, kStopStartTiming, nullptr, nullptr});
+  return result.outcome == HandOverOutcome::StatusUnusable || !HandOverRefused(result, dir);
 }
 
 }  // namespace jidelna

@@ -5,6 +5,7 @@
 // Messages go through the message service (caption "Jidelna"), waits through the installed Pauser.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dbf/datetime.h"
 
@@ -45,6 +46,19 @@ class TerminalExchange {
 // Whether the day lies in the school year skolniRokOd/skolniRokOd+1 (September to August), whose month rows
 // serve only its own days.
 bool InSchoolYear(TDateTime day, int skolniRokOd);
+
+// Day codes of an answer that the exchange does not know: one entry per day, "karta <card>, <date>,
+// kód <code>", and the one message that lists the first of them.
+class UnknownDayCodes {
+ public:
+  void Add(const std::string& karta, TDateTime day, char code);
+  bool Empty() const { return entries_.empty(); }
+  const std::vector<std::string>& Entries() const { return entries_; }
+  std::string Message() const;
+
+ private:
+  std::vector<std::string> entries_;
+};
 
 // The caption of the dialog's messages.
 inline constexpr const char* kTerminalCaption = "Jidelna";

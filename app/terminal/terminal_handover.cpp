@@ -11,6 +11,7 @@
 #include "app/terminal/terminal_log.h"
 #include "app/terminal/terminal_messages.h"
 #include "platform/clock.h"
+#include "platform/codec.h"
 #include "platform/pause.h"
 #include "platform/progress.h"
 
@@ -50,6 +51,7 @@ bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesy
 std::string HandOverRefusal(const HandOverResult& result, const std::filesystem::path& directory) {
   if (result.outcome == HandOverOutcome::RequestPending) return kMsgRequestPending;
   if (result.outcome == HandOverOutcome::NotWritten) return kMsgRequestNotWritten + directory.string();
+  if (result.outcome == HandOverOutcome::StatusUnusable) return result.problem;
   return {};
 }
 
@@ -61,11 +63,11 @@ HandOverResult predaniPozadavku(const HandOverRequest& request) {
 
   if (Exists(requestFile)) {
     if (request.log) request.log->Add(Now(), kLogRequestPending);
-    return {HandOverOutcome::RequestPending, {}};
+    return {HandOverOutcome::RequestPending, {}, {}};
   }
   if (!WriteTextLines(temporary, request.lines)) {
     Remove(temporary);
-    return {HandOverOutcome::NotWritten, {}};
+    return {HandOverOutcome::NotWritten, {}, {}};
   }
   if (request.log) request.log->Add(Now(), " " + request.temporaryName, request.lines);
 
@@ -77,7 +79,7 @@ HandOverResult predaniPozadavku(const HandOverRequest& request) {
     const bool pending = errno == EEXIST;
     Remove(temporary);
     if (pending && request.log) request.log->Add(Now(), kLogRequestPending);
-    return {pending ? HandOverOutcome::RequestPending : HandOverOutcome::NotWritten, {}};
+    return {pending ? HandOverOutcome::RequestPending : HandOverOutcome::NotWritten, {}, {}};
   }
 
   if (request.progress && timing.polls > 0) request.progress->Begin(timing.polls);
@@ -88,12 +90,16 @@ HandOverResult predaniPozadavku(const HandOverRequest& request) {
   }
   if (timing.afterPolls > 0) Pause(timing.afterPolls);
 
-  if (!Exists(statusFile)) return {HandOverOutcome::NoStatus, {}};
-  const std::optional<std::vector<std::string>> lines = LoadTextLines(statusFile);
-  if (!lines) return {HandOverOutcome::NoStatus, {}};
-  if (request.log) request.log->Add(Now(), kLogStatus, *lines);
-  HandOverResult result{HandOverOutcome::Status, {}};
-  if (!lines->empty()) result.status.text = lines->front();
+  const TextFileReading status = ReadTextFile(statusFile, true);
+  if (status.status == TextFileStatus::Missing) return {HandOverOutcome::NoStatus, {}, {}};
+  if (status.status != TextFileStatus::Read) {
+    HandOverResult unusable{HandOverOutcome::StatusUnusable, {}, ReadProblemText(status, Utf8ToCp1250(statusFile.string()))};
+    if (request.log) request.log->Add(Now(), kLogUnreadable, {unusable.problem});
+    return unusable;
+  }
+  if (request.log) request.log->Add(Now(), kLogStatus, status.lines);
+  HandOverResult result{HandOverOutcome::Status, {}, {}};
+  if (!status.lines.empty()) result.status.text = status.lines.front();
   return result;
 }
 

@@ -51,18 +51,20 @@ enum class HandOverOutcome {
   NoStatus,        // it was not
   RequestPending,  // Request.cfg still held a request the terminal program had not taken; nothing handed over
   NotWritten,      // the request could not be written or renamed in the terminal directory
+  StatusUnusable,  // tavmos.sta was there but could not be read, or is not cp1250 text; logged
 };
 
 struct HandOverResult {
   HandOverOutcome outcome = HandOverOutcome::NoStatus;
   stavovyRadek status;  // with Status
+  std::string problem;  // with StatusUnusable: the Czech message naming the file (cp1250)
 };
 
 // Every pause goes through the installed Pauser, which keeps processing window messages.
 HandOverResult predaniPozadavku(const HandOverRequest& request);
 
 // The message for a request that never reached the terminal program (one still waiting in Request.cfg, or a
-// request that could not be written); empty when it was handed over.
+// request that could not be written) or whose status file could not be used; empty otherwise.
 std::string HandOverRefusal(const HandOverResult& result, const std::filesystem::path& directory);
 
 // Moves the finished request file to its final name unless a request is already waiting there.

@@ -38,6 +38,16 @@ inline constexpr const char* kMsgSingleWriteCountError =
     "P\xF8" "enos 2 (odesl\xE1n\xED) se nezda\xF8il. Opakujte! Chyba kontroly po\xE8tu";
 inline constexpr const char* kMsgUnknownCard =
     "nena\x9A" "el str\xE1vn\xEDka, karta ";
+// Records and day codes of an answer that were not stored.
+inline constexpr const char* kMsgDamagedRecords =
+    "Z termin\xE1lu p\xF8i\x9Aly po\x9Akozen\xE9 z\xE1znamy (krat\x9A\xED ne\x9E 28 znak\xF9), nebyly zaps\xE1ny: ";
+inline constexpr const char* kMsgSeeTerminalLog =
+    ". Jsou v protokolu c:\\terminal.log.";
+inline constexpr const char* kMsgUnknownCodes =
+    "Nezn\xE1m\xE9 k\xF3" "dy dn\xF9 z termin\xE1lu nebyly zaps\xE1ny, dny z\xF9staly beze zm\xECny:";
+inline constexpr const char* kMsgUnknownCodeCard = "karta ";
+inline constexpr const char* kMsgUnknownCodeCode = ", k\xF3" "d ";
+inline constexpr const char* kMsgMoreUnknownCodes = "\x85 a dal\x9A\xED (celkem ";
 inline constexpr const char* kMsgReceiveOk =
     "P\xF8" "enos (p\xF8\xEDjem) bez chyby. Po\xE8" "et ";
 

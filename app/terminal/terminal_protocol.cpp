@@ -53,8 +53,11 @@ std::string vetaTerminalu::Encode() const {
          Fit(kody3, 14, '*') + Fit(jmeno, 14);
 }
 
-std::optional<vetaTerminalu> vetaTerminalu::Decode(const std::string& line) {
-  if (line.size() < kLength || line[0] != 'Q') return std::nullopt;
+std::optional<vetaTerminalu> vetaTerminalu::Decode(const std::string& rawLine) {
+  if (rawLine.size() < kMinLength || rawLine[0] != 'Q') return std::nullopt;
+  std::string line = rawLine;
+  if (line.size() < 56) line.resize(56, '*');
+  if (line.size() < kLength) line.resize(kLength, ' ');
   vetaTerminalu v;
   v.karta = line.substr(5, 8);
   v.skupina = line.substr(13, 1);
@@ -130,6 +133,18 @@ DayFromTerminal DayCodeIn(char c, int position, bool holiday) {
   if (holiday || oknoTerminalu::IsWeekend(position)) return {" ", " "};
   if (c == '0' || c == '*' || c == 'N') return {"X", "0"};
   return {" ", std::string(1, c)};
+}
+
+bool IsKnownDayCode(char c) {
+  return c == '0' || c == '*' || c == 'N' || (c >= '1' && c <= '5') || (c >= 'A' && c <= 'F');
+}
+
+std::string DayCodeText(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x21 && byte < 0x7F) return std::string("\"") + c + "\"";
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
 }
 
 std::string MergeReceivedState(const std::string& newState, const std::string& oldState) {

@@ -54,10 +54,15 @@ struct vetaTerminalu {
   std::string kody3 = std::string(14, '*');
   std::string jmeno;
 
+  // The shortest line that holds what a receive takes from a record: the card (6-13) and the meal-1 codes
+  // (15-28).
+  static constexpr size_t kMinLength = 28;
+
   // Every field is filled with blanks or cut to its width, so the line is always 70 characters.
   std::string Encode() const;
-  // nullopt for a line that does not begin with "Q" or is shorter than 70 characters: a short record is
-  // damaged and nothing may be taken from it.
+  // nullopt for a line that does not begin with "Q" or is shorter than kMinLength: nothing may be taken
+  // from it. A shorter record than 70 characters (the terminal program drops the name's trailing blanks)
+  // is completed: missing codes of meals 2 and 3 as "*", a missing name part as blanks.
   static std::optional<vetaTerminalu> Decode(const std::string& line);
 };
 
@@ -97,6 +102,12 @@ struct DayFromTerminal {
 };
 // The state and code that a terminal's character c means for a window day.
 DayFromTerminal DayCodeIn(char c, int position, bool holiday);
+
+// Whether the exchange knows a day code from the terminals: "0", "*" and "N" (no meal), "1" to "5"
+// (ordered) and "A" to "F" (issued). Any other byte is reported and never stored.
+bool IsKnownDayCode(char c);
+// A day code as a report shows it: the character in quotes, or its byte value when it is not printable.
+std::string DayCodeText(char c);
 
 // The stored day state after a full receive: a terminal "no meal" keeps a web or permanent cancellation,
 // turns a served or terminal-cancelled day into "T" and keeps any other cancellation as "X"; a meal clears

@@ -14,6 +14,7 @@
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
+#include "platform/codec.h"
 #include "platform/messages.h"
 
 namespace jidelna {
@@ -28,7 +29,8 @@ enum class Failure { None, NotHandedOver, NoStatus, Count, NotQ };
 
 struct Outcome {
   Failure failure = Failure::None;
-  std::string refusal;  // with NotHandedOver
+  std::string refusal;  // with NotHandedOver: the request never reached the terminal program, or an answer
+                        // file could not be used
   std::string record;   // a read's record
 };
 
@@ -39,7 +41,8 @@ Outcome Fail(Failure failure) {
 }
 
 Outcome NotHandedOver(const HandOverResult& result, const fs::path& dir, TerminalLog& log) {
-  // A request still waiting in Request.cfg has been logged by the hand-over.
+  // A request still waiting in Request.cfg, and a status file that cannot be used, have been logged by the
+  // hand-over.
   if (result.outcome == HandOverOutcome::NotWritten) log.Add(Now(), kLogRequestNotWritten);
   return {Failure::NotHandedOver, HandOverRefusal(result, dir), {}};
 }
@@ -58,9 +61,16 @@ Outcome ReadRecord(const fs::path& dir, const std::string& card, const HandOverT
     log.Add(Now(), kLogReadCountError);
     return Fail(Failure::Count);
   }
-  const std::vector<std::string> output = LoadTextLines(dir / kOutputFile).value_or(std::vector<std::string>{});
+  const fs::path outputFile = dir / kOutputFile;
+  const TextFileReading reading = ReadTextFile(outputFile, true);
+  if (reading.status != TextFileStatus::Read && reading.status != TextFileStatus::Missing) {
+    const std::string problem = ReadProblemText(reading, Utf8ToCp1250(outputFile.string()));
+    log.Add(Now(), kLogUnreadable, {problem});
+    return {Failure::NotHandedOver, problem, {}};
+  }
+  const std::vector<std::string>& output = reading.lines;
   log.Add(Now(), kLogOutput, output);
-  // A cut record is no better than none: its day codes and its card would be taken over damaged.
+  // A record too short for its card and meal-1 codes is no better than none.
   if (output.empty() || !vetaTerminalu::Decode(output.front())) {
     log.Add(Now(), kLogNotQ);
     return Fail(Failure::NotQ);
@@ -82,7 +92,6 @@ Outcome WriteLines(const fs::path& dir, const std::vector<std::string>& lines, c
     log.Add(Now(), kLogWriteCountError);
     return Fail(Failure::Count);
   }
-  log.Save();
   return {};
 }
 
@@ -177,7 +186,7 @@ TerminalDiner TerminalDinerOf(const TDataSet& zaci) {
           zaci.FieldByName("JMENO").AsString()};
 }
 
-SingleExchange ReadReplacedCard(const std::string& cestaTerminalu, const TerminalDiner& saved,
+SingleExchange ctiZTerminalu(const std::string& cestaTerminalu, const TerminalDiner& saved,
                                 const std::string& puvodniKarta, std::string& zaznamTerminalu) {
   if (IsBlankCode(cestaTerminalu) || IsBlankCode(saved.karta) || IsBlankCode(puvodniKarta) || !MarkerExists())
     return SingleExchange::NotNeeded;
@@ -188,7 +197,7 @@ SingleExchange ReadReplacedCard(const std::string& cestaTerminalu, const Termina
   return SingleExchange::Done;
 }
 
-SingleExchange WriteCardHolder(const std::string& cestaTerminalu, const TerminalDiner& saved,
+SingleExchange zapisDoTerminalu(const std::string& cestaTerminalu, const TerminalDiner& saved,
                                const std::string& zaznamTerminalu) {
   if (IsBlankCode(cestaTerminalu) || IsBlankCode(saved.karta) || !MarkerExists()) return SingleExchange::NotNeeded;
   std::vector<std::string> lines;
@@ -224,13 +233,23 @@ SingleExchange ReadIntoGrid(const std::string& cestaTerminalu, bool rezimTermina
   const Outcome o = ReadRecord(LocalPath(cestaTerminalu), karta, kSingleReadTiming, log);
   if (o.failure != Failure::None) return Shown(ReadFailureText(o), kGridCaption);
   const std::string codes = vetaTerminalu::Decode(o.record)->kody1;
+  const oknoTerminalu window = oknoTerminalu::OfWeek(Today());
+  UnknownDayCodes unknown;
   for (int p = 1; p <= oknoTerminalu::kDays && p <= static_cast<int>(columns.size()); ++p) {
     GridDay& column = columns[p - 1];
     if (column.state == kNotRegisteredCell) continue;
-    const DayFromTerminal in = DayCodeIn(codes[p - 1], p, column.holiday);
+    const char code = codes[p - 1];
+    // A code the exchange does not know leaves the column as the tables hold it.
+    if (!column.holiday && !oknoTerminalu::IsWeekend(p) && !IsKnownDayCode(code)) {
+      unknown.Add(karta, window.Day(p), code);
+      log.Add(Now(), kLogUnknownCode, {unknown.Entries().back()});
+      continue;
+    }
+    const DayFromTerminal in = DayCodeIn(code, p, column.holiday);
     column.state = MergeIntoGrid(in.state, column.state);
     column.code = in.code;
   }
+  if (!unknown.Empty()) ShowError(unknown.Message(), kGridCaption);
   return SingleExchange::Done;
 }
 
@@ -245,8 +264,9 @@ SingleExchange SendFromGrid(const std::string& cestaTerminalu, bool rezimTermina
   return SingleExchange::Done;
 }
 
-SingleExchange ReadIntoMonthRows(TDsDatabase& database, const std::string& cestaTerminalu, int id,
-                                 int skolniRokOd) {
+namespace internet {
+
+SingleExchange ctiTerm(TDsDatabase& database, const std::string& cestaTerminalu, int id, int skolniRokOd) {
   if (IsBlankCode(cestaTerminalu)) return SingleExchange::NotNeeded;
   const MarkerReading marker = ReadTerminalMarker(LocalPath(kTerminalMarkerFile));
   if (marker.status != MarkerStatus::Valid || marker.marker.sendDate != Today()) return SingleExchange::NotNeeded;
@@ -271,13 +291,21 @@ SingleExchange ReadIntoMonthRows(TDsDatabase& database, const std::string& cesta
       continue;
     }
     const DateParts date = DecodeDate(day);
-    const DayFromTerminal in = DayCodeIn(codes[p - 1], p, tables.IsHoliday(day));
+    const char code = codes[p - 1];
+    const bool holiday = tables.IsHoliday(day);
+    const DayFromTerminal in = DayCodeIn(code, p, holiday);
     if (date.month != month) {
       month = date.month;
       if (!tables.GoToMonth(id, month)) {
         log.Add(Now(), MonthMissingText(month, id));
         return SingleExchange::Failed;
       }
+    }
+    if (!holiday && !oknoTerminalu::IsWeekend(p) && !IsKnownDayCode(code)) {
+      UnknownDayCodes unknown;
+      unknown.Add(karta, day, code);
+      log.Add(Now(), kLogUnknownCode, unknown.Entries());
+      continue;
     }
     TDsDbfTable& j = tables.j.t;
     j.Edit();
@@ -286,12 +314,10 @@ SingleExchange ReadIntoMonthRows(TDsDatabase& database, const std::string& cesta
     j.FieldByName(DayOrderField(date.day)).SetAsString(in.code);
     j.Post();
   }
-  log.Save();
   return SingleExchange::Done;
 }
 
-SingleExchange SendFromMonthRows(TDsDatabase& database, const std::string& cestaTerminalu, int id,
-                                 int skolniRokOd) {
+SingleExchange zapisTerm(TDsDatabase& database, const std::string& cestaTerminalu, int id, int skolniRokOd) {
   if (IsBlankCode(cestaTerminalu) || !MarkerExists()) return SingleExchange::NotNeeded;
   DinerTables tables(database);
   if (!tables.FindDiner(id)) return SingleExchange::NotNeeded;
@@ -330,4 +356,5 @@ SingleExchange SendFromMonthRows(TDsDatabase& database, const std::string& cesta
   return o.failure == Failure::None ? SingleExchange::Done : SingleExchange::Failed;
 }
 
+}  // namespace internet
 }  // namespace jidelna

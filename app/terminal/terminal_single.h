@@ -45,17 +45,17 @@ TerminalDiner TerminalDinerOf(const TDataSet& zaci);
 
 // --- Diner card (TFkarta). cestaTerminalu is [Lusena] cesta, read by the card at every call. ---
 
-// ctiZTerminalu: the terminals' record of the replaced card puvodniKarta, for a diner saved with a card while
+// The terminals' record of the replaced card puvodniKarta, for a diner saved with a card while
 // the marker exists. On success zaznamTerminalu holds the record; otherwise it is left as it was (the save
 // has emptied it), so the write that follows sends the new card alone.
-SingleExchange ReadReplacedCard(const std::string& cestaTerminalu, const TerminalDiner& saved,
-                                const std::string& puvodniKarta, std::string& zaznamTerminalu);
+SingleExchange ctiZTerminalu(const std::string& cestaTerminalu, const TerminalDiner& saved,
+                             const std::string& puvodniKarta, std::string& zaznamTerminalu);
 
-// zapisDoTerminalu: the saved diner's record under its card. With a zaznamTerminalu the replaced card is
+// The saved diner's record under its card. With a zaznamTerminalu the replaced card is
 // retired first and its 42 day codes go over to the new card unchanged; without one the new card gets
 // meal 1 on the working days of both weeks.
-SingleExchange WriteCardHolder(const std::string& cestaTerminalu, const TerminalDiner& saved,
-                               const std::string& zaznamTerminalu);
+SingleExchange zapisDoTerminalu(const std::string& cestaTerminalu, const TerminalDiner& saved,
+                                const std::string& zaznamTerminalu);
 
 // --- Per-diner grid (TFodhlzaka), terminal layout. ---
 
@@ -68,12 +68,14 @@ struct GridDay {
 };
 inline constexpr const char* kNotRegisteredCell = "-z-";
 
-// ctiTerm, its terminal half: merges the terminals' fourteen days of the card shown into the columns
-// (at least 14). The grid opens for writing after NotNeeded and Done, not after Refused and Failed.
+// The terminal half of the grid's ctiTerm (app/orders/diner_orders.h): merges the terminals' fourteen days
+// of the card shown into the columns (at least 14). A day code the exchange does not know leaves its column
+// as it was and is reported. The grid opens for writing after NotNeeded and Done, not after Refused and
+// Failed.
 SingleExchange ReadIntoGrid(const std::string& cestaTerminalu, bool rezimTerminalu, const std::string& karta,
                             std::vector<GridDay>& columns);
 
-// zapisTerm, its sending half: the record of the card shown with the grid's fourteen record characters
+// The sending half of the grid's zapisTerm: the record of the card shown with the grid's fourteen record characters
 // (kody1, built by the grid), the diner's group and the name shown. After Failed the grid stays in the edit
 // state with "Zapsat" disabled.
 SingleExchange SendFromGrid(const std::string& cestaTerminalu, bool rezimTerminalu, const TerminalDiner& shown,
@@ -82,14 +84,17 @@ SingleExchange SendFromGrid(const std::string& cestaTerminalu, bool rezimTermina
 // --- Unattended web exchange (TFinternet). skolniRokOd: the first year of the data directory's school
 // year, whose month rows serve only its own days. ---
 
-// ctiTerm: merges the terminals' fourteen days of the diner `id` into the diner's kind-1 month rows, when
-// the terminal directory is set, the full send was made today and the diner has a card.
-SingleExchange ReadIntoMonthRows(TDsDatabase& database, const std::string& cestaTerminalu, int id,
-                                 int skolniRokOd);
+namespace internet {
 
-// zapisTerm: sends the diner's record built from the kind-1 month rows (order codes normalised and stored),
-// when the terminal directory is set, the marker exists and the diner has a card.
-SingleExchange SendFromMonthRows(TDsDatabase& database, const std::string& cestaTerminalu, int id,
-                                 int skolniRokOd);
+// Merges the terminals' fourteen days of the diner `id` into the diner's kind-1 month rows, when the
+// terminal directory is set, the full send was made today and the diner has a card. A day code the exchange
+// does not know is logged and leaves its day as it was.
+SingleExchange ctiTerm(TDsDatabase& database, const std::string& cestaTerminalu, int id, int skolniRokOd);
+
+// Sends the diner's record built from the kind-1 month rows (order codes normalised and stored), when the
+// terminal directory is set, the marker exists and the diner has a card.
+SingleExchange zapisTerm(TDsDatabase& database, const std::string& cestaTerminalu, int id, int skolniRokOd);
+
+}  // namespace internet
 
 }  // namespace jidelna

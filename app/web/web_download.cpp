@@ -100,7 +100,7 @@ class ChangeTables {
     zmeny_->FieldByName("OBJ_N").SetAsString(objN);
     // In the form of the change log's other rows.
     const bool noTime = change.IsNull("DATCAS");
-    zmeny_->FieldByName("DATCAS").SetAsString(noTime ? "" : FormatLogStamp(change.GetAsDateTime("DATCAS")));
+    zmeny_->FieldByName("DATCAS").SetAsString(noTime ? "" : FormatChangeStamp(change.GetAsDateTime("DATCAS")));
     zmeny_->FieldByName("ODKUD").SetAsString(change.IsNull("TYP") ? "i" : "m");
     zmeny_->Post();
 
@@ -340,7 +340,7 @@ WebDownloadOutcome WebDownload::Unattended(const WebDownloadSettings& settings, 
   // whose read failed is not sent back: his record would wipe out what the terminals took since the send.
   std::vector<int> sendBack;
   for (int id : nearDiners_)
-    if (ReadIntoMonthRows(database_, settings.cestaTerminalu, id, settings.skolniRokOd) != SingleExchange::Failed)
+    if (internet::ctiTerm(database_, settings.cestaTerminalu, id, settings.skolniRokOd) != SingleExchange::Failed)
       sendBack.push_back(id);
 
   query_.Clear();
@@ -349,7 +349,7 @@ WebDownloadOutcome WebDownload::Unattended(const WebDownloadSettings& settings, 
   ApplyChanges(settings.skolniRokOd);
   query_.Close();
 
-  for (int id : sendBack) SendFromMonthRows(database_, settings.cestaTerminalu, id, settings.skolniRokOd);
+  for (int id : sendBack) internet::zapisTerm(database_, settings.cestaTerminalu, id, settings.skolniRokOd);
 
   const fs::path trace = places.workDir / kUnattendedScript;
   RunScript({"BEGIN;", "SET @ted=NOW();", "UPDATE zmeny SET precteno=@ted WHERE ident IN (" + JoinedByComma(all) + ");",

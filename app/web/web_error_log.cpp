@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/terminal/terminal_log.h"
 #include "platform/codec.h"
 #include "platform/messages.h"
 
@@ -269,7 +270,7 @@ void AppendWebErrorBlock(const std::filesystem::path& file, TDateTime when, cons
   std::string block;
   if (needsLineBreak) block += "\r\n";
   block += std::string(37, '-') + "\r\n";
-  block += "DL " + FormatShortDateTime(when) + "\r\n";
+  block += "DL " + FormatLogStamp(when) + "\r\n";
   block += "radek " + std::to_string(failure.index) + "\r\n";
   block += "chyba " + message + "\r\n";
   block += "--\r\n";

@@ -228,11 +228,11 @@ void Calculation::Run() {
     if (mode == rzPrehledTridy) smazZaNula();
     if (mode == rzSumarne) Sumarne();
     switch (mode) {
-      case rzSporoziro: KeepPaymentType("S"); break;
-      case rzSlozenky: KeepPaymentType("*"); break;
-      case rzHotove: KeepPaymentType("H"); break;
-      case rzBanky: KeepPaymentType("B"); break;
-      case rzFaktury: KeepPaymentType("F"); break;
+      case rzSporoziro: Sporoziro(); break;
+      case rzSlozenky: Slozenky(); break;
+      case rzHotove: Hotove(); break;
+      case rzBanky: Banky(); break;
+      case rzFaktury: Faktury(); break;
       default: break;
     }
   } else {
@@ -813,6 +813,12 @@ void Calculation::PocetPorciDni() {
     rows_.push_back(std::move(row));
   }
 }
+
+void Calculation::Sporoziro() { KeepPaymentType("S"); }
+void Calculation::Slozenky() { KeepPaymentType("*"); }
+void Calculation::Hotove() { KeepPaymentType("H"); }
+void Calculation::Banky() { KeepPaymentType("B"); }
+void Calculation::Faktury() { KeepPaymentType("F"); }
 
 void Calculation::KeepPaymentType(const std::string& letter) {
   KeepRows(rows_, [&](const FeedRow& r) { return r.Text(Feed::TYPPLATBY) == letter; });

@@ -146,6 +146,12 @@ class Calculation {
   void Setrid();
   void Sumarne();
   void Karta();
+  // Keep one payment type: "S", "*", "H", "B", "F".
+  void Sporoziro();
+  void Slozenky();
+  void Hotove();
+  void Banky();
+  void Faktury();
   void KeepPaymentType(const std::string& letter);
   void SmazTypPlatby();
   void smazZaNula();

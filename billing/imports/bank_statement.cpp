@@ -107,6 +107,30 @@ void CopyDiner(FeedRow& row, const ReferenceRow& ref) {
   row.Set(Feed::ROK, ref.rok);
 }
 
+// Writes a matched transaction into the meal-kind-1 month rows; the row's status says what happened.
+// One account may pay for several diners: each gets its own share. A month that already holds a payment
+// keeps it (the same statement twice, or a payment recorded by hand) and the status says so.
+void zapisUhrady(PaymentMonthRows& months, const std::vector<const ReferenceRow*>& matching,
+                 const StatementLine& line, FeedRow& row) {
+  const bool single = matching.size() == 1;
+  bool found = false;
+  std::optional<TDateTime> paidOn;
+  Money paidBefore;
+  for (const ReferenceRow* ref : matching) {
+    if (!months.Find(IntOf(ref->ownId), IntOf(ref->mesic), ref->rok)) continue;
+    found = true;
+    if (!months.Paid().IsZero()) {
+      if (!paidOn) paidOn = months.PaidOn().value_or(TDateTime());
+      paidBefore += months.Paid();
+    } else {
+      months.Record(single ? line.amount : ref->kc, line.date);
+    }
+  }
+  if (!found) row.Set(Feed::SLOVY, kStatusNoMonthRow);
+  else if (paidOn) row.Set(Feed::SLOVY, ShortDate(*paidOn) + " uhr. " + NumberText(paidBefore));
+  else row.Set(Feed::SLOVY, kStatusOk);
+}
+
 }  // namespace
 
 ParsedStatement ParseStatement(const std::vector<std::string>& lines) {
@@ -223,29 +247,10 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
       row.Set(Feed::DAT_UHRADY, line.date);
       row.Set(Feed::CASTKA, first.kc);
       row.Set(Feed::UHRAZENO, line.amount);
-      if (deposit) {
+      if (deposit)
         row.Set(Feed::SLOVY, kStatusDepositPaid);
-      } else {
-        // One account may pay for several diners: each gets its own share. A month that already holds a
-        // payment keeps it (the same statement twice, or a payment recorded by hand) and the status says so.
-        const bool single = matching.size() == 1;
-        bool found = false;
-        std::optional<TDateTime> paidOn;
-        Money paidBefore;
-        for (const ReferenceRow* ref : matching) {
-          if (!months.Find(IntOf(ref->ownId), IntOf(ref->mesic), ref->rok)) continue;
-          found = true;
-          if (!months.Paid().IsZero()) {
-            if (!paidOn) paidOn = months.PaidOn().value_or(TDateTime());
-            paidBefore += months.Paid();
-          } else {
-            months.Record(single ? line.amount : ref->kc, line.date);
-          }
-        }
-        if (!found) row.Set(Feed::SLOVY, kStatusNoMonthRow);
-        else if (paidOn) row.Set(Feed::SLOVY, ShortDate(*paidOn) + " uhr. " + NumberText(paidBefore));
-        else row.Set(Feed::SLOVY, kStatusOk);
-      }
+      else
+        zapisUhrady(months, matching, line, row);
     }
     result.transactions.push_back(std::move(row));
   }

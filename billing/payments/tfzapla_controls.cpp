@@ -67,7 +67,7 @@ bool TypedDate(QLineEdit& field, std::optional<TDateTime>& date) {
   return false;
 }
 
-MonthControls AddMonthRow(QWidget* parent, QGridLayout& grid, int row, int16_t skolniRokOd, int16_t skolniRokDo) {
+MonthControls AddMonthRow(QWidget* parent, QGridLayout& grid, int row, int16_t skolniRokOd, int16_t /*skolniRokDo*/) {
   MonthControls c{};
   std::tie(c.month, c.year) = CreateMonthField(parent, skolniRokOd);
   auto* line = new QHBoxLayout;

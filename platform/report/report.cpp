@@ -8,6 +8,54 @@
 
 namespace jidelna {
 
+namespace {
+
+ReportValueSource& ValueSource() {
+  static ReportValueSource source;
+  return source;
+}
+
+std::string EscapeBraces(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '{') out += '{';
+  }
+  return out;
+}
+
+// Lines of at most `width` characters, broken after ", ".
+std::vector<std::string> WrapList(const std::string& head, const std::vector<std::string>& items, size_t width) {
+  std::vector<std::string> lines{head};
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::string item = items[i] + (i + 1 < items.size() ? "," : ".");
+    if (lines.back().size() + 1 + item.size() > width && lines.back().size() > 2) lines.push_back("  ");
+    if (lines.back().size() > 2) lines.back() += ' ';
+    lines.back() += item;
+  }
+  return lines;
+}
+
+// What the plain table says under its rows: that the template is missing and which columns were blank.
+std::vector<std::string> PlainTableNote(const ReportTemplate& report, const std::string& templateName, bool foreign,
+                                        const std::vector<std::string>& leftOut) {
+  const size_t width = static_cast<size_t>(MeasureReport(report.page).width);
+  std::vector<std::string> lines = {""};
+  lines.push_back(foreign ? Utf8ToCp1250("Soubor ") + templateName +
+                                Utf8ToCp1250(" není šablona tohoto programu: data jsou vytištěna bez úprav.")
+                          : Utf8ToCp1250("Šablona sestavy ") + templateName +
+                                Utf8ToCp1250(" chybí: data jsou vytištěna bez úprav."));
+  if (!leftOut.empty())
+    for (const std::string& line : WrapList(Utf8ToCp1250("Vynechány prázdné sloupce:"), leftOut, width))
+      lines.push_back(line);
+  for (std::string& line : lines) line = EscapeBraces(line);
+  return lines;
+}
+
+}  // namespace
+
+void SetReportValueSource(ReportValueSource source) { ValueSource() = std::move(source); }
+
 std::filesystem::path TSestava::TemplatePath() const { return LocalPath(templateName_); }
 
 TSestava::TemplateState TSestava::ReadTemplate(std::string& text) const {
@@ -57,10 +105,14 @@ bool TSestava::Prepare(ReportDocument& document) {
     }
     report = std::move(*parsed.report);
   } else {
-    report = PlainTableTemplate(data, templateName_);
+    std::vector<std::string> leftOut;
+    report = PlainTableTemplate(data, templateName_, BlankColumns::Drop, &leftOut);
+    report.summaryLines = PlainTableNote(report, templateName_, state == TemplateState::Foreign, leftOut);
   }
+  ReportValues values;
+  if (ValueSource()) values = ValueSource()();
   std::string error;
-  document = LayOutReport(report, data, parameters_, templateName_, error);
+  document = LayOutReport(report, data, parameters_, templateName_, error, values);
   if (!error.empty()) {
     ShowError(error);
     return false;

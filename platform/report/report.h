@@ -10,10 +10,12 @@
 //
 // The template "<name>.pts" lies in the program's folder (report_template.h gives its format); where none
 // exists, or the file is another program's template, a plain table of the source's fields is printed under
-// the template's name and the parameter lines. A malformed template is shown as a Czech error message and
-// nothing is printed. The window side (Print, ShowPreview, WritePdf, EditTemplate) is in
+// the template's name and the parameter lines, fitted to the page, with a note that the template is missing
+// and which columns were blank. A malformed template is shown as a Czech error message and nothing is
+// printed. The window side (Print, ShowPreview, WritePdf, EditTemplate) is in
 // platform/report/report_window.cpp.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,11 @@
 namespace jidelna {
 
 class SqlMemQuery;
+
+// Where the program's own values that templates show ({#SCHOOL}, ...) come from; asked at every print, so a
+// changed setting shows at once. Without a source they print empty.
+using ReportValueSource = std::function<ReportValues()>;
+void SetReportValueSource(ReportValueSource source);
 
 class TSestava : public TComponent {
  public:

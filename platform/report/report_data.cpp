@@ -15,7 +15,7 @@ bool IsNumericType(TFieldType type) {
   return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
 }
 
-std::vector<ReportCell> ReadRecord(TDataSet& dataSet, const std::vector<TField*>& fields) {
+std::vector<ReportCell> ReadRecord(const std::vector<TField*>& fields) {
   std::vector<ReportCell> row;
   row.reserve(fields.size());
   for (TField* field : fields) {
@@ -93,13 +93,13 @@ ReportData ReadReportData(TDataSet& dataSet, bool currentRecordOnly) {
   }
   if (dataSet.IsEmpty()) return data;
   if (currentRecordOnly) {
-    data.rows.push_back(ReadRecord(dataSet, fields));
+    data.rows.push_back(ReadRecord(fields));
     return data;
   }
   TBookmark at = dataSet.GetBookmark();
   dataSet.DisableControls();
   try {
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) data.rows.push_back(ReadRecord(dataSet, fields));
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) data.rows.push_back(ReadRecord(fields));
     if (at != 0 && dataSet.BookmarkValid(at)) dataSet.GotoBookmark(at);
   } catch (...) {
     dataSet.EnableControls();

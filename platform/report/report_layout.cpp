@@ -15,6 +15,7 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kCharWidthEm = 0.61;  // DejaVu Sans Mono advances 0.602 em; a little to spare
 constexpr double kLineHeightEm = 1.25;
 constexpr int kPlainColumnMax = 40;
+constexpr double kFormSlackMm = 0.01;  // rounding of millimetre sums
 
 bool IsNumberFormat(ReportFormat f) { return f == ReportFormat::Integer || f == ReportFormat::Money; }
 
@@ -25,37 +26,59 @@ std::string Fit(const std::string& text, int width, bool right, bool number) {
   return right ? pad + text : text + pad;
 }
 
+// Writes `text` into `line` from column `at`, padding the line with blanks up to there.
+void PutAt(std::string& line, size_t at, const std::string& text) {
+  if (line.size() < at) line.resize(at, ' ');
+  line.replace(at, std::min(text.size(), line.size() - at), text);
+}
+
 class Layout {
  public:
   Layout(const ReportTemplate& report, const ReportData& data, const std::vector<std::string>& parameters,
-         int totalPages)
-      : report_(report), data_(data), parameters_(parameters), totalPages_(totalPages) {
+         const ReportValues& values, int totalPages)
+      : report_(report), data_(data), parameters_(parameters), values_(values), totalPages_(totalPages) {
     ReportMetrics m = MeasureReport(report.page);
     doc_.title = report.title;
     doc_.setup = report.page;
     doc_.width = m.width;
     doc_.height = m.height;
-    int at = 0;
-    for (const ReportColumn& c : report.columns) {
+    int line = 0, at = 0;
+    for (size_t c = 0; c < report.columns.size(); ++c) {
+      const ReportColumn& col = report.columns[c];
+      if (c > 0 && col.newLine) {
+        ++line;
+        at = 0;
+      }
+      columnLine_.push_back(line);
       starts_.push_back(at);
-      at += c.width + 1;
+      at += col.width + 1;
+      if (static_cast<int>(lineWidths_.size()) <= line) lineWidths_.push_back(0);
+      lineWidths_[static_cast<size_t>(line)] = at - 1;
     }
-    tableWidth_ = std::max(0, at - 1);
-    for (const ReportColumn& c : report.columns) columnField_.push_back(data.FieldIndex(c.field));
+    lineCount_ = static_cast<int>(lineWidths_.size());
+    tableWidth_ = lineWidths_.empty() ? 0 : *std::max_element(lineWidths_.begin(), lineWidths_.end());
+    for (const ReportColumn& c : report.columns) columnField_.push_back(c.rule ? -1 : data.FieldIndex(c.field));
     for (const ReportGroup& g : report.groups) groupField_.push_back(data.FieldIndex(g.field));
   }
 
   // The name of the first field the template uses and the data lack; "" when all are there.
   std::string MissingField() const {
     for (size_t i = 0; i < report_.columns.size(); ++i)
-      if (columnField_[i] < 0) return report_.columns[i].field;
+      if (!report_.columns[i].rule && columnField_[i] < 0) return report_.columns[i].field;
     for (size_t i = 0; i < report_.groups.size(); ++i)
       if (groupField_[i] < 0) return report_.groups[i].field;
     std::vector<const std::string*> texts;
     for (const auto* lines : {&report_.titleLines, &report_.pageHeaderLines, &report_.summaryLines})
       for (const std::string& line : *lines) texts.push_back(&line);
     for (const ReportGroup& g : report_.groups) texts.insert(texts.end(), {&g.header, &g.footer});
+    for (const ReportColumn& c : report_.columns) texts.push_back(&c.caption);
     if (report_.total) texts.push_back(&*report_.total);
+    if (report_.form) {
+      for (const ReportFormText& t : report_.form->texts) {
+        if (!t.field.empty() && data_.FieldIndex(t.field) < 0) return t.field;
+        texts.push_back(&t.text);
+      }
+    }
     for (const std::string* text : texts) {
       std::vector<TextPiece> pieces;
       std::string problem;
@@ -67,10 +90,12 @@ class Layout {
   }
 
   ReportDocument Run() {
+    if (report_.form) return RunForm();
     const int rows = static_cast<int>(data_.rows.size());
     const size_t levels = report_.groups.size();
     std::vector<std::string> keys(levels);
     groupSums_.assign(levels, std::vector<Money>(report_.columns.size()));
+    groupCounts_.assign(levels, 0);
     totalSums_.assign(report_.columns.size(), Money());
     NewPage();
     for (int r = 0; r < rows; ++r) {
@@ -83,10 +108,11 @@ class Layout {
         keys[level] = GroupKey(level, r);
         OpenGroup(level, r, r > 0);
       }
-      if (report_.details && !report_.columns.empty()) Put(DetailRow(r), false);
+      if (report_.details && !report_.columns.empty()) PutBlock(DetailRows(r), false);
       for (size_t c = 0; c < report_.columns.size(); ++c) {
+        if (!report_.columns[c].sum) continue;
         std::optional<Money> v = ReportSumValue(Cell(r, columnField_[c]), report_.columns[c].format);
-        if (!report_.columns[c].sum || !v) continue;
+        if (!v) continue;
         for (auto& sums : groupSums_) sums[c] += *v;
         totalSums_[c] += *v;
       }
@@ -94,32 +120,48 @@ class Layout {
     if (rows > 0)
       for (size_t level = levels; level-- > 0;) CloseGroup(level, rows - 1);
     const int last = rows - 1;
-    if (report_.total) SumRow(FirstLine(*report_.total, last), totalSums_);
+    if (report_.total) SumRow(FirstLine(*report_.total, last, rows), totalSums_);
     for (const std::string& line : report_.summaryLines)
-      for (const std::string& text : Expand(line, last)) Put(text, false);
+      for (const std::string& text : Expand(line, last, rows)) Put(text, false);
     return std::move(doc_);
   }
 
   bool UsedPageCount() const { return usedPageCount_; }
 
  private:
-  const ReportCell& Cell(int row, int field) const { return data_.rows[static_cast<size_t>(row)][static_cast<size_t>(field)]; }
+  const ReportCell& Cell(int row, int field) const {
+    return data_.rows[static_cast<size_t>(row)][static_cast<size_t>(field)];
+  }
 
   std::string GroupKey(size_t level, int row) const {
     return FormatReportValue(Cell(row, groupField_[level]), ReportFormat::Text);
   }
 
-  // A band's text for the record `row` (-1: none); a text with {#PARAMS} gives one line per parameter line.
-  std::vector<std::string> Expand(const std::string& text, int row) {
+  // The records of the group of `level` that starts at `row`.
+  int GroupSize(size_t level, int row) const {
+    int end = row + 1;
+    const int rows = static_cast<int>(data_.rows.size());
+    for (; end < rows; ++end) {
+      bool same = true;
+      for (size_t l = 0; l <= level && same; ++l) same = GroupKey(l, end) == GroupKey(l, row);
+      if (!same) break;
+    }
+    return end - row;
+  }
+
+  // A band's text for the record `row` (-1: none) in a run of `count` records; a text with {#PARAMS} gives
+  // one line per parameter line.
+  std::vector<std::string> Expand(const std::string& text, int row, int count) {
     std::vector<TextPiece> pieces;
     std::string problem;
     SplitTemplateText(text, pieces, problem);
     bool perParameter = std::any_of(pieces.begin(), pieces.end(),
                                     [](const TextPiece& p) { return p.kind == TextPiece::Params; });
     std::vector<std::string> out;
-    const size_t count = perParameter ? parameters_.size() : 1;
-    for (size_t n = 0; n < count; ++n) {
+    const size_t lines = perParameter ? parameters_.size() : 1;
+    for (size_t n = 0; n < lines; ++n) {
       std::string line;
+      size_t right = std::string::npos;
       for (const TextPiece& p : pieces) {
         switch (p.kind) {
           case TextPiece::Literal: line += p.text; break;
@@ -137,26 +179,45 @@ class Layout {
             break;
           case TextPiece::Date: line += FormatDate(CurrentClock().Today()); break;
           case TextPiece::Title: line += report_.title; break;
+          case TextPiece::Count: line += std::to_string(count); break;
+          case TextPiece::Right:
+            if (right == std::string::npos) right = line.size();
+            break;
+          case TextPiece::Value:
+            if (auto v = values_.find(p.text); v != values_.end()) line += v->second;
+            break;
         }
+      }
+      if (right != std::string::npos) {
+        const size_t edge = static_cast<size_t>(tableWidth_ > 0 ? tableWidth_ : doc_.width);
+        const size_t used = line.size();
+        line.insert(right, used < edge ? edge - used : 1, ' ');
       }
       out.push_back(std::move(line));
     }
     return out;
   }
 
+  int AllRecords() const { return static_cast<int>(data_.rows.size()); }
+
   // A caption is one line: {#PARAMS} in it stands for the first parameter line.
-  std::string FirstLine(const std::string& text, int row) {
-    std::vector<std::string> lines = Expand(text, row);
+  std::string FirstLine(const std::string& text, int row, int count) {
+    std::vector<std::string> lines = Expand(text, row, count);
     return lines.empty() ? std::string() : lines.front();
   }
 
   ReportPage& Page() { return doc_.pages.back(); }
   int LinesLeft() { return doc_.height - static_cast<int>(Page().lines.size()); }
   bool PageHasBody() { return static_cast<int>(Page().lines.size()) > bodyStart_; }
+  int BodyLines() const { return doc_.height - bodyStart_; }
 
   void Append(std::string text, bool bold) {
-    if (text.size() > static_cast<size_t>(doc_.width)) text.resize(static_cast<size_t>(doc_.width));
     text.erase(text.find_last_not_of(' ') + 1);
+    if (text.size() > static_cast<size_t>(doc_.width)) {
+      text.resize(static_cast<size_t>(doc_.width));
+      doc_.cut = true;
+    }
+    if (LinesLeft() <= 0) doc_.cut = true;  // bands taller than the page
     Page().lines.push_back({std::move(text), bold});
   }
 
@@ -167,22 +228,30 @@ class Layout {
     Append(std::move(text), bold);
   }
 
+  // Lines that stay on one page (a record printed on several lines, a sum row with its caption).
+  void PutBlock(const std::vector<std::string>& lines, bool bold) {
+    const int n = static_cast<int>(lines.size());
+    if (n > 1 && n <= BodyLines() && LinesLeft() < n && PageHasBody()) NewPage();
+    for (const std::string& line : lines) Put(line, bold);
+  }
+
   void NewPage() {
     doc_.pages.emplace_back();
     const int first = data_.rows.empty() ? -1 : 0;
     for (const std::string& line : report_.pageHeaderLines)
-      for (std::string& text : Expand(line, first)) Append(std::move(text), false);
+      for (std::string& text : Expand(line, first, AllRecords())) Append(std::move(text), false);
     if (doc_.pages.size() == 1)
       for (const std::string& line : report_.titleLines)
-        for (std::string& text : Expand(line, first)) Append(std::move(text), true);
+        for (std::string& text : Expand(line, first, AllRecords())) Append(std::move(text), true);
     if (!report_.columns.empty() && (report_.details || HasSums())) {
-      std::string captions;
+      std::vector<std::string> captions(static_cast<size_t>(lineCount_));
       for (size_t c = 0; c < report_.columns.size(); ++c) {
         const ReportColumn& col = report_.columns[c];
-        if (c > 0) captions += ' ';
-        captions += Fit(col.caption, col.width, IsNumberFormat(col.format), false);
+        std::string caption = FirstLine(col.caption, first, AllRecords());
+        PutAt(captions[static_cast<size_t>(columnLine_[c])], static_cast<size_t>(starts_[c]),
+              Fit(caption, col.width, IsNumberFormat(col.format), false));
       }
-      Append(captions, true);
+      for (std::string& caption : captions) Append(std::move(caption), true);
       Append(std::string(static_cast<size_t>(tableWidth_), '-'), false);
     }
     bodyStart_ = static_cast<int>(Page().lines.size());
@@ -192,15 +261,20 @@ class Layout {
     return std::any_of(report_.columns.begin(), report_.columns.end(), [](const ReportColumn& c) { return c.sum; });
   }
 
-  std::string DetailRow(int row) const {
-    std::string line;
+  std::vector<std::string> DetailRows(int row) const {
+    std::vector<std::string> lines(static_cast<size_t>(lineCount_));
     for (size_t c = 0; c < report_.columns.size(); ++c) {
       const ReportColumn& col = report_.columns[c];
-      if (c > 0) line += ' ';
-      bool number = IsNumberFormat(col.format);
-      line += Fit(FormatReportValue(Cell(row, columnField_[c]), col.format), col.width, number, number);
+      std::string cell;
+      if (col.rule) {
+        cell = std::string(static_cast<size_t>(col.width), '_');
+      } else {
+        bool number = IsNumberFormat(col.format);
+        cell = Fit(FormatReportValue(Cell(row, columnField_[c]), col.format), col.width, number, number);
+      }
+      PutAt(lines[static_cast<size_t>(columnLine_[c])], static_cast<size_t>(starts_[c]), cell);
     }
-    return line;
+    return lines;
   }
 
   // The caption at the left, each summed column's total under its column.
@@ -215,46 +289,145 @@ class Layout {
       Put(caption, true);
       return;
     }
-    std::string line(static_cast<size_t>(tableWidth_), ' ');
-    if (caption.size() + 1 <= static_cast<size_t>(starts_[firstSum])) line.replace(0, caption.size(), caption);
-    else Put(caption, true);
+    std::vector<std::string> lines(static_cast<size_t>(lineCount_));
+    std::vector<bool> used(static_cast<size_t>(lineCount_), false);
     for (size_t c = firstSum; c < report_.columns.size(); ++c) {
       const ReportColumn& col = report_.columns[c];
       if (!col.sum) continue;
-      std::string text = col.format == ReportFormat::Money ? sums[c].ToString(',') : std::to_string(sums[c].Crowns());
-      line.replace(static_cast<size_t>(starts_[c]), static_cast<size_t>(col.width), Fit(text, col.width, true, true));
+      std::string text =
+          col.format == ReportFormat::Money ? sums[c].ToString(',') : std::to_string(sums[c].Crowns());
+      const size_t line = static_cast<size_t>(columnLine_[c]);
+      PutAt(lines[line], static_cast<size_t>(starts_[c]), Fit(text, col.width, true, true));
+      used[line] = true;
     }
-    Put(line, true);
+    std::vector<std::string> block;
+    const size_t firstLine = static_cast<size_t>(columnLine_[firstSum]);
+    if (caption.size() + 1 <= static_cast<size_t>(starts_[firstSum])) {
+      PutAt(lines[firstLine], 0, caption);
+    } else {
+      block.push_back(caption);
+    }
+    for (size_t l = 0; l < lines.size(); ++l)
+      if (used[l]) block.push_back(lines[l]);
+    PutBlock(block, true);
   }
 
   void OpenGroup(size_t level, int row, bool notFirst) {
     const ReportGroup& g = report_.groups[level];
     groupSums_[level].assign(report_.columns.size(), Money());
+    groupCounts_[level] = GroupSize(level, row);
     if (g.newPage && notFirst && PageHasBody()) NewPage();
     if (g.header.empty()) return;
-    if (LinesLeft() < 2 && PageHasBody()) NewPage();  // a header stays with its first line
-    for (std::string& text : Expand(g.header, row)) Put(std::move(text), true);
+    // a header stays with its first record
+    if (LinesLeft() < 1 + (report_.details ? lineCount_ : 0) && PageHasBody()) NewPage();
+    for (std::string& text : Expand(g.header, row, groupCounts_[level])) Put(std::move(text), true);
   }
 
   void CloseGroup(size_t level, int row) {
     const ReportGroup& g = report_.groups[level];
-    if (!g.footer.empty()) SumRow(FirstLine(g.footer, row), groupSums_[level]);
+    if (!g.footer.empty()) SumRow(FirstLine(g.footer, row, groupCounts_[level]), groupSums_[level]);
+  }
+
+  // --- forms ---------------------------------------------------------------------------------------------
+
+  ReportDocument RunForm() {
+    const ReportForm& form = *report_.form;
+    const int rows = static_cast<int>(data_.rows.size());
+    const int perPage = form.across * form.down;
+    const int areas = form.once ? 1 : rows;
+    for (int a = 0; a < areas; ++a) {
+      if (a % perPage == 0) doc_.pages.emplace_back();
+      const int at = a % perPage;
+      const double left = form.offsetX + (at % form.across) * form.width;
+      const double top = form.offsetY + (at / form.across) * form.height;
+      FillArea(left, top, rows == 0 ? -1 : form.once ? 0 : a);
+    }
+    if (doc_.pages.empty()) doc_.pages.emplace_back();  // nothing to print still gives a page
+    return std::move(doc_);
+  }
+
+  void FillArea(double left, double top, int row) {
+    const ReportForm& form = *report_.form;
+    for (const ReportFormBox& b : form.boxes) {
+      if (b.x + b.width > form.width + kFormSlackMm || b.y + b.height > form.height + kFormSlackMm) doc_.cut = true;
+      ReportItem item;
+      item.kind = ReportItem::Box;
+      item.x = left + b.x;
+      item.y = top + b.y;
+      item.width = std::min(b.width, form.width - b.x);
+      item.height = std::min(b.height, form.height - b.y);
+      item.dashed = b.dashed;
+      Page().items.push_back(item);
+    }
+    for (const ReportFormText& t : form.texts) {
+      std::string text;
+      if (!t.field.empty()) {
+        if (row >= 0) text = FormatReportValue(Cell(row, data_.FieldIndex(t.field)), t.format);
+      } else {
+        text = FirstLine(t.text, row, AllRecords());
+      }
+      text.erase(text.find_last_not_of(' ') + 1);
+      double room = t.width > 0 ? t.width : form.width - t.x;
+      if (t.x + room > form.width + kFormSlackMm) {
+        room = form.width - t.x;
+        doc_.cut = true;
+      }
+      const double charWidth = ReportCharWidthMm(t.size);
+      const size_t fits = room > 0 ? static_cast<size_t>(std::floor(room / charWidth + 1e-9)) : 0;
+      if (text.size() > fits) {
+        text.resize(fits);
+        doc_.cut = true;
+      }
+      if (t.y + t.size * kLineHeightEm / kPointsPerMm > form.height + kFormSlackMm) doc_.cut = true;
+      if (text.empty()) continue;
+      const double used = static_cast<double>(text.size()) * charWidth;
+      double x = t.x;
+      if (t.align == ReportAlign::Right) x += room - used;
+      if (t.align == ReportAlign::Center) x += (room - used) / 2;
+      ReportItem item;
+      item.kind = ReportItem::Text;
+      item.x = left + x;
+      item.y = top + t.y;
+      item.text = std::move(text);
+      item.size = t.size;
+      item.bold = t.bold;
+      Page().items.push_back(std::move(item));
+    }
   }
 
   const ReportTemplate& report_;
   const ReportData& data_;
   const std::vector<std::string>& parameters_;
+  const ReportValues& values_;
   const int totalPages_;
   ReportDocument doc_;
-  std::vector<int> starts_;
+  std::vector<int> columnLine_;  // the line of the record each column stands on
+  std::vector<int> starts_;      // where each column starts within its line
+  std::vector<int> lineWidths_;
+  int lineCount_ = 0;
   int tableWidth_ = 0;
   std::vector<int> columnField_;
   std::vector<int> groupField_;
   std::vector<std::vector<Money>> groupSums_;
+  std::vector<int> groupCounts_;
   std::vector<Money> totalSums_;
   int bodyStart_ = 0;
   bool usedPageCount_ = false;
 };
+
+// Where a form's areas do not fit on its page: a Czech description (cp1250), or "".
+std::string FormOutsidePage(const ReportTemplate& report) {
+  const ReportForm& form = *report.form;
+  const ReportMetrics m = MeasureReport(report.page);
+  const double width = m.pageWidth / kPointsPerMm - report.page.marginLeft - report.page.marginRight;
+  const double height = m.pageHeight / kPointsPerMm - report.page.marginTop - report.page.marginBottom;
+  if (form.offsetX + form.across * form.width > width + kFormSlackMm ||
+      form.offsetY + form.down * form.height > height + kFormSlackMm)
+    return Utf8ToCp1250("oblasti formuláře se na stránku nevejdou (na stránce je místo ") +
+           std::to_string(static_cast<int>(std::floor(width))) + " x " +
+           std::to_string(static_cast<int>(std::floor(height))) + " mm).";
+  return "";
+}
 
 }  // namespace
 
@@ -274,31 +447,40 @@ ReportMetrics MeasureReport(const ReportPageSetup& setup) {
   return m;
 }
 
+double ReportCharWidthMm(double points) { return points * kCharWidthEm / kPointsPerMm; }
+
 ReportDocument LayOutReport(const ReportTemplate& report, const ReportData& data,
                             const std::vector<std::string>& parameters, const std::string& templateName,
-                            std::string& error) {
+                            std::string& error, const ReportValues& values) {
   error.clear();
-  Layout first(report, data, parameters, 0);
+  Layout first(report, data, parameters, values, 0);
   std::string missing = first.MissingField();
   if (!missing.empty()) {
     error = Utf8ToCp1250("Šablona sestavy ") + templateName + Utf8ToCp1250(" používá pole ") + missing +
             Utf8ToCp1250(", které zdroj dat nemá.");
     return {};
   }
+  if (report.form) {
+    std::string outside = FormOutsidePage(report);
+    if (!outside.empty()) {
+      error = Utf8ToCp1250("Šablona sestavy ") + templateName + ": " + outside;
+      return {};
+    }
+  }
   ReportDocument document = first.Run();
   // Lines never wrap, so the page count of the first run holds for the second.
   if (first.UsedPageCount()) {
-    Layout second(report, data, parameters, static_cast<int>(document.pages.size()));
+    Layout second(report, data, parameters, values, static_cast<int>(document.pages.size()));
     document = second.Run();
   }
   return document;
 }
 
-ReportTemplate PlainTableTemplate(const ReportData& data, const std::string& templateName) {
+ReportTemplate PlainTableTemplate(const ReportData& data, const std::string& templateName, BlankColumns blank,
+                                  std::vector<std::string>* leftOut) {
   ReportTemplate report;
   report.title = templateName;
   report.titleLines = {"{#TITLE}", "{#PARAMS}", ""};
-  int total = 0;
   for (size_t f = 0; f < data.fields.size(); ++f) {
     const ReportField& field = data.fields[f];
     ReportColumn column;
@@ -325,13 +507,34 @@ ReportTemplate PlainTableTemplate(const ReportData& data, const std::string& tem
         if (anyNumber && allHellers) column.format = allWhole ? ReportFormat::Integer : ReportFormat::Money;
         else if (anyDate) column.format = ReportFormat::Date;
     }
-    size_t width = column.caption.size();
-    for (const auto& row : data.rows) width = std::max(width, FormatReportValue(row[f], column.format).size());
-    column.width = static_cast<int>(std::clamp<size_t>(width, 1, kPlainColumnMax));
-    total += column.width + 1;
+    size_t values = 0;
+    for (const auto& row : data.rows) values = std::max(values, FormatReportValue(row[f], column.format).size());
+    if (blank == BlankColumns::Drop && !data.rows.empty() && values == 0) {
+      if (leftOut) leftOut->push_back(field.name);
+      continue;
+    }
+    column.width = static_cast<int>(std::clamp<size_t>(std::max(values, column.caption.size()), 1, kPlainColumnMax));
     report.columns.push_back(column);
   }
-  if (total - 1 > MeasureReport(report.page).width) report.page.orientation = ReportOrientation::Landscape;
+  int total = -1;
+  for (const ReportColumn& c : report.columns) total += c.width + 1;
+  // The first setup whose line holds every column; else the last, with records over several lines.
+  const std::pair<ReportOrientation, int> setups[] = {
+      {ReportOrientation::Portrait, 9}, {ReportOrientation::Landscape, 9}, {ReportOrientation::Landscape, 8}};
+  for (const auto& [orientation, size] : setups) {
+    report.page.orientation = orientation;
+    report.page.fontSize = size;
+    if (total <= MeasureReport(report.page).width) return report;
+  }
+  const int width = MeasureReport(report.page).width;
+  int at = 0;
+  for (ReportColumn& c : report.columns) {
+    if (at > 0 && at + c.width > width) {
+      c.newLine = true;
+      at = 0;
+    }
+    at += c.width + 1;
+  }
   return report;
 }
 
@@ -340,6 +543,13 @@ std::string ReportText(const ReportDocument& document) {
   for (size_t p = 0; p < document.pages.size(); ++p) {
     if (p > 0) out += "\f\n";
     for (const ReportLine& line : document.pages[p].lines) out += line.text + "\n";
+    std::vector<const ReportItem*> texts;
+    for (const ReportItem& item : document.pages[p].items)
+      if (item.kind == ReportItem::Text) texts.push_back(&item);
+    std::stable_sort(texts.begin(), texts.end(), [](const ReportItem* a, const ReportItem* b) {
+      return a->y != b->y ? a->y < b->y : a->x < b->x;
+    });
+    for (const ReportItem* item : texts) out += item->text + "\n";
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPen>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QToolBar>
@@ -35,12 +36,32 @@ void PaintReport(QPainter& painter, QPagedPaintDevice& device, const ReportDocum
   bold.setBold(true);
   const double ascent = QFontMetricsF(regular, &device).ascent();
   const double lineHeight = metrics.lineHeight * pixelsPerPoint;
+  const double pixelsPerMm = device.logicalDpiY() / 25.4;
   for (size_t p = 0; p < document.pages.size(); ++p) {
     if (p > 0) device.newPage();
     const auto& lines = document.pages[p].lines;
     for (size_t i = 0; i < lines.size(); ++i) {
       painter.setFont(lines[i].bold ? bold : regular);
       painter.drawText(QPointF(0, static_cast<double>(i) * lineHeight + ascent), ToQString(lines[i].text));
+    }
+    for (const ReportItem& item : document.pages[p].items) {
+      if (item.kind == ReportItem::Box) {
+        QPen pen(Qt::black, 0.25 * pixelsPerMm, item.dashed ? Qt::DashLine : Qt::SolidLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF box(item.x * pixelsPerMm, item.y * pixelsPerMm, item.width * pixelsPerMm,
+                         item.height * pixelsPerMm);
+        if (item.width == 0 || item.height == 0) painter.drawLine(box.topLeft(), box.bottomRight());
+        else painter.drawRect(box);
+        continue;
+      }
+      QFont font = regular;
+      font.setPointSizeF(item.size);
+      font.setBold(item.bold);
+      painter.setFont(font);
+      painter.setPen(Qt::black);
+      const double itemAscent = QFontMetricsF(font, &device).ascent();
+      painter.drawText(QPointF(item.x * pixelsPerMm, item.y * pixelsPerMm + itemAscent), ToQString(item.text));
     }
   }
 }

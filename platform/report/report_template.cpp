@@ -1,5 +1,6 @@
 #include "platform/report/report_template.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -27,7 +28,31 @@ bool CheckText(const std::string& text, std::string& problem) {
   return SplitTemplateText(text, pieces, problem);
 }
 
-enum class Section { None, Report, Title, PageHeader, Summary, Column, Group };
+// Millimetres: digits with an optional decimal point.
+bool ParseMm(const std::string& text, double& out) {
+  std::string t = Trim(text, " \t\r");
+  if (t.empty() || t.size() > 12 || t == "." || std::count(t.begin(), t.end(), '.') > 1) return false;
+  for (char c : t)
+    if (c != '.' && (c < '0' || c > '9')) return false;
+  // from_chars, unlike stod, does not follow the locale's decimal separator
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+  return ec == std::errc() && end == t.data() + t.size() && out <= 1000;
+}
+
+// Two millimetre values "x,y".
+bool ParseMmPair(const std::string& text, double& a, double& b) {
+  size_t comma = text.find(',');
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) return false;
+  return ParseMm(text.substr(0, comma), a) && ParseMm(text.substr(comma + 1), b);
+}
+
+std::string MmText(double mm) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, mm);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+enum class Section { None, Report, Title, PageHeader, Summary, Column, Group, Form, Text, Box };
 
 struct Parser {
   const std::string& name;
@@ -67,12 +92,20 @@ struct Parser {
     bool ok = true;
     if (section == Section::Column) {
       ReportColumn& c = report.columns.back();
-      if (c.field.empty()) ok = Fail("sloupec nemá pole (field=).");
+      if (c.field.empty() && !c.rule) ok = Fail("sloupec nemá pole (field=).");
+      else if (c.rule && !c.field.empty()) ok = Fail("linkovaný sloupec (rule=yes) nemá pole.");
       else if (c.sum && c.format != ReportFormat::Integer && c.format != ReportFormat::Money)
         ok = Fail("sečíst (sum=yes) lze jen sloupec s formátem integer nebo money.");
+      else if (c.sum && c.rule) ok = Fail("linkovaný sloupec (rule=yes) nelze sečíst.");
       if (ok && c.caption.empty()) c.caption = c.field;
     } else if (section == Section::Group && report.groups.back().field.empty()) {
       ok = Fail("skupina nemá pole (field=).");
+    } else if (section == Section::Form && (report.form->width <= 0 || report.form->height <= 0)) {
+      ok = Fail("formulář nemá rozměr oblasti (size=šířka,výška).");
+    } else if (section == Section::Text) {
+      const ReportFormText& t = report.form->texts.back();
+      if (t.text.empty() == t.field.empty()) ok = Fail("text formuláře má mít buď text=, nebo field=.");
+      else if (t.format != ReportFormat::Text && t.field.empty()) ok = Fail("formát (format=) platí jen pro field=.");
     }
     lineNo = at;
     return ok;
@@ -83,16 +116,31 @@ struct Parser {
     struct Named { const char* name; Section section; };
     static const Named kSections[] = {{"report", Section::Report},         {"title", Section::Title},
                                       {"pageheader", Section::PageHeader}, {"summary", Section::Summary},
-                                      {"column", Section::Column},         {"group", Section::Group}};
+                                      {"column", Section::Column},         {"group", Section::Group},
+                                      {"form", Section::Form},             {"text", Section::Text},
+                                      {"box", Section::Box}};
     for (const Named& s : kSections) {
       if (!SameTextAscii(sectionName, s.name)) continue;
       if (section == Section::None && s.section != Section::Report)
         return Fail("šablona musí začínat oddílem [report].");
       if (section != Section::None && s.section == Section::Report) return Fail("oddíl [report] je tu podruhé.");
+      if (s.section == Section::Form && report.form) return Fail("oddíl [form] je tu podruhé.");
+      const bool tableSection = s.section == Section::Column || s.section == Section::Group ||
+                                s.section == Section::Title || s.section == Section::PageHeader ||
+                                s.section == Section::Summary;
+      const bool tableSoFar = !report.columns.empty() || !report.groups.empty() || !report.titleLines.empty() ||
+                              !report.pageHeaderLines.empty() || !report.summaryLines.empty() || report.total;
+      if ((tableSection && report.form) || (s.section == Section::Form && tableSoFar))
+        return Fail("formulář ([form]) nemá sloupce, skupiny ani oddíly [title], [pageheader] a [summary].");
+      if ((s.section == Section::Text || s.section == Section::Box) && !report.form)
+        return FailWith("oddíl ", "[" + sectionName + Utf8ToCp1250("] patří do formuláře: před ním má být [form]."));
       section = s.section;
       sectionLine = lineNo;
       if (section == Section::Column) report.columns.emplace_back();
       if (section == Section::Group) report.groups.emplace_back();
+      if (section == Section::Form) report.form.emplace();
+      if (section == Section::Text) report.form->texts.emplace_back();
+      if (section == Section::Box) report.form->boxes.emplace_back();
       return true;
     }
     return FailWith("neznámý oddíl ", "[" + sectionName + "]");
@@ -143,15 +191,10 @@ struct Parser {
             return FailWith("šířka sloupce je číslo od 1 do 250, je tam ", Trim(value, " \t\r"));
           return true;
         }
-        if (SameTextAscii(key, "format")) {
-          std::string v = Trim(value, " \t\r");
-          if (SameTextAscii(v, "text")) return c.format = ReportFormat::Text, true;
-          if (SameTextAscii(v, "integer")) return c.format = ReportFormat::Integer, true;
-          if (SameTextAscii(v, "money")) return c.format = ReportFormat::Money, true;
-          if (SameTextAscii(v, "date")) return c.format = ReportFormat::Date, true;
-          return FailWith("formát je text, integer, money nebo date, je tam ", v);
-        }
+        if (SameTextAscii(key, "format")) return Format(value, c.format);
         if (SameTextAscii(key, "sum")) return Yes(value, c.sum);
+        if (SameTextAscii(key, "rule")) return Yes(value, c.rule);
+        if (SameTextAscii(key, "newline")) return Yes(value, c.newLine);
         break;
       }
       case Section::Group: {
@@ -162,8 +205,71 @@ struct Parser {
         if (SameTextAscii(key, "newpage")) return Yes(value, g.newPage);
         break;
       }
+      case Section::Form: {
+        ReportForm& f = *report.form;
+        if (SameTextAscii(key, "size")) return MmPair(value, f.width, f.height);
+        if (SameTextAscii(key, "offset")) return MmPair(value, f.offsetX, f.offsetY);
+        if (SameTextAscii(key, "across")) return Count(value, f.across);
+        if (SameTextAscii(key, "down")) return Count(value, f.down);
+        if (SameTextAscii(key, "once")) return Yes(value, f.once);
+        break;
+      }
+      case Section::Text: {
+        ReportFormText& t = report.form->texts.back();
+        if (SameTextAscii(key, "at")) return MmPair(value, t.x, t.y);
+        if (SameTextAscii(key, "text")) return t.text = value, true;
+        if (SameTextAscii(key, "field")) return t.field = Trim(value, " \t\r"), true;
+        if (SameTextAscii(key, "format")) return Format(value, t.format);
+        if (SameTextAscii(key, "width")) return Mm(value, t.width);
+        if (SameTextAscii(key, "align")) {
+          std::string v = Trim(value, " \t\r");
+          if (SameTextAscii(v, "left")) return t.align = ReportAlign::Left, true;
+          if (SameTextAscii(v, "right")) return t.align = ReportAlign::Right, true;
+          if (SameTextAscii(v, "center")) return t.align = ReportAlign::Center, true;
+          return FailWith("zarovnání je left, right nebo center, je tam ", v);
+        }
+        if (SameTextAscii(key, "size")) {
+          if (!ParseInt(value, t.size) || t.size < 6 || t.size > 24)
+            return FailWith("velikost písma textu je číslo od 6 do 24, je tam ", Trim(value, " \t\r"));
+          return true;
+        }
+        if (SameTextAscii(key, "bold")) return Yes(value, t.bold);
+        break;
+      }
+      case Section::Box: {
+        ReportFormBox& b = report.form->boxes.back();
+        if (SameTextAscii(key, "at")) return MmPair(value, b.x, b.y);
+        if (SameTextAscii(key, "size")) return MmPair(value, b.width, b.height);
+        if (SameTextAscii(key, "dashed")) return Yes(value, b.dashed);
+        break;
+      }
     }
     return FailWith("neznámá položka ", key);
+  }
+
+  bool Format(const std::string& value, ReportFormat& format) {
+    std::string v = Trim(value, " \t\r");
+    if (SameTextAscii(v, "text")) return format = ReportFormat::Text, true;
+    if (SameTextAscii(v, "integer")) return format = ReportFormat::Integer, true;
+    if (SameTextAscii(v, "money")) return format = ReportFormat::Money, true;
+    if (SameTextAscii(v, "date")) return format = ReportFormat::Date, true;
+    return FailWith("formát je text, integer, money nebo date, je tam ", v);
+  }
+
+  bool Mm(const std::string& value, double& out) {
+    if (ParseMm(value, out)) return true;
+    return FailWith("rozměr je počet milimetrů (např. 12 nebo 12.5, s desetinnou tečkou), je tam ", Trim(value, " \t\r"));
+  }
+
+  bool MmPair(const std::string& value, double& a, double& b) {
+    if (ParseMmPair(value, a, b)) return true;
+    return FailWith("mají tu být dva rozměry v milimetrech oddělené čárkou (např. 12,20.5), je tam ",
+                    Trim(value, " \t\r"));
+  }
+
+  bool Count(const std::string& value, int& out) {
+    if (ParseInt(value, out) && out >= 1 && out <= 20) return true;
+    return FailWith("počet oblastí je číslo od 1 do 20, je tam ", Trim(value, " \t\r"));
   }
 
   bool Margins(const std::string& value) {
@@ -224,6 +330,11 @@ const char* FormatName(ReportFormat format) {
 
 }  // namespace
 
+const std::vector<std::string>& ReportValueNames() {
+  static const std::vector<std::string> names = {"SCHOOL", "SCHOOLADDRESS", "SCHOOLTOWN", "SCHOOLACCOUNT"};
+  return names;
+}
+
 bool SplitTemplateText(const std::string& text, std::vector<TextPiece>& pieces, std::string& problem) {
   pieces.clear();
   std::string literal;
@@ -264,6 +375,12 @@ bool SplitTemplateText(const std::string& text, std::vector<TextPiece>& pieces, 
     else if (SameTextAscii(mark, "PAGES")) pieces.push_back({TextPiece::Pages, "", 0});
     else if (SameTextAscii(mark, "DATE")) pieces.push_back({TextPiece::Date, "", 0});
     else if (SameTextAscii(mark, "TITLE")) pieces.push_back({TextPiece::Title, "", 0});
+    else if (SameTextAscii(mark, "COUNT")) pieces.push_back({TextPiece::Count, "", 0});
+    else if (SameTextAscii(mark, "RIGHT")) pieces.push_back({TextPiece::Right, "", 0});
+    else if (auto value = std::find_if(ReportValueNames().begin(), ReportValueNames().end(),
+                                       [&](const std::string& n) { return SameTextAscii(mark, n); });
+             value != ReportValueNames().end())
+      pieces.push_back({TextPiece::Value, *value, 0});
     else if (mark.size() > 1 && (mark[0] == 'P' || mark[0] == 'p') && ParseInt(mark.substr(1), number) && number > 0)
       pieces.push_back({TextPiece::Parameter, "", number});
     else {
@@ -327,11 +444,42 @@ std::string FormatReportTemplate(const ReportTemplate& report) {
   }
   for (const ReportColumn& c : report.columns) {
     out += "\r\n[column]\r\n";
-    put("field", c.field);
+    if (!c.field.empty()) put("field", c.field);
     put("caption", c.caption);
     put("width", std::to_string(c.width));
     put("format", FormatName(c.format));
     put("sum", yesNo(c.sum));
+    if (c.rule) put("rule", "yes");
+    if (c.newLine) put("newline", "yes");
+  }
+  if (report.form) {
+    const ReportForm& f = *report.form;
+    out += "\r\n[form]\r\n";
+    put("size", MmText(f.width) + "," + MmText(f.height));
+    put("across", std::to_string(f.across));
+    put("down", std::to_string(f.down));
+    put("offset", MmText(f.offsetX) + "," + MmText(f.offsetY));
+    put("once", yesNo(f.once));
+    for (const ReportFormText& t : f.texts) {
+      out += "\r\n[text]\r\n";
+      put("at", MmText(t.x) + "," + MmText(t.y));
+      if (t.field.empty()) {
+        put("text", t.text);
+      } else {
+        put("field", t.field);
+        put("format", FormatName(t.format));
+      }
+      if (t.width > 0) put("width", MmText(t.width));
+      put("align", t.align == ReportAlign::Right ? "right" : t.align == ReportAlign::Center ? "center" : "left");
+      put("size", std::to_string(t.size));
+      put("bold", yesNo(t.bold));
+    }
+    for (const ReportFormBox& b : f.boxes) {
+      out += "\r\n[box]\r\n";
+      put("at", MmText(b.x) + "," + MmText(b.y));
+      put("size", MmText(b.width) + "," + MmText(b.height));
+      put("dashed", yesNo(b.dashed));
+    }
   }
   if (!report.summaryLines.empty() || report.total) {
     out += "\r\n[summary]\r\n";

@@ -22,10 +22,14 @@
 //
 //   [column]                      one section per column, left to right; columns are one blank apart
 //   field=KC                      a field of the data source
-//   caption=Částka                heading of the column (default: the field name)
+//   caption=Částka                heading of the column (default: the field name); may hold {#P1} and the
+//                                 other marks of the page header
 //   width=12                      in characters; longer text is cut, a number too wide shows "#"
 //   format=money                  text | integer | money (two decimals, decimal comma) | date (dd.mm.yyyy)
 //   sum=yes                       integer and money columns: summed in group footers and the total
+//   rule=yes                      an empty ruled column (a line to sign on in every row); it needs no field
+//   newline=yes                   the column starts a further line of the record: a record too wide for one
+//                                 line prints on several, and so do the captions and the sum rows
 //
 //   [group]                       one section per group level, outermost first
 //   field=TRIDA                   a new group starts where this field's text changes
@@ -39,8 +43,43 @@
 // record), {#P1}, {#P2}, ... the parameter lines the program passes, {#PAGE} and {#PAGES} the page numbers,
 // {#DATE} today's date, {#TITLE} the title and "{{" a brace. A line holding {#PARAMS} is printed once for
 // each parameter line, with {#PARAMS} replaced by it (none when there are no parameter lines).
+// {#COUNT} is the number of records: of the group in a group's header and footer, of the report elsewhere.
+// {#RIGHT} puts the rest of the line at the right edge of the table (of the page when there are no
+// columns): "{#SCHOOL}{#RIGHT}Strana {#PAGE}". The program's own values: {#SCHOOL} the school's name,
+// {#SCHOOLADDRESS} its street, {#SCHOOLTOWN} its postcode and town, {#SCHOOLACCOUNT} its bank account
+// (empty where the program has none set).
 // Every page shows the page header, then (on the first page) the title, then the column captions over a rule.
 // A sum row's caption stands at its left, on a line of its own when it reaches the first summed column.
+// A line wider than the page is cut at its edge (the laid-out document says so).
+//
+// A form (postal slips, cover sheets) places texts at fixed positions instead of a table; it has no
+// [column], [group], [title], [pageheader] or [summary]:
+//
+//   [form]                        the page is cut into areas; each record fills one area
+//   size=210,99                   width and height of an area in millimetres
+//   across=1                      areas side by side
+//   down=3                        areas one under the other: across × down areas per page, row by row
+//   offset=0,0                    shift of every area to the right and down in millimetres (a printer's
+//                                 feed, or a pre-printed form); the areas start at the page's margins
+//   once=yes                      one area only, for the report as a whole (its texts see the first record)
+//
+//   [text]                        a text in every area
+//   at=12,20.5                    its top left corner: millimetres from the area's top left
+//   text=VS {VS}                  placeholders as in the lines above ({#RIGHT} excepted)
+//   field=KC                      or the value of a field ...
+//   format=money                  ... in one of the column formats
+//   width=40                      millimetres: the room of the text (default: to the area's right edge)
+//   align=right                   left | right | center within that room
+//   size=10                       points, 6 to 24
+//   bold=yes
+//
+//   [box]                         a ruled rectangle in every area; a height or width of 0 gives a line
+//   at=5,5
+//   size=200,89                   width and height in millimetres
+//   dashed=yes                    a dashed rule (where the sheet is cut)
+//
+// Millimetres may have a decimal point (12.5). Every area must fit on the page; a text longer than its
+// room is cut there (the laid-out document says so).
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +101,8 @@ struct ReportColumn {
   int width = 10;
   ReportFormat format = ReportFormat::Text;
   bool sum = false;
+  bool rule = false;     // an empty ruled column, no field
+  bool newLine = false;  // starts a further line of the record
 };
 
 struct ReportGroup {
@@ -69,6 +110,34 @@ struct ReportGroup {
   std::string header;
   std::string footer;
   bool newPage = false;
+};
+
+enum class ReportAlign { Left, Right, Center };
+
+// A text of a form's area; positions and sizes in millimetres from the area's top left.
+struct ReportFormText {
+  double x = 0, y = 0;
+  std::string text;    // with placeholders; or empty when `field` is set
+  std::string field;
+  ReportFormat format = ReportFormat::Text;
+  double width = 0;    // 0: to the area's right edge
+  ReportAlign align = ReportAlign::Left;
+  int size = 10;       // points
+  bool bold = false;
+};
+
+struct ReportFormBox {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool dashed = false;
+};
+
+struct ReportForm {
+  double width = 0, height = 0;  // one area
+  int across = 1, down = 1;
+  double offsetX = 0, offsetY = 0;
+  bool once = false;
+  std::vector<ReportFormText> texts;
+  std::vector<ReportFormBox> boxes;
 };
 
 struct ReportTemplate {
@@ -81,15 +150,19 @@ struct ReportTemplate {
   std::vector<ReportGroup> groups;
   std::vector<std::string> summaryLines;
   std::optional<std::string> total;  // caption of the grand-total row
+  std::optional<ReportForm> form;    // set: the report is a form, without columns, groups and bands
 };
 
 // A text of a band or group split at its placeholders.
 struct TextPiece {
-  enum Kind { Literal, Field, Parameter, Params, Page, Pages, Date, Title };
+  enum Kind { Literal, Field, Parameter, Params, Page, Pages, Date, Title, Count, Right, Value };
   Kind kind = Literal;
-  std::string text;  // the literal text, or the field name
+  std::string text;  // the literal text, the field name, or the name of the program's value
   int number = 0;    // the parameter line, from 1
 };
+// The program's own values a template may show ({#SCHOOL}, ...), as the format above lists them.
+const std::vector<std::string>& ReportValueNames();
+
 // False with a Czech `problem` (cp1250) for an unclosed brace or an unknown {#...} mark.
 bool SplitTemplateText(const std::string& text, std::vector<TextPiece>& pieces, std::string& problem);
 

@@ -178,6 +178,10 @@ uint8_t PackAfterDelete(Table& t) {
 }
 uint8_t Zap(Table& t) { return DbfZapTable(t.H()); }
 
+void PrintTo(const FailingCase& c, std::ostream* out) {
+  *out << c.name << (c.failWrites ? ", failing writes" : ", failing reads");
+}
+
 class FailingIoTest : public ChangesTest, public ::testing::WithParamInterface<FailingCase> {};
 
 TEST_P(FailingIoTest, EveryFailureIsReportedAndNothingIsLost) {

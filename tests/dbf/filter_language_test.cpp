@@ -38,6 +38,13 @@ struct LanguageCase {
   const char* outcome;
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* out) {
+  *out << testing::PrintToString(std::string(c.text));
+  if (c.options & kFilterCaseInsensitive) *out << " ignoring case";
+  if (c.options & kFilterWholeStrings) *out << " whole strings";
+  *out << " gives " << c.outcome;
+}
+
 class FilterLanguage : public testing::TestWithParam<LanguageCase> {};
 
 TEST_P(FilterLanguage, Evaluates) {
@@ -77,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"\"1\" = 1", 0, "true"}, LanguageCase{"   ", 0, "invalid"}, LanguageCase{"", 0, "invalid"},
         LanguageCase{"'a' < 'B'", 0, "true"}, LanguageCase{"'abc' >= 'abd'", 0, "false"},
         // Wildcards on "=" unless whole strings are asked for; "<>" never uses them.
-        LanguageCase{"'ABCD' = 'AB*'", 0, "true"}, LanguageCase{"'ABCD' = 'AB??'", 0, "true"},
-        LanguageCase{"'ABC' = 'AB??'", 0, "false"}, LanguageCase{"'ABCD' = 'AB*'", kWhole, "false"},
+        LanguageCase{"'ABCD' = 'AB*'", 0, "true"}, LanguageCase{"'ABCD' = 'AB?\?'", 0, "true"},
+        LanguageCase{"'ABC' = 'AB?\?'", 0, "false"}, LanguageCase{"'ABCD' = 'AB*'", kWhole, "false"},
         LanguageCase{"'abCD' = 'AB*'", kCi, "true"}, LanguageCase{"'abCD' = 'AB*'", 0, "false"},
         LanguageCase{"'Abc' = 'A*'", 0, "true"}, LanguageCase{"'Abc' <> 'A*'", 0, "true"},
         LanguageCase{"'A*x' <> 'A*'", 0, "true"}, LanguageCase{"'abc' <> 'ABC'", kCi, "false"},
@@ -151,6 +158,11 @@ struct WildcardCase {
   bool caseInsensitive;
   bool matches;
 };
+
+void PrintTo(const WildcardCase& c, std::ostream* out) {
+  *out << testing::PrintToString(std::string(c.text)) << (c.matches ? " matches " : " does not match ")
+       << testing::PrintToString(std::string(c.pattern)) << (c.caseInsensitive ? " ignoring case" : "");
+}
 
 class Wildcard : public testing::TestWithParam<WildcardCase> {};
 

@@ -110,6 +110,12 @@ struct ReadCase {
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+void PrintTo(const ReadCase& c, std::ostream* out) {
+  *out << c.type << "(" << int{c.length} << "," << int{c.decimals} << ") holding "
+       << ::testing::PrintToString(std::string(c.stored.begin(), c.stored.end())) << " reads " << c.value
+       << (c.delivered ? "" : ", not delivered") << (c.isNull ? ", null" : "");
+}
+
 class FieldReadTest : public FormatTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(FieldReadTest, DecodesTheStoredBytes) {

@@ -10,6 +10,10 @@
 #include "tests/dbf/fixtures/malformed.h"
 
 namespace jidelna::test {
+
+// Found by the test framework next to the type, so a case shows as its name.
+void PrintTo(const MalformedMemo& c, std::ostream* out) { *out << c.name; }
+
 namespace {
 
 TEST(MalformedTables, EachGivesItsError) {

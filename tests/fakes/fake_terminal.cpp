@@ -1,41 +1,46 @@
 // Stand-in for the companion terminal program, run by the tests as a program of its own. Like the real one
-// it shares nothing with the office program but the terminal directory: it waits for Request.cfg, takes
-// and removes it, carries out the request lines on the terminals' records and answers with Output.txt
-// (for reads) and then tavmos.sta, each written complete under another name and renamed.
+// it shares nothing with the office program but the terminal directory: it takes and removes Request.cfg,
+// carries out the request lines on the terminals' records and answers with Output.txt (for reads) and then
+// tavmos.sta, each written complete under another name and renamed.
 //
 //   fake_terminal --dir DIR [switches]
+//
+// It runs on the test's clock, not on the wall clock: the test tells it on standard input how much time
+// passes ("tick MS", one line each; MS may be 0), and it answers "done" on standard output once it has done
+// everything that falls into that time: taking a request that waits in Request.cfg, and writing an answer
+// that is due. So how fast the machine is never decides whether an answer comes in time. It writes "ready"
+// once it takes requests, and ends on "stop" or at the end of its input (the test program is gone).
 //
 // Files it keeps in DIR:
 //   fake_terminal.dat      the terminals' state and records, one 70-character record per card; kept
 //                          between runs
 //   fake_terminal.journal  every request it took: "#request <n>", then its lines as they came
-//   fake_terminal.ready    written once it waits for requests
-//   fake_terminal.ctl      read before each request: the switches below without "--", one per line
-//   fake_terminal.stop     makes it stop
+//   fake_terminal.ctl      read at every tick: the switches below without "--", one per line
 //
 // Switches (also in the control file):
-//   --timeout MS              stop after MS milliseconds (default 20000)
-//   --once                    stop after the first answered request
-//   --delay MS                answer MS milliseconds after taking the request (a late answer)
+//   --delay MS                answer MS milliseconds (of the test's clock) after taking the request
 //   --no-answer               take requests and carry them out, but write no answer
 //   --leave-request           never take Request.cfg
 //   --count-delta N           add N to both counts of the status line
 //   --status TEXT             write TEXT as the status line instead of the counts
-//   --truncate                cut the first record of every read's output to 40 characters
+//   --truncate N              cut the first record of every read's output to N characters
+//   --trim-names              drop the trailing blanks of every record of a read's output (short names)
+//   --utf8                    write Output.txt as UTF-8 text, with its byte order mark
+//   --output-folder           make Output.txt a folder instead of writing it (a read still answers)
 //   --extra-line TEXT         add TEXT as a further output line of every read (counted)
 //   --unknown-card CARD       add a record of CARD, which no diner holds, to every read (counted)
 //   --activity CARD:POS:CODE  diners at the terminals: the meal-1 code at POS (1-14) of CARD becomes CODE
 //                             before the next request is carried out
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -44,15 +49,16 @@ namespace {
 
 struct Options {
   fs::path dir;
-  long timeoutMs = 20000;
-  bool once = false;
   long delayMs = 0;
   bool noAnswer = false;
   bool leaveRequest = false;
   long countDelta = 0;
   bool hasStatus = false;
   std::string status;
-  bool truncate = false;
+  long truncate = -1;
+  bool trimNames = false;
+  bool utf8 = false;
+  bool outputFolder = false;
   std::vector<std::string> extraLines;
   std::vector<std::string> unknownCards;
   std::vector<std::string> activities;
@@ -102,26 +108,28 @@ void AppendLines(const fs::path& file, const std::vector<std::string>& lines) {
 bool ApplySwitch(Options& o, const std::string& name, const std::string& value, bool& usedValue) {
   usedValue = true;
   if (name == "dir") o.dir = value;
-  else if (name == "timeout") o.timeoutMs = std::atol(value.c_str());
   else if (name == "delay") o.delayMs = std::atol(value.c_str());
   else if (name == "count-delta") o.countDelta = std::atol(value.c_str());
   else if (name == "status") { o.hasStatus = true; o.status = value; }
   else if (name == "extra-line") o.extraLines.push_back(value);
   else if (name == "unknown-card") o.unknownCards.push_back(value);
   else if (name == "activity") o.activities.push_back(value);
+  else if (name == "truncate") o.truncate = std::atol(value.c_str());
   else {
     usedValue = false;
-    if (name == "once") o.once = true;
-    else if (name == "no-answer") o.noAnswer = true;
+    if (name == "no-answer") o.noAnswer = true;
     else if (name == "leave-request") o.leaveRequest = true;
-    else if (name == "truncate") o.truncate = true;
+    else if (name == "trim-names") o.trimNames = true;
+    else if (name == "utf8") o.utf8 = true;
+    else if (name == "output-folder") o.outputFolder = true;
     else return false;
   }
   return true;
 }
 
 bool TakesValue(const std::string& name) {
-  return name != "once" && name != "no-answer" && name != "leave-request" && name != "truncate";
+  return name != "no-answer" && name != "leave-request" && name != "trim-names" && name != "utf8" &&
+         name != "output-folder";
 }
 
 // Control file lines: "name" or "name value" (the value runs to the end of the line).
@@ -230,10 +238,37 @@ Answer CarryOut(Terminals& t, const std::vector<std::string>& request, const Opt
   }
   if (a.read) {
     for (const std::string& card : o.unknownCards) a.output.push_back(UnknownRecord(card));
-    if (o.truncate && !a.output.empty()) a.output.front().resize(40);
+    if (o.trimNames)
+      for (std::string& record : a.output) record.erase(record.find_last_not_of(' ') + 1);
+    if (o.truncate >= 0 && !a.output.empty() && static_cast<long>(a.output.front().size()) > o.truncate)
+      a.output.front().resize(static_cast<size_t>(o.truncate));
     a.output.insert(a.output.end(), o.extraLines.begin(), o.extraLines.end());
   }
   return a;
+}
+
+// The answer to one request, written when its time has come.
+struct PendingAnswer {
+  long dueMs = 0;
+  bool read = false;
+  std::vector<std::string> output;
+  std::string status;
+  bool utf8 = false;
+  bool outputFolder = false;
+};
+
+void WriteAnswer(const fs::path& dir, const PendingAnswer& answer) {
+  if (answer.read && answer.outputFolder) {
+    std::error_code ignored;
+    fs::remove(dir / "Output.txt", ignored);
+    fs::create_directory(dir / "Output.txt", ignored);
+  } else if (answer.read) {
+    std::vector<std::string> output = answer.output;
+    // The records are plain ASCII, so UTF-8 differs only by its mark.
+    if (answer.utf8 && !output.empty()) output.front().insert(0, "\xEF\xBB\xBF");
+    WriteComplete(dir / "Output.txt", output);
+  }
+  WriteComplete(dir / "tavmos.sta", {answer.status});
 }
 
 }  // namespace
@@ -263,8 +298,6 @@ int main(int argc, char** argv) {
   const fs::path request = base.dir / "Request.cfg";
   const fs::path store = base.dir / "fake_terminal.dat";
   const fs::path journal = base.dir / "fake_terminal.journal";
-  const fs::path stop = base.dir / "fake_terminal.stop";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(base.timeoutMs);
 
   {
     Terminals t = Load(store);
@@ -274,34 +307,45 @@ int main(int argc, char** argv) {
   int taken = 0;
   for (const std::string& line : ReadLines(journal))
     if (line.rfind("#request ", 0) == 0) ++taken;
-  WriteComplete(base.dir / "fake_terminal.ready", {"ready"});
+  std::cout << "ready" << std::endl;
 
-  while (std::chrono::steady_clock::now() < deadline && !fs::exists(stop)) {
-    Options o = WithControlFile(base);
-    if (o.leaveRequest || !fs::exists(request)) {
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-      continue;
+  long nowMs = 0;
+  std::optional<PendingAnswer> pending;
+  std::string command;
+  while (std::getline(std::cin, command) && command != "stop") {
+    if (command.rfind("tick ", 0) != 0) {
+      std::cerr << "fake_terminal: unknown command " << command << "\n";
+      return 2;
     }
-    const std::vector<std::string> lines = ReadLines(request);
-    fs::remove(request);
-    AppendLines(journal, {"#request " + std::to_string(++taken)});
-    AppendLines(journal, lines);
+    nowMs += std::atol(command.c_str() + 5);
+    const Options o = WithControlFile(base);
+    if (pending && nowMs >= pending->dueMs) {
+      WriteAnswer(base.dir, *pending);
+      pending.reset();
+    }
+    if (!pending && !o.leaveRequest && fs::exists(request)) {
+      const std::vector<std::string> lines = ReadLines(request);
+      fs::remove(request);
+      AppendLines(journal, {"#request " + std::to_string(++taken)});
+      AppendLines(journal, lines);
 
-    Terminals t = Load(store);
-    if (o.activities.size() > base.activities.size())
-      for (size_t i = base.activities.size(); i < o.activities.size(); ++i) ApplyActivity(t, o.activities[i]);
-    const Answer a = CarryOut(t, lines, o);
-    Save(store, t);
-    if (o.noAnswer) continue;
-
-    if (o.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o.delayMs));
-    if (a.read) WriteComplete(base.dir / "Output.txt", a.output);
-    const long returned = static_cast<long>(a.output.size());
-    const std::string status = o.hasStatus ? o.status
-                                           : std::to_string(a.accepted + o.countDelta) + "," +
-                                                 std::to_string(returned + o.countDelta) + ",OK";
-    WriteComplete(base.dir / "tavmos.sta", {status});
-    if (o.once) break;
+      Terminals t = Load(store);
+      if (o.activities.size() > base.activities.size())
+        for (size_t i = base.activities.size(); i < o.activities.size(); ++i) ApplyActivity(t, o.activities[i]);
+      const Answer a = CarryOut(t, lines, o);
+      Save(store, t);
+      if (!o.noAnswer) {
+        const long returned = static_cast<long>(a.output.size());
+        PendingAnswer answer{nowMs + o.delayMs, a.read, a.output,
+                             o.hasStatus ? o.status
+                                         : std::to_string(a.accepted + o.countDelta) + "," +
+                                               std::to_string(returned + o.countDelta) + ",OK",
+                             o.utf8, o.outputFolder};
+        if (o.delayMs > 0) pending = std::move(answer);
+        else WriteAnswer(base.dir, answer);
+      }
+    }
+    std::cout << "done" << std::endl;
   }
   return 0;
 }

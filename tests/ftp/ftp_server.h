@@ -19,7 +19,9 @@ namespace jidelna::testing_ftp {
 
 class FtpServer {
  public:
-  FtpServer(const std::filesystem::path& home, const std::string& user, const std::string& password) {
+  // With peersFile, the server appends the address of every client that connects to it.
+  FtpServer(const std::filesystem::path& home, const std::string& user, const std::string& password,
+            const std::filesystem::path& peersFile = {}) {
     const std::string script = std::string(JIDELNA_SOURCE_DIR) + "/tests/ftp/ftp_server.py";
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe");
@@ -30,8 +32,12 @@ class FtpServer {
       ::dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
       ::close(out[1]);
-      ::execl("/usr/bin/python3", "python3", script.c_str(), home.c_str(), user.c_str(), password.c_str(),
-              static_cast<char*>(nullptr));
+      if (peersFile.empty())
+        ::execl("/usr/bin/python3", "python3", script.c_str(), home.c_str(), user.c_str(), password.c_str(),
+                static_cast<char*>(nullptr));
+      else
+        ::execl("/usr/bin/python3", "python3", script.c_str(), home.c_str(), user.c_str(), password.c_str(),
+                peersFile.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(out[1]);
@@ -57,12 +63,12 @@ class FtpServer {
   }
 
  private:
-  // The first line the server prints, waiting at most five seconds.
+  // The first line the server prints. It comes at once; the two minutes only catch a server that hangs.
   static int ReadPort(int fd) {
     std::string line;
     char c;
     pollfd p{fd, POLLIN, 0};
-    while (::poll(&p, 1, 5000) > 0 && ::read(fd, &c, 1) == 1) {
+    while (::poll(&p, 1, 120000) > 0 && ::read(fd, &c, 1) == 1) {
       if (c == '\n') return std::stoi(line);
       line += c;
     }

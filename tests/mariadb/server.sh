@@ -47,9 +47,9 @@ stop_server() {
   wait_gone "$pid" || true
 }
 
-# Waits up to ten seconds for the process to end.
+# Waits up to two minutes for the process to end (a busy machine is slow to shut it down).
 wait_gone() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 1200); do
     kill -0 "$1" 2>/dev/null || return 0
     sleep 0.1
   done
@@ -83,12 +83,18 @@ start_server() {
   for attempt in 1 2 3; do
     port="$(free_port)"
     : >"$errlog"
+    # Test programs running side by side wait for each other's table locks, and on a busy machine a
+    # client may be slow to answer: the waits the server allows are generous, so that only a stuck test
+    # runs into them.
     setsid mariadbd --no-defaults --user=root --datadir="$datadir" --socket="$sock" --pid-file="$pidfile" \
       --bind-address=127.0.0.1 --port="$port" --skip-name-resolve --skip-log-bin \
-      --character-set-server=utf8mb4 --log-error="$errlog" </dev/null >/dev/null 2>&1 &
+      --character-set-server=utf8mb4 --log-error="$errlog" \
+      --innodb-lock-wait-timeout=600 --connect-timeout=120 --net-read-timeout=120 \
+      </dev/null >/dev/null 2>&1 &
     local launched=$!
+    # Up within a second or two; the two minutes only catch a server that never comes up.
     up=0
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 1200); do
       if admin ping >/dev/null 2>&1; then
         up=1
         break

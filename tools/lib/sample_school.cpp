@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/ini_file.h"
+#include "app/settings/settings_keys.h"
 #include "app/settings/tables.h"
 #include "dbf/dataset/database.h"
-#include "dbf/datetime.h"
 #include "dbf/dataset/dataset_dbf.h"
+#include "dbf/datetime.h"
 #include "platform/codec.h"
 
 namespace jidelna {
@@ -123,6 +125,18 @@ void FillCalendar(TDsDatabase& db, int firstYear) {
 
 }  // namespace
 
+void WriteSampleSettings(const std::filesystem::path& folder, const SampleSchoolOptions& options) {
+  IniFile ini((folder / "jidelna.ini").string());
+  const std::pair<const char*, const char*> school[] = {
+      {"suiEdit1_Text", "Základní škola Jihlava"}, {"suiEdit2_Text", "Školní 12"},
+      {"suiEdit3_Text", "586 01"},                 {"suiEdit4_Text", "Jihlava"},
+      {"suiEdit5_Text", "1234567890/0100"},        {"suiEdit6_Text", "Komerční banka"},
+      {"suiEdit7_Text", "19-2000145399"}};
+  for (const auto& [key, value] : school) ini.WriteString(settings::kSkola, key, Cp(value));
+  ini.WriteString("TFdenik", "suiSpinEditPocetJidel_Value", std::to_string(options.mealKinds));
+  ini.UpdateFile();
+}
+
 void FillSampleSchool(const std::filesystem::path& dataDirectory, const SampleSchoolOptions& options) {
   TDsDatabase db;
   db.SetDatabaseName(dataDirectory.string());
@@ -162,7 +176,10 @@ void FillSampleSchool(const std::filesystem::path& dataDirectory, const SampleSc
     zaci.FieldByName("PZAL").SetAsMoney(Money::FromHellers(c.priceHellers * 20));
     const unsigned payment = rnd.Next(10);
     if (payment < 6) {
-      zaci.FieldByName("UCET").SetAsString(std::to_string(100000 + rnd.Next(900000)) + "-" + std::to_string(1000000000 + rnd.Next(900000000)));
+      std::string account = std::to_string(100000 + rnd.Next(900000)) + "-" + std::to_string(1000000000 + rnd.Next(900000000));
+      // the savings bank takes ten-digit accounts without a prefix
+      if (payment >= 3) account = account.substr(account.find('-') + 1);
+      zaci.FieldByName("UCET").SetAsString(account);
       zaci.FieldByName("KOD_BANKY").SetAsString(payment < 3 ? "0100" : "0800");
     } else {
       zaci.FieldByName("UCET").SetAsString(payment < 8 ? "*" : payment < 9 ? "H" : "F");

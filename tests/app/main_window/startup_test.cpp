@@ -49,7 +49,9 @@ TEST_P(StartupYearTest, YearsDirectoryStatusAndExchangeItems) {
   EXPECT_EQ(menu.terminalEnabled, c.exchangesEnabled);
   EXPECT_EQ(menu.internetEnabled, c.exchangesEnabled);
   EXPECT_EQ(state.warnings.size(), c.warns ? 1u : 0u);
-  if (c.warns) EXPECT_NE(Cp1250ToUtf8(state.warnings[0]).find("2008-2009"), std::string::npos);
+  if (c.warns) {
+    EXPECT_NE(Cp1250ToUtf8(state.warnings[0]).find("2008-2009"), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -229,25 +229,39 @@ TEST_F(MainWindowTest, MissingTemplateOrDataDirectoryIsReported) {
   EXPECT_NE(messages.Shown()[0].text.find("zaci0.dbf"), std::string::npos);
   form.reset();
 
-  // Without the data directory the table engine's error ends the start-up work, which has taken effect.
+  // Without the data directory the message names the folder in Czech; the start-up work has taken effect.
   messages.Clear();
   fs::remove_all("data20082009");
   TForm1& f = Start();
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+  EXPECT_EQ(messages.Shown()[0].text,
+            U("Složka dat školního roku ") + (folder / "data20082009").string() +
+                U(" neexistuje.\nZvolte jiný školní rok (Servis - Školní rok) nebo obnovte data ze zálohy."));
   EXPECT_EQ(f.StatusText(), U("Školní rok 2008-2009"));
+  form.reset();
+
+  // A folder whose diner table cannot be opened: the folder first, then the engine's message.
+  messages.Clear();
+  fs::create_directories("data20082009");
+  Start();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  const std::string text = messages.Shown()[0].text;
+  EXPECT_EQ(text.rfind(U("Data školního roku ve složce ") + (folder / "data20082009").string() + U(" nelze otevřít.\n"), 0),
+            0u)
+      << text;
+  EXPECT_GT(text.size(), text.find('\n') + 1);
 }
 
-TEST_F(MainWindowTest, ItemsWithoutTheirWindowSayItIsNotAvailable) {
+TEST_F(MainWindowTest, EveryItemOfTheCanteenIsWiredAndAnUnwiredOneDoesNothing) {
   MakeDataDirectory("data20082009");
   TForm1& f = Start();
-  for (const char* item : {"Strvnka1", "Zaloen1", "Oprava1", "dy1", "kolnrok1", "Vytovn1"}) {
-    SCOPED_TRACE(item);
-    f.Wire(item, {});
-    messages.Clear();
-    f.MenuItem(item)->trigger();
-    ASSERT_EQ(messages.Texts(), std::vector<std::string>{U("Tato funkce zatím není k dispozici.")});
-  }
+  for (const char* item : {"Strvnka1", "Zaloen1", "Oprava1", "Tisk2", "dy1", "dy2", "kolnrok1", "Terminl1",
+                           "Internet1", "Hledatip1", "Zlohovn1"})
+    EXPECT_TRUE(f.IsWired(item)) << item;
+  f.Wire("Strvnka1", {});
+  f.MenuItem("Strvnka1")->trigger();
+  EXPECT_TRUE(messages.Texts().empty());
   EXPECT_TRUE(messages.ModalWindows().empty());
 }
 

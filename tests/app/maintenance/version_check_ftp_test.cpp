@@ -1,5 +1,6 @@
 // The new-version check against a real FTP server (pyftpdlib on 127.0.0.1): the stamps compared, the
 // files downloaded into the program's folder, verze.log, and the failures that give "E".
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +29,9 @@ namespace fs = std::filesystem;
 using testing_ftp::FtpServer;
 
 constexpr const char* kUser = "skola";
+// How long a check waits for a silent server in these tests: the local server answers at once, so only a
+// busy machine makes it take long, and that must not fail a check.
+constexpr long kPatientSeconds = 120;
 constexpr const char* kPassword = "tajne-heslo";
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
@@ -70,14 +74,17 @@ class VersionCheckFtpTest : public ::testing::Test {
     home_ = new fs::path(fs::temp_directory_path() / ("ftp_home_" + std::to_string(::getpid())));
     fs::remove_all(*home_);
     fs::create_directories(*home_ / "kalvio" / "duzuruv");
-    server_ = new FtpServer(*home_, kUser, kPassword);
+    server_ = new FtpServer(*home_, kUser, kPassword, Peers());
   }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
     fs::remove_all(*home_);
+    fs::remove(Peers());
     delete home_;
   }
+  // The addresses the server's clients came from.
+  static fs::path Peers() { return fs::temp_directory_path() / ("ftp_peers_" + std::to_string(::getpid())); }
 
   void SetUp() override {
     previous_ = fs::current_path();
@@ -112,7 +119,11 @@ class VersionCheckFtpTest : public ::testing::Test {
     request.password = kPassword;
     return request;
   }
-  char Check(const VersionCheckRequest& request) { return FtpVersionChecker(program_).KontrolaVerze(request); }
+  // Every check leaves from the loopback, as the server listens there.
+  char Check(const VersionCheckRequest& request, uint32_t localAddress = Loopback()) {
+    return FtpVersionChecker(program_, kPatientSeconds, [localAddress] { return localAddress; }).KontrolaVerze(request);
+  }
+  static uint32_t Loopback() { return htonl(INADDR_LOOPBACK); }
 
   static fs::path* home_;
   static FtpServer* server_;
@@ -228,9 +239,49 @@ TEST_F(VersionCheckFtpTest, SilentServerGivesE) {
   ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
   VersionCheckRequest request = Request();
   request.port = std::to_string(ntohs(address.sin_port));
-  EXPECT_EQ(FtpVersionChecker(program_, 1).KontrolaVerze(request), kConnectionFailed);
+  EXPECT_EQ(FtpVersionChecker(program_, 1, Loopback).KontrolaVerze(request), kConnectionFailed);
   ::close(silent);
   EXPECT_FALSE(fs::exists("verze.log"));
+}
+
+// The FTP client binds to the local address it is given; without one the system picks it.
+TEST_F(VersionCheckFtpTest, TheClientLeavesFromTheComputersOwnAddress) {
+  PutVersionStamp("2012-12-31 23:59:59");
+  struct Case {
+    const char* address;
+    char result;
+    const char* peer;  // as the server saw the client; nullptr: it never connected
+  } cases[] = {
+      {"127.0.0.2", kNoNewVersion, "127.0.0.2"},
+      {nullptr, kNoNewVersion, "127.0.0.1"},
+      {"203.0.113.77", kConnectionFailed, nullptr},  // not an address of this computer: nothing leaves
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address ? c.address : "none");
+    fs::remove(Peers());
+    const uint32_t address = c.address ? ::inet_addr(c.address) : kNoLocalAddress;
+    EXPECT_EQ(Check(Request(), address), c.result);
+    const std::string peers = ReadFile(Peers());
+    EXPECT_EQ(peers, c.peer ? std::string(c.peer) + "\n" : "");
+  }
+}
+
+TEST(LocalAddress, FirstAddressOfThisComputerAndItsText) {
+  EXPECT_EQ(AdresaNaText(::inet_addr("192.0.2.7")), "192.0.2.7");
+  EXPECT_EQ(AdresaNaText(::inet_addr("10.0.100.1")), "10.0.100.1");
+  EXPECT_EQ(AdresaNaText(0), "0.0.0.0");
+  EXPECT_EQ(AdresaNaText(kNoLocalAddress), "255.255.255.255");
+
+  // The first address is one of this computer's, never the loopback: a socket binds to it (nothing is sent).
+  const uint32_t first = PrvniMistniAdresa();
+  if (first == kNoLocalAddress) GTEST_SKIP() << "this computer has no address but the loopback";
+  EXPECT_NE(ntohl(first) >> 24, 127u) << AdresaNaText(first);
+  const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = first;
+  EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&local), sizeof local), 0) << AdresaNaText(first);
+  ::close(probe);
 }
 
 TEST(VersionStamps, ProgramStampIsLocalTimeWithTwoDigitHours) {
@@ -259,7 +310,7 @@ TEST_F(VersionCheckFtpTest, MenuItemReportsNoNewVersion) {
   TForm1 form;
   Form1 = &form;
   form.show();
-  form.SetVersionChecker(std::make_unique<FtpVersionChecker>(program_));
+  form.SetVersionChecker(std::make_unique<FtpVersionChecker>(program_, kPatientSeconds, Loopback));
   form.MenuItem("Kontrolanovverze1")->trigger();
   Form1 = nullptr;
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{Utf8ToCp1250("Není nová verze.")});

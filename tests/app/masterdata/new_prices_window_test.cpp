@@ -127,7 +127,9 @@ TEST_F(NewPricesWindowTest, ChangingThePricesAsksAndWritesOnlyOnZmenit) {
     EXPECT_EQ(question.caption, "Pozor");
     EXPECT_EQ(question.buttons, (std::vector<std::string>{U("Změnit"), U("Zpět")}));
     EXPECT_EQ(window->isVisible(), !c.written);
-    if (!c.written) EXPECT_EQ(Read(jidlo), before);
+    if (!c.written) {
+      EXPECT_EQ(Read(jidlo), before);
+    }
   }
   for (const Row& diner : Read(zaci)) {
     const bool mine = diner.at("ID") == "1";

@@ -56,7 +56,7 @@ class OrderGridWindowTest : public test::DinerOrdersTest {
     window = std::make_unique<TFodhlzaka>(school.database, 2026, pocetJidel, scratch, query);
     window->show();
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 120000));  // at once, unless the machine is busy
     return *window;
   }
   // F3 with the search dialog answered by typing `typed` and "převzít".

@@ -138,7 +138,9 @@ TEST_F(DinerSearchTest, PickListShowsEveryDinerByClassThenCzechName) {
     const std::string a = U(list[i - 1].c_str()), b = U(list[i].c_str());
     const std::string classA = a.substr(a.rfind(" # ") + 3), classB = b.substr(b.rfind(" # ") + 3);
     ASSERT_LE(CompareCzech(classA, classB), 0) << list[i - 1] << " / " << list[i];
-    if (classA == classB) ASSERT_LE(CompareCzech(a, b), 0) << list[i - 1] << " / " << list[i];
+    if (classA == classB) {
+      ASSERT_LE(CompareCzech(a, b), 0) << list[i - 1] << " / " << list[i];
+    }
     ASSERT_EQ(a.find("  "), std::string::npos) << "padding left in " << list[i];
   }
   EXPECT_FALSE(diners.Active());
@@ -417,8 +419,18 @@ TEST_P(SpecialNameTest, IsFoundInEveryMode) {
   EXPECT_TRUE(messages.Shown().empty());
 }
 
+void PrintTo(const Named& n, std::ostream* out) {
+  *out << n.id << " " << n.name << " " << n.trida;
+}
+
+// What is special about each of the names below.
+std::string SpecialNameCase(const testing::TestParamInfo<Named>& info) {
+  const char* special[] = {"Apostrophe", "Diacritics", "Backslash"};
+  return special[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, SpecialNameTest, testing::Values(kSpecial[1], kSpecial[2], kSpecial[3]),
-                         [](const testing::TestParamInfo<Named>& info) { return std::to_string(info.param.id); });
+                         SpecialNameCase);
 
 }  // namespace
 }  // namespace jidelna

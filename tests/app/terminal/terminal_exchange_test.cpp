@@ -2,6 +2,7 @@
 // files and tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/terminal/terminal_exchange.h"
@@ -97,8 +98,8 @@ TEST_F(TerminalExchangeTest, FullSendLoadsTheCardHoldersAndWritesTheMarker) {
   // The log holds the request and the answer.
   const std::vector<std::string> log = env.LogLines();
   ASSERT_EQ(log.size(), 1u + 7u + 2u);
-  EXPECT_EQ(log[0], "27.01.2027 07:45:03 toterm.CFG");
-  EXPECT_EQ(log[8], "27.01.2027 07:45:03 tavmos.sta");
+  EXPECT_EQ(log[0], "27.1.2027 7:45:03 toterm.CFG");
+  EXPECT_EQ(log[8], "27.1.2027 7:45:03 tavmos.sta");
   EXPECT_EQ(log[9], "7,0,OK");
 
   // The terminals hold the window now: no second send.
@@ -143,7 +144,7 @@ TEST_F(TerminalExchangeTest, FullSendFailuresLeaveNoMarker) {
     EXPECT_FALSE(exchange.Odeslani());
     EXPECT_EQ(Texts(), std::vector<std::string>{Cp(c.message)});
     EXPECT_FALSE(fs::exists(env.Marker()));
-    EXPECT_EQ(env.LogLines().back(), std::string("27.01.2027 07:45:03") + c.logLabel);
+    EXPECT_EQ(env.LogLines().back(), std::string("27.1.2027 7:45:03") + c.logLabel);
     EXPECT_EQ(school.GetDay(1, Jan(26)).jidlo, "0");  // the normalised codes stay
   }
 }
@@ -251,16 +252,15 @@ TEST_F(TerminalExchangeTest, FullReceiveMergesTheTerminalsOrders) {
 
   // The cycle is over: marker gone, terminals stopped.
   EXPECT_FALSE(fs::exists(env.Marker()));
-  ASSERT_TRUE(fake.WaitFor(env.terminalDir / kStatusFile));
-  for (int i = 0; i < 1000 && fake.Requests().size() < 3; ++i) env.pauses.Pause(1);
   const auto requests = fake.Requests();
+  EXPECT_TRUE(fs::exists(env.terminalDir / kStatusFile));
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[1], std::vector<std::string>{"Y"});
   EXPECT_EQ(requests[2], std::vector<std::string>{"O00"});
 
   const std::vector<std::string> log = env.LogLines();
-  const std::vector<std::string> labels{"08.02.2027 13:05:00 topc.CFG", "08.02.2027 13:05:00 tavmos.sta",
-                                        "08.02.2027 13:05:00 Output.txt"};
+  const std::vector<std::string> labels{"8.2.2027 13:05:00 topc.CFG", "8.2.2027 13:05:00 tavmos.sta",
+                                        "8.2.2027 13:05:00 Output.txt"};
   for (const std::string& label : labels) EXPECT_NE(std::find(log.begin(), log.end(), label), log.end()) << label;
 
   // A second receive has nothing to receive.
@@ -285,7 +285,12 @@ TEST_F(TerminalExchangeTest, FullReceiveFailuresKeepTheMarker) {
        " chyba v tavmos.sta", false},
       {"no answer", {"--no-answer"}, {"Přenos (příjem) se nezdařil. Opakujte! Není soubor z terminálu."},
        " neni tavmos.sta", false},
-      {"short line", {"--truncate"}, {"Přenos (příjem) se nezdařil. Opakujte! Chyba počtu."}, " chyba v tavmos.sta",
+      {"line too short for its codes",
+       {"--truncate", "27"},
+       {"Z terminálu přišly poškozené záznamy (kratší než 28 znaků), nebyly zapsány: 1. Jsou v protokolu "
+        "c:\\terminal.log.",
+        "Přenos (příjem) se nezdařil. Opakujte! Chyba počtu."},
+       " chyba v tavmos.sta",
        true},
   };
   for (const Case& c : cases) {
@@ -304,27 +309,132 @@ TEST_F(TerminalExchangeTest, FullReceiveFailuresKeepTheMarker) {
     for (const std::string& m : c.messages) expected.push_back(Cp(m));
     EXPECT_EQ(Texts(), expected);
     EXPECT_TRUE(fs::exists(env.Marker()));
-    EXPECT_EQ(env.LogLines().back(), std::string("27.01.2027 07:45:03") + c.logLabel);
+    EXPECT_EQ(env.LogLines().back(), std::string("27.1.2027 7:45:03") + c.logLabel);
     EXPECT_EQ(school.GetDay(3, Jan(27)).den, c.merged ? "T" : "");
     EXPECT_EQ(fake.Requests().size(), 1u);  // no stop
   }
 }
 
-TEST_F(TerminalExchangeTest, AShortLineIsLoggedAndNotMerged) {
+TEST_F(TerminalExchangeTest, ALineTooShortForItsCodesIsLoggedAndNotMerged) {
   {
     FakeTerminal loader(env.terminalDir);
     LoadTerminals();
   }
   WriteMarker(Jan(27), Jan(25));
-  FakeTerminal fake(env.terminalDir, {"--truncate", "--activity", "CARD0001:3:0", "--activity", "CARD0003:3:0"});
+  FakeTerminal fake(env.terminalDir, {"--truncate", "27", "--activity", "CARD0001:3:0", "--activity", "CARD0003:3:0"});
   EXPECT_FALSE(exchange.Prijem(TerminalExchange::kFullReceive));
 
   const std::vector<std::string> log = env.LogLines();
-  const auto entry = std::find(log.begin(), log.end(), "27.01.2027 07:45:03 chyba Q");
+  const auto entry = std::find(log.begin(), log.end(), "27.1.2027 7:45:03 chyba Q");
   ASSERT_NE(entry, log.end());
-  EXPECT_EQ(*(entry + 1), fake.Records()[0].substr(0, 40));
+  EXPECT_EQ(*(entry + 1), fake.Records()[0].substr(0, 27));
   EXPECT_EQ(school.GetDay(1, Jan(27)).den, "");   // the cut record: nothing taken
   EXPECT_EQ(school.GetDay(3, Jan(27)).den, "T");  // the whole one: merged
+  EXPECT_TRUE(fs::exists(env.Marker()));
+}
+
+// The terminal program writes a record without the trailing blanks of its name: 61 characters for a name of
+// five letters. The receive needs only the card and the meal-1 codes.
+TEST_F(TerminalExchangeTest, ARecordWithoutTheNamesTrailingBlanksIsMergedAndEndsTheCycle) {
+  school.AddDiner(4, Cp("Novák"), "CARD0004", "1");
+  FakeTerminal fake(env.terminalDir);
+  ASSERT_TRUE(exchange.Odeslani());
+  env.messages.Clear();
+  fake.Control({"trim-names", "activity CARD0004:3:0", "activity CARD0001:2:2"});
+
+  ASSERT_TRUE(exchange.Prijem(TerminalExchange::kFullReceive));
+  EXPECT_EQ(Texts(), std::vector<std::string>{Cp("Přenos (příjem) bez chyby. Počet 3")});
+  const std::vector<std::string> log = env.LogLines();
+  const auto received = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+    return line.rfind("Q0001CARD0004", 0) == 0 && line.size() == 61;
+  });
+  EXPECT_NE(received, log.end());
+  EXPECT_EQ(school.GetDay(4, Jan(27)).den, "T");
+  EXPECT_EQ(school.GetDay(4, Jan(27)).jidlo, "0");
+  EXPECT_EQ(school.GetDay(1, Jan(26)).jidlo, "2");
+  EXPECT_FALSE(fs::exists(env.Marker()));
+}
+
+// Day codes that the exchange does not know never reach JIDLO.DBF; every other day of the answer is stored
+// as usual and the cycle ends.
+TEST_F(TerminalExchangeTest, UnknownDayCodesAreReportedAndNotStored) {
+  {
+    FakeTerminal loader(env.terminalDir);
+    LoadTerminals();
+  }
+  WriteMarker(Jan(27), Jan(25));
+  const TDateTime strange[] = {Jan(25), Jan(26), Jan(27), Jan(29), Feb(1)};
+  std::vector<test::TerminalSchool::Day> before;
+  for (TDateTime day : strange) before.push_back(school.GetDay(1, day));
+  const size_t changesBefore = school.Changes().size();
+  FakeTerminal fake(env.terminalDir);
+  fake.Control({"activity CARD0001:1:Z", "activity CARD0001:2:9", "activity CARD0001:3:\"",
+                "activity CARD0001:5:\xFF", "activity CARD0001:8:\x1A", "activity CARD0001:10:B",
+                "activity CARD0003:3:0"});
+
+  ASSERT_TRUE(exchange.Prijem(TerminalExchange::kFullReceive));
+  ASSERT_EQ(Texts().size(), 2u);
+  EXPECT_EQ(Texts()[0], Cp("Neznámé kódy dnů z terminálu nebyly zapsány, dny zůstaly beze změny:\n"
+                           "karta CARD0001, 25.01.2027, kód \"Z\"\n"
+                           "karta CARD0001, 26.01.2027, kód \"9\"\n"
+                           "karta CARD0001, 27.01.2027, kód \"\"\"\n"
+                           "karta CARD0001, 29.01.2027, kód 0xFF\n"
+                           "karta CARD0001, 01.02.2027, kód 0x1A"));
+  EXPECT_EQ(env.messages.Shown()[0].icon, MessageIcon::Stop);
+  EXPECT_EQ(Texts()[1], Cp("Přenos (příjem) bez chyby. Počet 2"));
+
+  for (size_t i = 0; i < std::size(strange); ++i) {
+    EXPECT_EQ(school.GetDay(1, strange[i]).den, before[i].den) << FormatDate(strange[i]);
+    EXPECT_EQ(school.GetDay(1, strange[i]).jidlo, before[i].jidlo) << FormatDate(strange[i]);
+  }
+  EXPECT_EQ(school.GetDay(1, Feb(3)).jidlo, "B");   // the same record's known codes are stored
+  EXPECT_EQ(school.GetDay(3, Jan(27)).den, "T");    // and the other diners' answers
+  EXPECT_EQ(school.GetDay(3, Jan(27)).jidlo, "0");
+  const std::vector<test::ChangeRow> changes = school.Changes();
+  for (size_t i = changesBefore; i < changes.size(); ++i)
+    for (TDateTime day : strange)
+      EXPECT_FALSE(changes[i].id == 1 && changes[i].datum == day) << "a change row from " << FormatDate(day);
+  const std::vector<std::string> log = env.LogLines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "27.1.2027 7:45:03 neznamy kod"), 5);
+  EXPECT_FALSE(fs::exists(env.Marker()));
+}
+
+// An Output.txt that is a folder, or is written in UTF-8 by a terminal program set up differently, is
+// named in the message and nothing is stored.
+TEST_F(TerminalExchangeTest, AnAnswerThatCannotBeReadChangesNothing) {
+  const std::string output = (env.terminalDir / kOutputFile).string();
+  struct Case {
+    const char* name;
+    const char* switchName;
+    std::string message;
+  } cases[] = {
+      {"folder", "--output-folder", "Soubor " + output + " nelze přečíst: pod jeho jménem je složka."},
+      {"UTF-8", "--utf8",
+       "Soubor " + output + " není v očekávaném kódování Windows-1250 (je zřejmě v UTF-8 nebo UTF-16). "
+                            "Zkontrolujte nastavení programu, který ho zapsal."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      FakeTerminal loader(env.terminalDir);
+      LoadTerminals();
+    }
+    WriteMarker(Jan(27), Jan(25));
+    std::error_code ignored;
+    fs::remove_all(env.terminalDir / kOutputFile, ignored);
+    FakeTerminal fake(env.terminalDir, {c.switchName, "--activity", "CARD0003:3:0"});
+    env.messages.Clear();
+
+    EXPECT_FALSE(exchange.Prijem(TerminalExchange::kFullReceive));
+    EXPECT_EQ(Texts(), std::vector<std::string>{Cp(c.message)});
+    EXPECT_EQ(school.GetDay(3, Jan(27)).den, "");
+    EXPECT_TRUE(fs::exists(env.Marker()));
+    EXPECT_EQ(fake.Requests().size(), 1u);  // no stop
+    const std::vector<std::string> log = env.LogLines();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "27.1.2027 7:45:03 chyba souboru");
+    EXPECT_EQ(log.back(), Cp(c.message));
+  }
 }
 
 TEST_F(TerminalExchangeTest, ReceiveGoesOnPastUnknownCardsAndOtherLines) {
@@ -402,11 +512,11 @@ TEST_F(TerminalExchangeTest, UpdateOnlyOnTheDayOfTheSend) {
 TEST_F(TerminalExchangeTest, StopAndStartAreHandedOverUnlogged) {
   FakeTerminal fake(env.terminalDir);
   ASSERT_TRUE(exchange.StopTerminalu());
-  ASSERT_TRUE(fake.WaitFor(env.terminalDir / kStatusFile));
+  EXPECT_TRUE(fs::exists(env.terminalDir / kStatusFile));  // answered within the stop's pauses
   EXPECT_FALSE(fake.Running());
   fs::remove(env.terminalDir / kStatusFile);
   ASSERT_TRUE(exchange.StartTerminalu());
-  ASSERT_TRUE(fake.WaitFor(env.terminalDir / kStatusFile));
+  EXPECT_TRUE(fs::exists(env.terminalDir / kStatusFile));
   EXPECT_TRUE(fake.Running());
   EXPECT_EQ(fake.Requests(), (std::vector<std::vector<std::string>>{{"O00"}, {"O11"}}));
   EXPECT_FALSE(fs::exists(env.Log()));

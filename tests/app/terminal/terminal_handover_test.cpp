@@ -13,6 +13,7 @@ namespace jidelna {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Cp;
 using test::FakeTerminal;
 using test::ReadLinesOf;
 using test::WriteLinesTo;
@@ -65,9 +66,9 @@ TEST_F(TerminalHandOverTest, WriteIsTakenCountedAndLogged) {
 
   const std::vector<std::string> logged = env.LogLines();
   ASSERT_EQ(logged.size(), 8u);
-  EXPECT_EQ(logged[0], "09.12.2026 07:45:03 toterm.CFG");
+  EXPECT_EQ(logged[0], "9.12.2026 7:45:03 toterm.CFG");
   EXPECT_EQ(std::vector<std::string>(logged.begin() + 1, logged.begin() + 6), r.lines);
-  EXPECT_EQ(logged[6], "09.12.2026 07:45:03 tavmos.sta");
+  EXPECT_EQ(logged[6], "9.12.2026 7:45:03 tavmos.sta");
   EXPECT_EQ(logged[7], result.status.text);
 }
 
@@ -104,14 +105,42 @@ TEST_F(TerminalHandOverTest, NoAnswerAfterAllPolls) {
 }
 
 TEST_F(TerminalHandOverTest, ALateAnswerIsNotLookedAtAndDeletedByTheNextHandOver) {
-  FakeTerminal fake(env.terminalDir, {"--delay", "50"});
-  env.pauses.OnPause(nullptr);  // the wait is over before the stand-in answers
+  // The receive waits 76 s in all (0.5 s, 150 polls of 0.5 s, 0.5 s). The stand-in takes the request at
+  // the first poll, 1 s in, and answers 76 s later: just after the receive has given up.
+  FakeTerminal fake(env.terminalDir, {"--delay", "76000"});
   EXPECT_EQ(predaniPozadavku(Request({"Y"}, true)).outcome, HandOverOutcome::NoStatus);
-  ASSERT_TRUE(fake.WaitFor(File(kStatusFile)));
+  EXPECT_EQ(env.pauses.TotalMilliseconds(), 76000);
+  EXPECT_FALSE(fs::exists(File(kStatusFile)));
+  fake.Pass(1000);
+  ASSERT_TRUE(fs::exists(File(kStatusFile)));
 
   fake.Control({"delay 0", "no-answer"});
   EXPECT_EQ(predaniPozadavku(Request({"Y"}, true)).outcome, HandOverOutcome::NoStatus);
   EXPECT_FALSE(fs::exists(File(kStatusFile)));
+}
+
+TEST_F(TerminalHandOverTest, AStatusFileThatCannotBeUsedIsNamedAndLogged) {
+  const std::string status = File(kStatusFile).string();
+  // A folder under its name, which the hand-over cannot delete; nobody takes the request.
+  fs::create_directories(File(kStatusFile) / "inside");
+  HandOverResult result = predaniPozadavku(Request({"Y"}, true));
+  EXPECT_EQ(result.outcome, HandOverOutcome::StatusUnusable);
+  const std::string folder = Cp("Soubor " + status + " nelze přečíst: pod jeho jménem je složka.");
+  EXPECT_EQ(HandOverRefusal(result, env.terminalDir), folder);
+  std::vector<std::string> logged = env.LogLines();
+  ASSERT_GE(logged.size(), 2u);
+  EXPECT_EQ(logged[logged.size() - 2], "9.12.2026 7:45:03 chyba souboru");
+  EXPECT_EQ(logged.back(), folder);
+  fs::remove_all(File(kStatusFile));
+  fs::remove(File(kRequestFile));
+
+  // A terminal program that writes UTF-8 with its mark.
+  FakeTerminal fake(env.terminalDir);
+  fake.Control({"status \xEF\xBB\xBF" "1,0,OK"});
+  result = predaniPozadavku(Request({"O11"}, false));
+  EXPECT_EQ(result.outcome, HandOverOutcome::StatusUnusable);
+  EXPECT_NE(result.problem.find(Cp("není v očekávaném kódování")), std::string::npos) << result.problem;
+  EXPECT_EQ(result.problem.rfind(Cp("Soubor ") + status, 0), 0u);
 }
 
 TEST_F(TerminalHandOverTest, NeverReplacesARequestNotYetTaken) {
@@ -126,11 +155,12 @@ TEST_F(TerminalHandOverTest, NeverReplacesARequestNotYetTaken) {
   EXPECT_EQ(ReadLinesOf(File(kRequestFile)), std::vector<std::string>{"O00"});
   EXPECT_FALSE(fs::exists(File(kFullSendRequest)));
   EXPECT_TRUE(fs::exists(File(kStatusFile)));
-  EXPECT_EQ(env.LogLines().back(), "09.12.2026 07:45:03 Request.cfg neprevzat");
+  EXPECT_EQ(env.LogLines().back(), "9.12.2026 7:45:03 Request.cfg neprevzat");
 
   fake.Control({});  // the terminal program catches up
-  ASSERT_TRUE(fake.WaitFor(File(kStatusFile)));
-  for (int i = 0; i < 1000 && fs::exists(File(kRequestFile)); ++i) env.pauses.Pause(1);
+  fake.Pass(0);
+  EXPECT_FALSE(fs::exists(File(kRequestFile)));
+  EXPECT_EQ(fake.Requests(), std::vector<std::vector<std::string>>{{"O00"}});
   EXPECT_EQ(predaniPozadavku(Request({kRecordA}, false)).outcome, HandOverOutcome::Status);
 }
 
@@ -160,7 +190,7 @@ TEST_F(TerminalHandOverTest, StopAndStartAreNotLogged) {
   predaniPozadavku(stop);
   EXPECT_EQ(env.pauses.Pauses(), (std::vector<int>{500, 500}));
   EXPECT_FALSE(fs::exists(env.Log()));
-  // The stand-in had half a millisecond; whether it took the request is up to it.
+  EXPECT_EQ(fake.Requests(), std::vector<std::vector<std::string>>{{prikazTerminalu::kStop}});
 }
 
 }  // namespace

@@ -56,6 +56,13 @@ TEST_F(TerminalMarkerTest, DamagedWithoutThirdLineOrWithABadDate) {
     EXPECT_EQ(ReadTerminalMarker(marker).status, MarkerStatus::Damaged) << testing::PrintToString(lines);
     EXPECT_TRUE(TerminalMarkerExists(marker));
   }
+  // A folder under the marker's name cannot be read: damaged as well, never an exception.
+  std::filesystem::remove(marker);
+  std::filesystem::create_directories(marker / "inside");
+  MarkerReading reading;
+  ASSERT_NO_THROW(reading = ReadTerminalMarker(marker));
+  EXPECT_EQ(reading.status, MarkerStatus::Damaged);
+  EXPECT_TRUE(TerminalMarkerExists(marker));
 }
 
 TEST_F(TerminalMarkerTest, CanWriteMakesTheFolderAndLeavesNoTrace) {
@@ -86,11 +93,11 @@ TEST_F(TerminalMarkerTest, LogIsExtendedAndNeverTruncated) {
 
   EXPECT_EQ(ReadLinesOf(file), (std::vector<std::string>{
                                    "earlier line",
-                                   "09.12.2026 07:45:03 topc.CFG",
+                                   "9.12.2026 7:45:03 topc.CFG",
                                    "Y",
-                                   "09.12.2026 07:45:03 tavmos.sta",
+                                   "9.12.2026 7:45:03 tavmos.sta",
                                    "1,2,OK",
-                                   "10.12.2026 08:00:00 neni tavmos.sta",
+                                   "10.12.2026 8:00:00 neni tavmos.sta",
                                }));
 }
 

@@ -43,13 +43,28 @@ TEST(TerminalRecord, FieldsAreFittedToTheirWidths) {
   EXPECT_EQ(line.substr(56), "Konstantinopol");
 }
 
-TEST(TerminalRecord, DecodeRefusesDamagedLines) {
+TEST(TerminalRecord, DecodeTakesAnyLineHoldingTheCardAndTheMealOneCodes) {
   const std::string good = "Q0001" "12AB34CD" "1" "11111**11111**" + std::string(28, '*') + "Novak         ";
   ASSERT_EQ(good.size(), 70u);
   EXPECT_TRUE(vetaTerminalu::Decode(good));
   EXPECT_TRUE(vetaTerminalu::Decode(good + "  "));  // trailing text is ignored
-  EXPECT_FALSE(vetaTerminalu::Decode(good.substr(0, 69)));
-  EXPECT_FALSE(vetaTerminalu::Decode(good.substr(0, 40)));
+
+  // The terminal program drops the name's trailing blanks: 61 characters, completed as they were.
+  const std::optional<vetaTerminalu> trimmed = vetaTerminalu::Decode(good.substr(0, 61));
+  ASSERT_TRUE(trimmed);
+  EXPECT_EQ(trimmed->Encode(), good);
+  // Cut inside the codes of meal 2: what is missing is "no meal", the name blank.
+  const std::optional<vetaTerminalu> cut = vetaTerminalu::Decode(good.substr(0, 28) + "11");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->karta, "12AB34CD");
+  EXPECT_EQ(cut->kody1, "11111**11111**");
+  EXPECT_EQ(cut->kody2, "11" + std::string(12, '*'));
+  EXPECT_EQ(cut->kody3, std::string(14, '*'));
+  EXPECT_EQ(cut->jmeno, std::string(14, ' '));
+  EXPECT_TRUE(vetaTerminalu::Decode(good.substr(0, 28)));
+
+  // Without all fourteen codes of meal 1 nothing may be taken.
+  EXPECT_FALSE(vetaTerminalu::Decode(good.substr(0, 27)));
   EXPECT_FALSE(vetaTerminalu::Decode("X" + good.substr(1)));
   EXPECT_FALSE(vetaTerminalu::Decode(""));
 }
@@ -186,6 +201,16 @@ TEST(TerminalDayCodeIn, TurnsCodesIntoStatesAndMerges) {
     EXPECT_EQ(d.code, c.code) << c.c << "@" << c.position;
     EXPECT_EQ(MergeReceivedState(d.state, c.oldState), c.state) << c.c << " over " << c.oldState;
   }
+}
+
+TEST(TerminalDayCodeIn, OnlyTheCodesOfTheExchangeAreKnown) {
+  for (char c : std::string("012345ABCDEF*N")) EXPECT_TRUE(IsKnownDayCode(c)) << c;
+  for (char c : std::string("Z96GXn a\"'-\x1A\xFF\x9A")) EXPECT_FALSE(IsKnownDayCode(c)) << static_cast<int>(c);
+  EXPECT_FALSE(IsKnownDayCode('\0'));
+  EXPECT_EQ(DayCodeText('Z'), "\"Z\"");
+  EXPECT_EQ(DayCodeText('\xFF'), "0xFF");
+  EXPECT_EQ(DayCodeText('\x1A'), "0x1A");
+  EXPECT_EQ(DayCodeText(' '), "0x20");
 }
 
 TEST(TerminalDayCodeIn, OnlyZeroToFiveAreLogged) {

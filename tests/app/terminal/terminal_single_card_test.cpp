@@ -26,10 +26,10 @@ TEST_F(CardTerminalTest, AReplacedCardIsRetiredAndItsDaysGoToTheNewCard) {
 
   const TerminalDiner saved = Diner1("NEWC0001");
   std::string zaznamTerminalu;
-  ASSERT_EQ(ReadReplacedCard(env.terminalSetting, saved, "CARD0001", zaznamTerminalu), SingleExchange::Done);
+  ASSERT_EQ(ctiZTerminalu(env.terminalSetting, saved, "CARD0001", zaznamTerminalu), SingleExchange::Done);
   const std::string old = "Q0001CARD00014" "100*0**01111**" + std::string(28, '*') + "Zlutouckykun  ";
   EXPECT_EQ(zaznamTerminalu, old);
-  ASSERT_EQ(WriteCardHolder(env.terminalSetting, saved, zaznamTerminalu), SingleExchange::Done);
+  ASSERT_EQ(zapisDoTerminalu(env.terminalSetting, saved, zaznamTerminalu), SingleExchange::Done);
 
   const std::string retiring = "Q0001CARD00014" + std::string(42, '*') + "CipZrusen     ";
   const std::string renewed = "Q0001NEWC00014" "100*0**01111**" + std::string(28, '*') + "Zlutouckykun  ";
@@ -45,7 +45,7 @@ TEST_F(CardTerminalTest, AFirstCardGetsTheWorkingDaysWhateverIsStored) {
   SendAll();
   school.SetDay(2, Jan(25), "X", "0");
   const TerminalDiner saved{"NEWC0002", "1", Cp("Bez Karty")};
-  ASSERT_EQ(WriteCardHolder(env.terminalSetting, saved, ""), SingleExchange::Done);
+  ASSERT_EQ(zapisDoTerminalu(env.terminalSetting, saved, ""), SingleExchange::Done);
   const std::string record = "Q0001NEWC00021" "11111**11111**" + std::string(28, '*') + "BezKarty      ";
   EXPECT_EQ(fake.Requests(), std::vector<std::vector<std::string>>{{record}});
   EXPECT_EQ(fake.Records().back(), record);
@@ -69,9 +69,9 @@ TEST_F(CardTerminalTest, NothingIsExchangedWithoutCardMarkerOrDirectory) {
     SCOPED_TRACE(c.name);
     if (!c.marker) fs::remove(env.Marker());
     std::string zaznamTerminalu;
-    EXPECT_EQ(ReadReplacedCard(c.directory, Diner1(c.savedCard), "CARD0001", zaznamTerminalu),
+    EXPECT_EQ(ctiZTerminalu(c.directory, Diner1(c.savedCard), "CARD0001", zaznamTerminalu),
               SingleExchange::NotNeeded);
-    EXPECT_EQ(WriteCardHolder(c.directory, Diner1(c.savedCard), Record1()), SingleExchange::NotNeeded);
+    EXPECT_EQ(zapisDoTerminalu(c.directory, Diner1(c.savedCard), Record1()), SingleExchange::NotNeeded);
     EXPECT_EQ(zaznamTerminalu, "");
   }
   EXPECT_TRUE(fake.Requests().empty());
@@ -82,7 +82,7 @@ TEST_F(CardTerminalTest, NothingIsExchangedWithoutCardMarkerOrDirectory) {
 TEST_F(CardTerminalTest, TheWriteDoesNotAskWhenTheSendWasMade) {
   WriteMarker(Jan(18), Jan(18));  // last week's send, never received
   FakeTerminal fake(env.terminalDir);
-  EXPECT_EQ(WriteCardHolder(env.terminalSetting, Diner1("NEWC0001"), ""), SingleExchange::Done);
+  EXPECT_EQ(zapisDoTerminalu(env.terminalSetting, Diner1("NEWC0001"), ""), SingleExchange::Done);
   EXPECT_EQ(fake.Requests().size(), 1u);
 }
 
@@ -91,7 +91,7 @@ TEST_F(CardTerminalTest, AFailedReadIsShownAndTheNewCardGoesAlone) {
     const char* name;
     QStringList switches;
     const char* oldCard;
-    const char* message;
+    std::string message;
     const char* logLabel;
   } cases[] = {
       {"no answer", {"--no-answer"}, "CARD0001", "Přenos (příjem) se nezdařil. Opakujte! Není soubor z terminálu.",
@@ -102,7 +102,11 @@ TEST_F(CardTerminalTest, AFailedReadIsShownAndTheNewCardGoesAlone) {
        " chyba v tavmos.sta"},
       {"first line not a record", {"--extra-line", "E0001 terminal 2 offline"}, "LOST0009",
        "Přenos (příjem) se nezdařil. Opakujte! Chyba není Q", " chyba Q"},
-      {"cut record", {"--truncate"}, "CARD0001", "Přenos (příjem) se nezdařil. Opakujte! Chyba není Q", " chyba Q"},
+      {"cut record", {"--truncate", "27"}, "CARD0001", "Přenos (příjem) se nezdařil. Opakujte! Chyba není Q",
+       " chyba Q"},
+      {"answer in a folder", {"--output-folder"}, "CARD0001",
+       "Soubor " + (env.terminalDir / kOutputFile).string() + " nelze přečíst: pod jeho jménem je složka.",
+       " chyba souboru"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,7 +116,7 @@ TEST_F(CardTerminalTest, AFailedReadIsShownAndTheNewCardGoesAlone) {
     }
     FakeTerminal fake(env.terminalDir, c.switches);
     std::string zaznamTerminalu;
-    EXPECT_EQ(ReadReplacedCard(env.terminalSetting, Diner1("NEWC0001"), c.oldCard, zaznamTerminalu),
+    EXPECT_EQ(ctiZTerminalu(env.terminalSetting, Diner1("NEWC0001"), c.oldCard, zaznamTerminalu),
               SingleExchange::Failed);
     EXPECT_EQ(zaznamTerminalu, "");
     EXPECT_EQ(Texts(), std::vector<std::string>{Cp(c.message)});
@@ -122,7 +126,7 @@ TEST_F(CardTerminalTest, AFailedReadIsShownAndTheNewCardGoesAlone) {
     EXPECT_EQ(Labels(env.LogLines()).back(), c.logLabel);
 
     if (c.switches.contains("--no-answer")) continue;
-    ASSERT_EQ(WriteCardHolder(env.terminalSetting, Diner1("NEWC0001"), zaznamTerminalu), SingleExchange::Done);
+    ASSERT_EQ(zapisDoTerminalu(env.terminalSetting, Diner1("NEWC0001"), zaznamTerminalu), SingleExchange::Done);
     const std::vector<std::string> sent = fake.Requests().back();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].substr(5, 23), "NEWC00014" "11111**11111**");
@@ -151,7 +155,7 @@ TEST_F(CardTerminalTest, AFailedWriteIsShown) {
       SendAll();
     }
     FakeTerminal fake(env.terminalDir, c.switches);
-    EXPECT_EQ(WriteCardHolder(env.terminalSetting, Diner1("NEWC0001"), c.replacing ? Record1() : ""),
+    EXPECT_EQ(zapisDoTerminalu(env.terminalSetting, Diner1("NEWC0001"), c.replacing ? Record1() : ""),
               SingleExchange::Failed);
     EXPECT_EQ(Texts(), std::vector<std::string>{Cp(c.message)});
     EXPECT_EQ(LastMessage().caption, "Pozor");
@@ -166,9 +170,9 @@ TEST_F(CardTerminalTest, ARequestNotYetTakenIsNeverReplaced) {
   fake.Control({"leave-request"});
   test::WriteLinesTo(env.terminalDir / kRequestFile, {"O11"});
   std::string zaznamTerminalu;
-  EXPECT_EQ(ReadReplacedCard(env.terminalSetting, Diner1("NEWC0001"), "CARD0001", zaznamTerminalu),
+  EXPECT_EQ(ctiZTerminalu(env.terminalSetting, Diner1("NEWC0001"), "CARD0001", zaznamTerminalu),
             SingleExchange::Failed);
-  EXPECT_EQ(WriteCardHolder(env.terminalSetting, Diner1("NEWC0001"), ""), SingleExchange::Failed);
+  EXPECT_EQ(zapisDoTerminalu(env.terminalSetting, Diner1("NEWC0001"), ""), SingleExchange::Failed);
   const std::string pending = Cp(
       "Terminálový program ještě nepřevzal předchozí požadavek (Request.cfg). Přenos nebyl proveden, opakujte ho "
       "později.");

@@ -3,10 +3,9 @@
 // the window, and the stand-in terminal program loaded by a real full send.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/terminal/terminal_exchange.h"
@@ -26,7 +25,7 @@ inline TDateTime Feb(int day) { return EncodeDate(2027, 2, day); }
 // weekends 30/31 January and 6/7 February and the holiday of 28 January.
 class TerminalSingleTest : public testing::Test {
  protected:
-  static constexpr const char* kNow = "27.01.2027 07:45:03";
+  static constexpr const char* kNow = "27.1.2027 7:45:03";
 
   TerminalSingleTest() {
     school.AddHoliday(28, 1);
@@ -38,12 +37,6 @@ class TerminalSingleTest : public testing::Test {
     school.SetDay(1, Jan(29), "S", "0");
     school.SetDay(1, Feb(1), "i", "1");
     school.SetDay(1, Jan(25), "X", "0", 2);  // kind 2 is not the terminals' business
-    // A pause ends as soon as the stand-in has answered, and after a few milliseconds when it does not,
-    // so even the web exchange's fifty polls without an answer take a quarter of a second.
-    env.pauses.OnPause([status = env.terminalDir / kStatusFile](int ms) {
-      for (int i = 0; ms > 0 && i < 5 && !std::filesystem::exists(status); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
   }
 
   // What the terminals hold for diner 1 after the full send of the setup.
@@ -72,13 +65,13 @@ class TerminalSingleTest : public testing::Test {
 
   std::vector<std::string> Texts() const { return env.messages.Texts(); }
   std::filesystem::path WebLog() const { return env.root / "c" / "terminal.lin"; }
-  // The labels of the log's entries in order: what follows "dd.mm.yyyy hh:mm:ss" on an entry's line.
+  // The labels of the log's entries in order: what follows the stamp "d.M.yyyy H:mm:ss" on an entry's line.
   static std::vector<std::string> Labels(const std::vector<std::string>& log) {
+    static const std::regex stamp(R"(^\d{1,2}\.\d{1,2}\.\d{4} \d{1,2}:\d{2}:\d{2}( .*)$)");
     std::vector<std::string> labels;
+    std::smatch match;
     for (const std::string& line : log)
-      if (line.size() >= 19 && line[2] == '.' && line[5] == '.' && line[10] == ' ' && line[13] == ':' &&
-          line[16] == ':')
-        labels.push_back(line.substr(19));
+      if (std::regex_match(line, match, stamp)) labels.push_back(match[1]);
     return labels;
   }
 

@@ -62,6 +62,26 @@ TEST_F(GridTerminalTest, TheTerminalsDaysAreMergedIntoTheGrid) {
   EXPECT_EQ(school.GetDay(1, Jan(27)).den, "");  // the tables are the grid's write's business
 }
 
+// A day code the exchange does not know leaves its column as the tables hold it; the grid still opens.
+TEST_F(GridTerminalTest, UnknownDayCodesLeaveTheirColumnsAndAreShown) {
+  FakeTerminal fake(env.terminalDir);
+  SendAll();
+  fake.Control({"activity CARD0001:3:Z", "activity CARD0001:9:\x1A"});
+  std::vector<GridDay> grid = Columns();
+
+  ASSERT_EQ(ReadIntoGrid(env.terminalSetting, true, "CARD0001", grid), SingleExchange::Done);
+  EXPECT_EQ(grid[2].state, "X");  // 27 January as it was
+  EXPECT_EQ(grid[2].code, "0");
+  EXPECT_EQ(grid[8].state, "X");  // 2 February as it was
+  EXPECT_EQ(grid[8].code, "0");
+  EXPECT_EQ(grid[0].state, " ");  // the other days merged
+  EXPECT_EQ(grid[0].code, "1");
+  EXPECT_EQ(Texts(), std::vector<std::string>{Cp("Neznámé kódy dnů z terminálu nebyly zapsány, dny zůstaly beze "
+                                                 "změny:\nkarta CARD0001, 27.01.2027, kód \"Z\"\n"
+                                                 "karta CARD0001, 02.02.2027, kód 0x1A")});
+  EXPECT_EQ(LastMessage().caption, "Jidelna");
+}
+
 TEST_F(GridTerminalTest, OutsideTerminalModeOrWithoutACardTheGridOpensAtOnce) {
   FakeTerminal fake(env.terminalDir);
   SendAll();

@@ -33,10 +33,10 @@ TEST_F(SingleWaitsTest, AnExchangeWithoutAnAnswerGivesUpInTime) {
       {"card read",
        [&] {
          std::string zaznamTerminalu;
-         return ReadReplacedCard(env.terminalSetting, {"NEWC0001", "5", "Kun"}, "CARD0001", zaznamTerminalu);
+         return ctiZTerminalu(env.terminalSetting, {"NEWC0001", "5", "Kun"}, "CARD0001", zaznamTerminalu);
        },
        Waits(200, 30, 200), 6400},
-      {"card write", [&] { return WriteCardHolder(env.terminalSetting, diner, ""); }, Waits(200, 30, 300), 6500},
+      {"card write", [&] { return zapisDoTerminalu(env.terminalSetting, diner, ""); }, Waits(200, 30, 300), 6500},
       {"grid read",
        [&] {
          std::vector<GridDay> grid(14);
@@ -45,9 +45,9 @@ TEST_F(SingleWaitsTest, AnExchangeWithoutAnAnswerGivesUpInTime) {
        Waits(200, 30, 200), 6400},
       {"grid write", [&] { return SendFromGrid(env.terminalSetting, true, diner, "11111**11111**"); },
        Waits(200, 30, 300), 6500},
-      {"web read", [&] { return ReadIntoMonthRows(school.database, env.terminalSetting, 1, 2026); },
+      {"web read", [&] { return internet::ctiTerm(school.database, env.terminalSetting, 1, 2026); },
        Waits(200, 50, 200), 10400},
-      {"web write", [&] { return SendFromMonthRows(school.database, env.terminalSetting, 1, 2026); },
+      {"web write", [&] { return internet::zapisTerm(school.database, env.terminalSetting, 1, 2026); },
        Waits(300, 50, 300), 10600},
   };
   {
@@ -55,12 +55,8 @@ TEST_F(SingleWaitsTest, AnExchangeWithoutAnAnswerGivesUpInTime) {
     SendAll();
   }
   FakeTerminal fake(env.terminalDir, {"--no-answer"});
-  env.pauses.OnPause([](int) {});  // no answer is coming: no need to wait for one
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // The stand-in takes each request, or the next one would find it still waiting.
-    for (int i = 0; i < 1000 && std::filesystem::exists(env.terminalDir / kRequestFile); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const size_t before = env.pauses.Pauses().size();
     EXPECT_EQ(c.run(), SingleExchange::Failed);
     const std::vector<int> waits(env.pauses.Pauses().begin() + static_cast<long>(before), env.pauses.Pauses().end());

@@ -16,8 +16,8 @@ using test::Jan;
 
 class WebTerminalTest : public test::TerminalSingleTest {
  protected:
-  SingleExchange Read(int id) { return ReadIntoMonthRows(school.database, env.terminalSetting, id, 2026); }
-  SingleExchange Write(int id) { return SendFromMonthRows(school.database, env.terminalSetting, id, 2026); }
+  SingleExchange Read(int id) { return internet::ctiTerm(school.database, env.terminalSetting, id, 2026); }
+  SingleExchange Write(int id) { return internet::zapisTerm(school.database, env.terminalSetting, id, 2026); }
   std::vector<std::string> WebLogLines() const { return test::ReadLinesOf(WebLog()); }
 };
 
@@ -60,6 +60,23 @@ TEST_F(WebTerminalTest, TheTerminalsDaysAreMergedIntoTheMonthRows) {
 }
 
 // A week after the send: the record holds this week and the next, from the rows, codes normalised.
+
+// A day code the exchange does not know leaves its day as it was and is only logged.
+TEST_F(WebTerminalTest, AnUnknownDayCodeIsLoggedAndNotStored) {
+  FakeTerminal fake(env.terminalDir);
+  SendAll();
+  const test::TerminalSchool::Day before = school.GetDay(1, Jan(27));
+  fake.Control({"activity CARD0001:3:\xFF", "activity CARD0001:10:B"});
+
+  ASSERT_EQ(Read(1), SingleExchange::Done);
+  EXPECT_EQ(school.GetDay(1, Jan(27)).den, before.den);
+  EXPECT_EQ(school.GetDay(1, Jan(27)).jidlo, before.jidlo);
+  EXPECT_EQ(school.GetDay(1, Feb(3)).jidlo, "B");
+  const std::vector<std::string> log = WebLogLines();
+  EXPECT_EQ(Labels(log), (std::vector<std::string>{" topc1.CFG", " tavmos.sta", " Output.txt", " neznamy kod"}));
+  EXPECT_EQ(log.back(), Cp("karta CARD0001, 27.01.2027, kód 0xFF"));
+  EXPECT_TRUE(Texts().empty());
+}
 TEST_F(WebTerminalTest, TheRecordIsBuiltFromTheMonthRowsOfThisWeek) {
   FakeTerminal fake(env.terminalDir);
   SendAll();
@@ -110,8 +127,8 @@ TEST_F(WebTerminalTest, NothingIsExchangedOutsideItsConditions) {
     SCOPED_TRACE(c.name);
     fs::remove(env.Marker());
     if (!c.marker.empty()) test::WriteLinesTo(env.Marker(), c.marker);
-    EXPECT_EQ(ReadIntoMonthRows(school.database, c.directory, c.id, 2026), SingleExchange::NotNeeded);
-    EXPECT_EQ(SendFromMonthRows(school.database, c.directory, c.id, 2026),
+    EXPECT_EQ(internet::ctiTerm(school.database, c.directory, c.id, 2026), SingleExchange::NotNeeded);
+    EXPECT_EQ(internet::zapisTerm(school.database, c.directory, c.id, 2026),
               c.writes ? SingleExchange::Done : SingleExchange::NotNeeded);
     if (c.writes) ++requests;
     EXPECT_EQ(fake.Requests().size(), requests);
@@ -153,7 +170,7 @@ TEST_F(WebTerminalTest, FailuresAreOnlyLogged) {
   } cases[] = {
       {"read: no answer", {"--no-answer"}, true, " neni tavmos.sta"},
       {"read: count", {"--status", "1,0,OK"}, true, " chyba v tavmos.sta"},
-      {"read: cut record", {"--truncate"}, true, " chyba Q"},
+      {"read: cut record", {"--truncate", "27"}, true, " chyba Q"},
       {"write: no answer", {"--no-answer"}, false, " neni tavmos.sta"},
       {"write: count", {"--count-delta", "1"}, false, " chyba tavmos.sta"},
   };

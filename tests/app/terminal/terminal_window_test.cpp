@@ -7,9 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "app/terminal/tfterminal.h"
 #include "dbf/paths.h"
@@ -99,7 +97,7 @@ TEST_F(TerminalDialogTest, AWaitingExchangeCannotBeStartedAgainNorClosed) {
       window.reject();
       EXPECT_TRUE(window.isVisible());
     }
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    FakeTerminal::PassForAll(ms);
   });
   window.suiButton1->click();
   ASSERT_TRUE(checked);
@@ -118,7 +116,7 @@ TEST_F(TerminalDialogTest, StopAndStartSwapTheirButtons) {
   window.suiButton3->click();
   EXPECT_FALSE(window.suiButton3->isEnabled());
   EXPECT_TRUE(window.suiButton4->isEnabled());
-  ASSERT_TRUE(fake.WaitFor(env.terminalDir / "tavmos.sta"));
+  EXPECT_TRUE(fs::exists(env.terminalDir / "tavmos.sta"));
   EXPECT_FALSE(fake.Running());
 
   window.suiButton4->click();

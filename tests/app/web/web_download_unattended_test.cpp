@@ -101,7 +101,7 @@ TEST_F(WebUnattendedTest, ADinerWhoseReadFailsIsNotSentBack) {
   ASSERT_TRUE(TerminalExchange(school->database, env.terminalSetting, 2026, progress).Odeslani());
   env.messages.Clear();
   fs::remove(env.terminalDir / "fake_terminal.journal");
-  fake.Control({"truncate"});
+  fake.Control({"truncate 27"});
   AddChange(1, Feb(2), "1", "0");
 
   InWindow([&] { window->suiButton4->click(); });

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct SplitCase {
   const char* script;
   std::vector<std::string> statements;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.script)); }
 
 class SplitSqlScriptTest : public testing::TestWithParam<SplitCase> {};
 
@@ -61,6 +64,8 @@ struct MaskCase {
   const char* masked;
   std::vector<std::string> values;
 };
+
+void PrintTo(const MaskCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.sql)); }
 
 class MaskPasswordsTest : public testing::TestWithParam<MaskCase> {};
 
@@ -205,6 +210,20 @@ TEST(WebErrorLogTest, ShortDateTimeHasNoLeadingZerosInTheDate) {
   EXPECT_EQ(FormatShortDateTime(EncodeDateTime(2013, 9, 5, 7, 5, 9)), "5.9.2013 7:05:09");
   EXPECT_EQ(FormatShortDateTime(EncodeDateTime(2013, 12, 24, 23, 59, 0)), "24.12.2013 23:59:00");
   EXPECT_EQ(FormatShortDateTime(EncodeDate(2014, 1, 2)), "2.1.2014");
+}
+
+// inter.err dates its blocks with the current date and time, the time also at midnight.
+TEST(WebErrorLogTest, EveryBlockCarriesTheDateAndTheTime) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::temp_directory_path() / ("inter_err_" + std::to_string(::getpid()));
+  fs::remove(file);
+  AppendWebErrorBlock(file, EncodeDateTime(2013, 10, 10, 0, 0, 0), {1, "error", "select 1;"});
+  AppendWebErrorBlock(file, EncodeDateTime(2013, 9, 5, 7, 5, 9), {0, "error", "select 2;"});
+  std::ifstream in(file, std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("\r\nDL 10.10.2013 0:00:00\r\nradek 1\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nDL 5.9.2013 7:05:09\r\nradek 0\r\n"), std::string::npos) << log;
+  fs::remove(file);
 }
 
 TEST(ServerDateTimeTest, ReadsDatesDateTimesAndTheZeroDate) {

@@ -39,7 +39,9 @@ TEST(PaymentsAmounts, TypedAmountsAreReadExactlyInHellers) {
     SCOPED_TRACE(c.typed);
     const std::optional<Money> amount = ParseTypedAmount(c.typed);
     ASSERT_EQ(amount.has_value(), c.hellers.has_value());
-    if (amount) EXPECT_EQ(amount->Hellers(), *c.hellers);
+    if (amount) {
+      EXPECT_EQ(amount->Hellers(), *c.hellers);
+    }
   }
 }
 

@@ -166,10 +166,12 @@ TEST_F(ReportTest, WithoutATemplateOfOursAPlainTableIsPrinted) {
       "1A    Šťastná Eva     3      0,10 02.09.2013\n"
       "2B    Řezník Petr     1      0,20 03.09.2013\n"
       "2B    Žák Ondřej     19 999999,99 04.09.2013\n";
-  struct Case { const char* what; std::string content; };
-  const Case cases[] = {{"no file", ""},
-                        {"binary template of another program", std::string("TPF0\0\x01\x02Sestava", 15)},
-                        {"text of another kind", "object Sestava1: TSestava\r\n  Left = 8\r\nend\r\n"}};
+  const std::string missing = "\nŠablona sestavy kartaz.pts chybí: data jsou vytištěna bez úprav.\n";
+  const std::string foreign = "\nSoubor kartaz.pts není šablona tohoto programu: data jsou vytištěna bez úprav.\n";
+  struct Case { const char* what; std::string content; const std::string& note; };
+  const Case cases[] = {{"no file", "", missing},
+                        {"binary template of another program", std::string("TPF0\0\x01\x02Sestava", 15), foreign},
+                        {"text of another kind", "object Sestava1: TSestava\r\n  Left = 8\r\nend\r\n", foreign}};
   report.SetTemplateName("kartaz.pts");
   report.AddParameter(Utf8ToCp1250("Novák Jan"));
   report.AddParameter("1.A");
@@ -177,7 +179,7 @@ TEST_F(ReportTest, WithoutATemplateOfOursAPlainTableIsPrinted) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("kartaz.pts");
     if (!c.content.empty()) std::ofstream("kartaz.pts", std::ios::binary) << c.content;
-    EXPECT_EQ(Rendered(), expected);
+    EXPECT_EQ(Rendered(), expected + c.note);
   }
   EXPECT_TRUE(messages.Shown().empty());
 }
@@ -211,7 +213,9 @@ TEST_F(ReportTest, AnInMemoryQueryIsASourceToo) {
             "JMENO       TRIDA        KC POCET\n"
             "---------------------------------\n"
             "Řezník Petr 2B         0,20     1\n"
-            "Žák Ondřej  2B    999999,99    19\n");
+            "Žák Ondřej  2B    999999,99    19\n"
+            "\n"
+            "Šablona sestavy trvaleos.pts chybí: data jsou vytištěna bez úprav.\n");
 
   query.Next();
   report.TiskJedenZaznam = true;
@@ -292,6 +296,204 @@ TEST_F(ReportTest, AnEmptySourceStillPrintsTheBands) {
             "-------------------------------------------\n"
             "Celkem              0       0,00\n"
             "Poslední , {ok}\n");
+}
+
+TEST_F(ReportTest, RuledAndMultiLineColumnsCountsRightAlignedTextAndTheSchool) {
+  WriteTemplate("sez2.pts", R"([report]
+title=Seznam
+[pageheader]
+line={#SCHOOL}{#RIGHT}{#PAGE}/{#PAGES}
+[title]
+line={#TITLE} ({#COUNT} strávníků)
+[group]
+field=TRIDA
+header=Třída {TRIDA}
+footer=Počet {#COUNT}
+[column]
+field=JMENO
+caption=Jméno
+width=12
+[column]
+caption=Podpis
+width=8
+rule=yes
+[column]
+field=KC
+caption={#P1}
+width=10
+format=money
+sum=yes
+newline=yes
+[summary]
+total=Celkem
+)");
+  SetReportValueSource([] { return ReportValues{{"SCHOOL", Utf8ToCp1250("ZŠ Žďár")}}; });
+  report.SetTemplateName("sez2.pts");
+  report.AddParameter(Utf8ToCp1250("Záloha"));
+  EXPECT_EQ(Rendered(),
+            "ZŠ Žďár           1/1\n"
+            "Seznam (4 strávníků)\n"
+            "Jméno        Podpis\n"
+            "    Záloha\n"
+            "---------------------\n"
+            "Třída 1A\n"
+            "Čížek Jan    ________\n"
+            "   1197,64\n"
+            "Šťastná Eva  ________\n"
+            "      0,10\n"
+            "Počet 2\n"
+            "   1197,74\n"
+            "Třída 2B\n"
+            "Řezník Petr  ________\n"
+            "      0,20\n"
+            "Žák Ondřej   ________\n"
+            " 999999,99\n"
+            "Počet 2\n"
+            "1000000,19\n"
+            "Celkem\n"
+            "1001197,93\n");
+  SetReportValueSource(nullptr);
+  EXPECT_EQ(Rendered().substr(0, 22), std::string(18, ' ') + "1/1\n");  // no source: the school prints empty
+}
+
+const char* const kSlipForm = R"([report]
+margins=8,10,10,10
+[form]
+size=95,50
+across=2
+down=1
+offset=2,3
+[box]
+at=0,0
+size=95,50
+dashed=yes
+[text]
+at=5,5
+text={#SCHOOL}: {JMENO}
+[text]
+at=5,15
+field=KC
+format=money
+width=40
+align=right
+size=12
+bold=yes
+)";
+
+TEST_F(ReportTest, AFormPutsEachRecordInAnAreaAtItsPlacesSoManyAreasAPage) {
+  WriteTemplate("tisl.pts", kSlipForm);
+  report.SetTemplateName("tisl.pts");
+  ReportDocument document;
+  ASSERT_TRUE(report.Prepare(document));
+  EXPECT_FALSE(document.cut);
+  ASSERT_EQ(document.pages.size(), 2u);  // four slips, two a page
+  const ReportPage& second = document.pages[1];
+  ASSERT_EQ(second.items.size(), 6u);
+  const ReportItem& frame = second.items[3];  // the right-hand area: its frame, then its texts
+  EXPECT_EQ(frame.kind, ReportItem::Box);
+  EXPECT_DOUBLE_EQ(frame.x, 2 + 95);
+  EXPECT_DOUBLE_EQ(frame.y, 3);
+  EXPECT_TRUE(frame.dashed);
+  const ReportItem& amount = second.items[5];
+  EXPECT_EQ(amount.text, "999999,99");
+  EXPECT_DOUBLE_EQ(amount.y, 3 + 15);
+  EXPECT_NEAR(amount.x + 9 * ReportCharWidthMm(12), 2 + 95 + 5 + 40, 1e-9);  // right-aligned in its room
+  EXPECT_EQ(amount.size, 12);
+  EXPECT_TRUE(amount.bold);
+  EXPECT_EQ(Rendered(), ": Čížek Jan\n: Šťastná Eva\n1197,64\n0,10\n\f\n: Řezník Petr\n: Žák Ondřej\n0,20\n999999,99\n");
+
+  // Once: one area for the whole report, with the first record; a text longer than its room is cut.
+  std::string once = kSlipForm;
+  once.replace(once.find("down=1"), 6, "down=1\nonce=yes");
+  once.replace(once.find("at=5,5"), 6, "at=80,5");
+  WriteTemplate("tisl.pts", once);
+  ASSERT_TRUE(report.Prepare(document));
+  EXPECT_TRUE(document.cut);
+  EXPECT_EQ(Rendered(), ": Číže\n1197,64\n");  // 15 mm hold six characters of 10 points
+}
+
+TEST_F(ReportTest, AFormThatDoesNotFitItsPageOrMixesInTableSectionsIsRefused) {
+  struct Case { std::string text; const char* message; };
+  std::string tooWide = kSlipForm;
+  tooWide.replace(tooWide.find("across=2"), 8, "across=3");
+  const Case cases[] = {
+      {tooWide, "Šablona sestavy tisl.pts: oblasti formuláře se na stránku nevejdou (na stránce je místo 192 x 277 mm)."},
+      {"[report]\n[text]\nat=1,1\ntext=x\n", "řádek 2:\noddíl [text] patří do formuláře: před ním má být [form]."},
+      {"[report]\n[form]\nsize=10,10\n[column]\nfield=KC\n", "řádek 4:\nformulář ([form]) nemá sloupce"},
+      {"[report]\n[form]\nacross=2\n", "řádek 2:\nformulář nemá rozměr oblasti"},
+      {"[report]\n[form]\nsize=10;10\n", "řádek 3:\nmají tu být dva rozměry v milimetrech"},
+      {"[report]\n[form]\nsize=10,10\n[text]\nat=1,1\n", "řádek 4:\ntext formuláře má mít buď text=, nebo field=."},
+      {"[report]\n[column]\nfield=KC\nrule=yes\n", "řádek 2:\nlinkovaný sloupec (rule=yes) nemá pole."},
+  };
+  report.SetTemplateName("tisl.pts");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    messages.Clear();
+    WriteTemplate("tisl.pts", c.text);
+    EXPECT_EQ(report.RenderText(), "");
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_NE(Cp1250ToUtf8(messages.Shown()[0].text).find(c.message), std::string::npos)
+        << Cp1250ToUtf8(messages.Shown()[0].text);
+  }
+}
+
+TEST_F(ReportTest, TheTemplateOfAFormReadsBackAsWritten) {
+  const TemplateParseResult first = ParseReportTemplate(Utf8ToCp1250(kSlipForm), "tisl.pts");
+  ASSERT_TRUE(first.report);
+  ReportTemplate withColumns;
+  withColumns.columns = {{"", "Podpis", 8, ReportFormat::Text, false, true, true}};
+  for (const ReportTemplate& original : {*first.report, withColumns}) {
+    const TemplateParseResult again = ParseReportTemplate(FormatReportTemplate(original), "x.pts");
+    ASSERT_TRUE(again.report) << Cp1250ToUtf8(again.error);
+    EXPECT_EQ(FormatReportTemplate(*again.report), FormatReportTemplate(original));
+  }
+}
+
+// A report feed of sixty fields, as wide as DISKETA.DBF, of which some are blank in every record.
+TEST_F(ReportTest, APlainTableOfSixtyFieldsFitsAnA4PageAndKeepsEveryColumnThatHoldsData) {
+  TDsDbfTable wide;
+  wide.SetDatabase(&db);
+  wide.SetTableName("SIROKA.DBF");
+  for (int f = 1; f <= 60; ++f) {
+    const std::string name = "POLE" + std::to_string(f);
+    if (f % 3 == 0) wide.FieldDefs().AddNumeric(name, 10, 2);
+    else wide.FieldDefs().Add(name, ftString, f % 5 == 0 ? 40 : 12);
+  }
+  wide.CreateTable();
+  wide.Open();
+  for (int r = 0; r < 3; ++r) {
+    wide.Append();
+    for (int f = 1; f <= 60; ++f) {
+      if (f % 7 == 0) continue;  // blank in every record
+      TField& field = wide.FieldByName("POLE" + std::to_string(f));
+      if (f % 3 == 0) field.SetAsMoney(Money::Parse("1234.5" + std::to_string(r)));
+      else field.SetAsString(std::string(f % 5 == 0 ? 35 : 9, static_cast<char>('a' + r)));
+    }
+    wide.Post();
+  }
+  report.SetDataSet(&wide);
+  report.SetTemplateName("siroka.pts");
+  ReportDocument document;
+  ASSERT_TRUE(report.Prepare(document));
+  EXPECT_FALSE(document.cut);
+  EXPECT_EQ(document.setup.orientation, ReportOrientation::Landscape);
+  std::string all;
+  for (const ReportPage& page : document.pages)
+    for (const ReportLine& line : page.lines) {
+      EXPECT_LE(line.text.size(), static_cast<size_t>(document.width));
+      all += line.text + "\n";
+    }
+  for (int f = 1; f <= 60; ++f) {
+    const std::string name = "POLE" + std::to_string(f);
+    const bool caption = all.find(name + " ") != std::string::npos || all.find(name + "\n") != std::string::npos;
+    EXPECT_EQ(caption, f % 7 != 0) << name;
+  }
+  EXPECT_NE(Cp1250ToUtf8(all).find("Šablona sestavy siroka.pts chybí: data jsou vytištěna bez úprav.\n"
+                                   "Vynechány prázdné sloupce: POLE7, POLE14, POLE21, POLE28, POLE35, POLE42, POLE49,"),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find(std::string(35, 'c')), std::string::npos);  // long values whole
+  wide.Close();
 }
 
 }  // namespace

@@ -162,7 +162,9 @@ TEST_F(ReportWindowTest, TheEditorStartsAMissingTemplateFromThePlainTable) {
   });
   report.EditTemplate();
   ASSERT_TRUE(std::filesystem::exists("novy.pts"));
-  EXPECT_EQ(report.RenderText(), plain);  // the saved skeleton prints what the missing template printed
+  // the saved skeleton prints what the missing template printed, without the note that it was missing
+  EXPECT_EQ(report.RenderText() + Utf8ToCp1250("\nŠablona sestavy novy.pts chybí: data jsou vytištěna bez úprav.\n"),
+            plain);
   EXPECT_TRUE(messages.Shown().empty());
 }
 
