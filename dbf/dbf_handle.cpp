@@ -374,6 +374,21 @@ void TDbfHeader::SetRecordCount(int32_t count) {
   const uint32_t c = static_cast<uint32_t>(count);
   std::memcpy(image_.data() + 4, &c, 4);
 }
+uint8_t TDbfHeader::RereadRecordCount() {
+  File* file = GetFile();
+  uint8_t stored[4];
+  if (!file || !file->Seek(4)) return DBF_CANNOT_SEEK;
+  if (file->Read(stored, 4) != 4) return DBF_CANNOT_READ;
+  uint32_t count;
+  std::memcpy(&count, stored, 4);
+  // Only records the file holds; a count below this program's is a header that a writer without locks put
+  // back, and the records after it are kept.
+  const int64_t size = file->Size();
+  if (count > static_cast<uint32_t>(GetRecordCount()) && count < INT32_MAX &&
+      GetHeaderLength() + static_cast<int64_t>(count) * GetRecordLength() <= size)
+    SetRecordCount(static_cast<int32_t>(count));
+  return DBF_OK;
+}
 bool TDbfHeader::IsEncrypted() const { return image_[15] == 1; }
 bool TDbfHeader::HasProductionIndex() const { return image_[28] == 1; }
 bool TDbfHeader::IsValidVersion() const { return TableKind() != kNotATable; }

@@ -1,7 +1,9 @@
 #include "dbf/dataset/dataset.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "dbf/filter_parser.h"
 #include "dbf/paths.h"
 
 namespace jidelna {
@@ -612,7 +614,11 @@ void TDataSet::WriteFieldMoney(const TField& field, Money value) {
 Money TDataSet::GetFieldMoney(const TField& field, const TRecordBuffer& buffer) const {
   Variant v;
   if (!GetFieldData(field, buffer, v)) return Money();
-  if (auto* d = std::get_if<double>(&v)) return Money::FromDouble(*d);
+  if (auto* d = std::get_if<double>(&v)) {
+    // A binary number beyond any amount (a damaged table) is refused as such a text is.
+    if (std::isfinite(*d) && std::fabs(*d) < 9.0e16) return Money::FromDouble(*d);
+    DatabaseError("'" + FloatToText(*d) + "' in field '" + field.DisplayName() + "' is not an amount", this);
+  }
   if (auto* i = std::get_if<int64_t>(&v)) return Money::FromCrowns(*i);
   if (auto* s = std::get_if<std::string>(&v)) {
     if (auto m = Money::TryParse(*s)) return *m;

@@ -394,10 +394,9 @@ bool TDsDbfTable::GetFieldData(const TField& field, const TRecordBuffer& buffer,
     case ftDateTime: {
       double ms;
       std::memcpy(&ms, p, sizeof ms);
-      const double days = std::floor(ms / kMsPerDay);
-      if (days <= 0) return false;
-      const double fraction = (ms - days * kMsPerDay) / kMsPerDay;
-      value = TDateTime(DayNumberToDate(static_cast<int32_t>(days)).value + fraction);
+      TDateTime dateTime;
+      if (!EngineDateTimeToDate(ms, dateTime)) return false;
+      value = dateTime;
       return true;
     }
     default:
