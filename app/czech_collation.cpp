@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/diacritics.h"
 #include "dbf/engine_types.h"
 #include "dbf/filter_parser.h"
+#include "dbf/text.h"
 
 namespace jidelna {
 
@@ -18,7 +18,7 @@ namespace {
 constexpr unsigned char kCapitalCCaron = 0xC8, kCapitalRCaron = 0xD8, kCapitalSCaron = 0x8A,
                         kCapitalZCaron = 0x8E;
 
-// Per byte: its capital and the capital's base letter, made once from the program's case and diacritics
+// Per byte: its capital and the capital's base letter, made once from the program's case and base-letter
 // tables.
 struct LetterTables {
   std::array<unsigned char, 256> upper{};
@@ -26,7 +26,7 @@ struct LetterTables {
   LetterTables() {
     for (int i = 0; i < 256; ++i) {
       upper[i] = static_cast<unsigned char>(UpperCp1250(static_cast<char>(i)));
-      base[i] = static_cast<unsigned char>(BezDiakritiky(std::string(1, static_cast<char>(upper[i])))[0]);
+      base[i] = static_cast<unsigned char>(BaseLetterCp1250(static_cast<char>(upper[i])));
     }
   }
 };
