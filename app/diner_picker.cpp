@@ -1,6 +1,5 @@
 #include "app/diner_picker.h"
 
-#include "app/czech_collation.h"
 #include "app/search.h"
 #include "dbf/dataset_dbf.h"
 #include "platform/sql_memtable.h"

@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-#include "app/czech_collation.h"
+#include "dbf/czech_collation.h"
 #include "app/diner_picker.h"
 #include "app/search.h"
 #include "dbf/database.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/czech_collation.h"
+#include "dbf/czech_collation.h"
 #include "app/settings.h"
 #include "app/tables.h"
 #include "billing/amount_words.h"

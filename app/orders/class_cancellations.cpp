@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "app/czech_collation.h"
+#include "dbf/czech_collation.h"
 #include "app/exchange/terminal_marker.h"
 #include "app/exchange/terminal_messages.h"
 #include "app/exchange/web_query.h"

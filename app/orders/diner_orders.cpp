@@ -1,6 +1,5 @@
 #include "app/orders/diner_orders.h"
 
-#include "app/czech_collation.h"
 #include "app/exchange/terminal_log.h"
 #include "app/exchange/terminal_protocol.h"
 #include "app/exchange/terminal_single.h"

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/czech_collation.h"
+#include "dbf/czech_collation.h"
 #include "app/diner_picker.h"
 #include "app/search.h"
 #include "app/tables.h"

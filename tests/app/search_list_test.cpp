@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/czech_collation.h"
+#include "dbf/czech_collation.h"
 #include "app/search_values.h"
 #include "platform/codec.h"
 #include "platform/sql_memtable.h"

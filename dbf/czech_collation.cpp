@@ -1,12 +1,8 @@
-#include "app/czech_collation.h"
-
-#include <sqlite3.h>
+#include "dbf/czech_collation.h"
 
 #include <array>
 #include <cstdint>
-#include <string>
 
-#include "dbf/engine_types.h"
 #include "dbf/filter_parser.h"
 #include "dbf/text.h"
 
@@ -93,11 +89,6 @@ int CompareLevel(std::string_view a, std::string_view b, uint16_t Weight::*level
   }
 }
 
-int CollateCzech(void*, int sizeA, const void* a, int sizeB, const void* b) {
-  return CompareCzech(std::string_view(static_cast<const char*>(a), static_cast<size_t>(sizeA)),
-                      std::string_view(static_cast<const char*>(b), static_cast<size_t>(sizeB)));
-}
-
 }  // namespace
 
 int CompareCzech(std::string_view a, std::string_view b) {
@@ -106,11 +97,6 @@ int CompareCzech(std::string_view a, std::string_view b) {
   // Equal to the eye: the bytes decide, so that the order is always the same.
   const int r = Elements(a).Text().compare(Elements(b).Text());
   return r < 0 ? -1 : r > 0 ? 1 : 0;
-}
-
-void RegisterCzechCollation(sqlite3* db) {
-  if (sqlite3_create_collation_v2(db, "CZECH", SQLITE_UTF8, nullptr, CollateCzech, nullptr) != SQLITE_OK)
-    throw Exception(std::string("SQL: ") + sqlite3_errmsg(db));
 }
 
 }  // namespace jidelna

@@ -3,14 +3,9 @@
 // "Ř", "Š" and "Ž" after their base letters; other diacritics and case only break ties.
 #include <string_view>
 
-struct sqlite3;
-
 namespace jidelna {
 
 // <0, 0, >0. Trailing blanks (the padding of character fields) do not count.
 int CompareCzech(std::string_view a, std::string_view b);
-
-// Registers CompareCzech on the database as the collation "CZECH" ("order by jmeno collate czech").
-void RegisterCzechCollation(sqlite3* db);
 
 }  // namespace jidelna
