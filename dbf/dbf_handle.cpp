@@ -46,7 +46,8 @@ TFieldType DataTypeOf(char type) {
   }
 }
 
-// The lengths a field of each type may have; false for a type this engine does not know.
+// The lengths a field of each type may have. A type this engine does not decode (the null flags of other
+// tools, "V", "Q", "W" ...) is read as its raw bytes, whatever its length.
 bool LengthFitsType(char type, int length) {
   switch (type) {
     case 'C': return length >= 1;
@@ -56,7 +57,7 @@ bool LengthFitsType(char type, int length) {
     case 'I': case '+': return length == 4;
     case '@': case 'O': case 'T': case 'Y': return length == 8;
     case 'M': case 'B': case 'P': case 'G': return length >= 1 && length <= 32;
-    default: return false;
+    default: return length >= 1;
   }
 }
 
@@ -262,9 +263,9 @@ bool TDbfField::GetData(const uint8_t* record, void* value, bool& isNull) const 
       return true;
     }
     default:
-      // Raw types: the bytes as they are, never more than a value form holds.
+      // Raw types: the field's bytes as they are. A value buffer holds any field's length, as for C.
       if (isNull) return false;
-      std::memcpy(out, p, std::min<size_t>(length, 8));
+      std::memcpy(out, p, length);
       return true;
   }
 }
@@ -343,8 +344,7 @@ uint8_t TDbfField::SetData(const void* value, uint8_t* record) {
       return DBF_OK;
     }
     default:
-      std::memset(p, kBlank, length);
-      std::memcpy(p, in, std::min<size_t>(length, 8));
+      std::memcpy(p, in, length);
       return DBF_OK;
   }
 }
