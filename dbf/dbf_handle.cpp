@@ -757,16 +757,23 @@ uint8_t TDbfHandle::ReplaceContents(int32_t keptCount, const std::function<bool(
 uint8_t TDbfHandle::Pack() {
   if (!exclusive_) return DBF_TABLE_BUSY;
   if (readOnly_) return DBF_READ_ONLY;
-  const int32_t count = GetRecordCount();
   const int64_t length = GetRecordLength();
-  // First pass: count the live records of 1..count, so the header can be written first.
+  // Every whole record stored goes through, also those after the header's count: an append cut short
+  // between writing its record and the header leaves such a record, written in full. A trailing part of a
+  // record (the end-of-file byte, a record cut short) is no record.
+  const int64_t fileSize = file_->Size();
+  if (fileSize < 0) return DBF_CANNOT_SEEK;
+  const int64_t stored = std::max<int64_t>(0, (fileSize - header_->GetHeaderLength()) / length);
+  if (stored > INT32_MAX) return DBF_INVALID_FILE;
+  const int32_t count = static_cast<int32_t>(stored);
+  // First pass: count the live records, so the header can be written first.
   int32_t kept = 0;
   uint8_t readError = DBF_OK;
   auto forEachBlock = [&](const std::function<bool(const uint8_t*, int64_t)>& use) {
     std::vector<uint8_t> block(static_cast<size_t>(bufferRecords_ * length));
-    for (int32_t first = 1; first <= count; first += bufferRecords_) {
+    for (int64_t first = 1; first <= count; first += bufferRecords_) {
       const int64_t records = std::min<int64_t>(bufferRecords_, count - first + 1);
-      if (!file_->Seek(RecordOffset(first))) return readError = DBF_CANNOT_SEEK, false;
+      if (!file_->Seek(header_->GetHeaderLength() + (first - 1) * length)) return readError = DBF_CANNOT_SEEK, false;
       if (file_->Read(block.data(), records * length) != records * length) return readError = DBF_CANNOT_READ, false;
       if (!use(block.data(), records)) return false;
     }
