@@ -6,6 +6,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
+
+#include "dbf/money.h"
 
 namespace jidelna {
 
@@ -61,21 +64,12 @@ bool LengthFitsType(char type, int length) {
   }
 }
 
-// Leading blanks, then a decimal number with a point and nothing after it; anything else is not a number.
+// A numeric field's text (at most 32 characters) by the one reading of decimal text that amounts share.
 bool ParseNumber(const uint8_t* p, size_t n, double& out) {
-  n = std::min<size_t>(n, 32);
-  size_t i = 0;
-  while (i < n && p[i] == kBlank) ++i;
-  const char* begin = reinterpret_cast<const char*>(p) + i;
-  const char* end = reinterpret_cast<const char*>(p) + n;
-  if (begin == end) return false;
-  const char* digits = begin;
-  if (*digits == '+' || *digits == '-') ++digits;
-  if (digits == end || !(std::isdigit(static_cast<unsigned char>(*digits)) || *digits == '.')) return false;
-  double value = 0;
-  const auto r = std::from_chars(begin + (*begin == '+' ? 1 : 0), end, value, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != end) return false;
-  out = value;
+  DecimalText number;
+  if (!ScanDecimalText(std::string_view(reinterpret_cast<const char*>(p), std::min<size_t>(n, 32)), number))
+    return false;
+  out = DecimalTextValue(number);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "dbf/money.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -25,53 +26,66 @@ bool PushDigit(int64_t& value, char digit) {
 
 }  // namespace
 
-std::optional<Money> Money::TryParse(std::string_view text) {
+bool ScanDecimalText(std::string_view text, DecimalText& number) {
   size_t i = 0;
   size_t end = text.size();
   while (i < end && IsBlank(text[i])) ++i;
   while (end > i && IsBlank(text[end - 1])) --end;
-  if (i == end) return Money();
-
-  bool negative = false;
-  if (text[i] == '-' || text[i] == '+') {
-    negative = text[i] == '-';
+  number = DecimalText();
+  if (i < end && (text[i] == '-' || text[i] == '+')) {
+    number.negative = text[i] == '-';
     ++i;
   }
+  const size_t wholeStart = i;
+  while (i < end && IsDigit(text[i])) ++i;
+  number.whole = text.substr(wholeStart, i - wholeStart);
+  if (i < end && (text[i] == '.' || text[i] == ',')) {
+    const size_t fractionStart = ++i;
+    while (i < end && IsDigit(text[i])) ++i;
+    number.fraction = text.substr(fractionStart, i - fractionStart);
+  }
+  return i == end && !(number.whole.empty() && number.fraction.empty());
+}
+
+double DecimalTextValue(const DecimalText& number) {
+  // A field holds at most 32 characters; a longer typed text is read through a string.
+  char buffer[64];
+  std::string longer;
+  const size_t size = 1 + number.whole.size() + 1 + number.fraction.size();
+  char* out = buffer;
+  if (size > sizeof buffer) {
+    longer.resize(size);
+    out = longer.data();
+  }
+  size_t n = 0;
+  if (number.negative) out[n++] = '-';
+  if (number.whole.empty()) out[n++] = '0';
+  for (char c : number.whole) out[n++] = c;
+  if (!number.fraction.empty()) {
+    out[n++] = '.';
+    for (char c : number.fraction) out[n++] = c;
+  }
+  double value = 0;
+  std::from_chars(out, out + n, value);  // digits only: out of range leaves 0, which no field can hold
+  return value;
+}
+
+std::optional<Money> Money::TryParse(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), IsBlank)) return Money();
+  DecimalText number;
+  if (!ScanDecimalText(text, number)) return std::nullopt;
 
   int64_t crowns = 0;
-  size_t digits = 0;
-  while (i < end && IsDigit(text[i])) {
-    if (!PushDigit(crowns, text[i])) return std::nullopt;
-    ++i;
-    ++digits;
-  }
-
+  for (char digit : number.whole)
+    if (!PushDigit(crowns, digit)) return std::nullopt;
   int64_t hellers = 0;
-  int fractionDigits = 0;
-  bool roundUp = false;
-  if (i < end && (text[i] == '.' || text[i] == ',')) {
-    ++i;
-    while (i < end && IsDigit(text[i])) {
-      if (fractionDigits < 2) {
-        hellers = hellers * 10 + (text[i] - '0');
-      } else if (fractionDigits == 2) {
-        roundUp = text[i] >= '5';
-      }
-      ++fractionDigits;
-      ++digits;
-      ++i;
-    }
-  }
-  if (i != end || digits == 0) return std::nullopt;
-  while (fractionDigits < 2) {
-    hellers *= 10;
-    ++fractionDigits;
-  }
+  for (size_t k = 0; k < 2; ++k) hellers = hellers * 10 + (k < number.fraction.size() ? number.fraction[k] - '0' : 0);
+  const bool roundUp = number.fraction.size() > 2 && number.fraction[2] >= '5';
 
   int64_t extra = hellers + (roundUp ? 1 : 0);
   if (crowns > (kMax - extra) / 100) return std::nullopt;
   int64_t total = crowns * 100 + extra;
-  return Money(negative ? -total : total);
+  return Money(number.negative ? -total : total);
 }
 
 Money Money::Parse(std::string_view text) {

@@ -573,17 +573,27 @@ TEST_F(DatasetTest, AnAmountIsReadFromTheStoredText) {
   struct Case {
     const char* stored;
     int64_t hellers;
-  } cases[] = {{"  2675.005", 267501}, {"   -0.125 ", -13}, {"          ", 0}, {" 9999999.9", 999999990}};
+  } cases[] = {{"  2675.005", 267501}, {"   -0.125 ", -13}, {"          ", 0}, {" 9999999.9", 999999990},
+               {"     12,50", 1250},   {"12.50     ", 1250}};
   for (const Case& c : cases) {
     std::copy(c.stored, c.stored + 10, bytes.begin() + headerLength + 1);
     WriteBytes(path, bytes);
     t->Open();
+    // The same number as an amount, as a float, and for the filter.
     EXPECT_EQ(t->FieldByName("CASTKA").AsMoney(), Money::FromHellers(c.hellers)) << c.stored;
+    EXPECT_EQ(Money::FromDouble(t->FieldByName("CASTKA").AsFloat()), Money::FromHellers(c.hellers)) << c.stored;
+    t->SetFilter("castka<>0");
+    t->SetFiltered(true);
+    const bool blank = std::string(c.stored).find_first_not_of(' ') == std::string::npos;
+    EXPECT_EQ(!t->IsEmpty(), c.hellers != 0 || blank) << c.stored << " (a blank field is NULL, and NULL<>0)";
+    t->SetFiltered(false);
     t->Close();
   }
+  // Text that is no number: the filter sees 0, an amount is refused rather than taken as 0.
   std::copy("**********", "**********" + 10, bytes.begin() + headerLength + 1);
   WriteBytes(path, bytes);
   t->Open();
+  EXPECT_EQ(t->FieldByName("CASTKA").AsFloat(), 0.0);
   EXPECT_EQ(ErrorOf([&] { t->FieldByName("CASTKA").AsMoney(); }),
             "DbfZa: '**********' in field 'CASTKA' is not an amount");
 }

@@ -145,15 +145,17 @@ TEST_P(FieldReadTest, DecodesTheStoredBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Encodings, FieldReadTest,
     ::testing::Values(
+        // Number text reads as amounts read it: blanks around, a decimal point or comma.
         ReadCase{'N', 8, 2, Text("   12.50"), true, false, "12,5"},
-        ReadCase{'N', 8, 2, Text("12.50   "), true, false, "0"},
-        ReadCase{'N', 8, 2, Text("   12,50"), true, false, "0"},
-        ReadCase{'N', 8, 2, Text("  -0.75 "), true, false, "0"},
+        ReadCase{'N', 8, 2, Text("12.50   "), true, false, "12,5"},
+        ReadCase{'N', 8, 2, Text("   12,50"), true, false, "12,5"},
+        ReadCase{'N', 8, 2, Text("  -0.75 "), true, false, "-0,75"},
         ReadCase{'N', 8, 2, Text("   -0.75"), true, false, "-0,75"},
+        ReadCase{'N', 8, 2, Text("  1.2.3 "), true, false, "0"},
         ReadCase{'N', 8, 2, Text("********"), true, false, "0"},
         ReadCase{'N', 8, 2, Text("     inf"), true, false, "0"},
         ReadCase{'N', 8, 2, Text("        "), false, true, "0"},
-        ReadCase{'F', 5, 0, Text("  1e3"), true, false, "1000"},
+        ReadCase{'F', 5, 0, Text("  1e3"), true, false, "0"},
         ReadCase{'D', 8, 0, Text("20240229"), true, false, "29.02.2024"},
         ReadCase{'D', 8, 0, Text("20240230"), false, false, "-"},
         ReadCase{'D', 8, 0, Text("2024 2 1"), false, false, "-"},
