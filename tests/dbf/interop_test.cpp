@@ -84,6 +84,74 @@ TEST_F(InteropTest, ReadsWhatShapelibWrites) {
   EXPECT_EQ(ReadWithEngine(dir.File("sh.dbf")), expected);
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+TEST_F(InteropTest, CyrillicTablesRoundTripTheirText) {
+  // Every Cyrillic letter, small and capital, in a DOS (866) and a Windows (1251) table written by
+  // python3-dbf; the engine hands them over as Windows Cyrillic text (1251), which python prints in hex.
+  const RunResult r = Python(dir, R"(
+import dbf
+text = '\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442\u0438\u0445 \u043c\u044f\u0433\u043a\u0438\u0445 \u0444\u0440\u0430\u043d\u0446\u0443\u0437\u0441\u043a\u0438\u0445 \u0431\u0443\u043b\u043e\u043a, \u0434\u0430 \u0432\u044b\u043f\u0435\u0439 \u0447\u0430\u044e'
+for name, codepage in (('py866.dbf', 'cp866'), ('py1251.dbf', 'cp1251')):
+    t = dbf.Table(name, 'JMENO C(60)', dbf_type='db3', codepage=codepage)
+    t.open(dbf.READ_WRITE)
+    t.append((text,))
+    t.append((text.upper(),))
+    t.close()
+for line in (text, text.upper()):
+    print(line.encode('cp1251').hex())
+)");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> hex = Lines(r.output);
+  ASSERT_EQ(hex.size(), 2u);
+  std::vector<std::string> ansi;
+  for (const std::string& h : hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < h.size(); i += 2) bytes += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+    ansi.push_back(bytes);
+  }
+  auto read = [](const std::string& path, int codePage) {
+    Table t(path, true, false, 10, false, codePage);
+    EXPECT_EQ(t.OpenResult(), 0) << path;
+    std::vector<std::string> texts;
+    while (t.H() && DbfNext(t.H(), nullptr, nullptr) == 0) texts.push_back(t.Get("JMENO"));
+    return texts;
+  };
+  EXPECT_EQ(read(dir.File("py866.dbf"), dBASE_RUS_cp866), ansi);
+  EXPECT_EQ(read(dir.File("py1251.dbf"), Pdox_ANSI_Cyrillic), ansi);
+
+  // Written by the engine at the application's level, read back by both.
+  for (const auto& [name, codePage] : {std::pair<std::string, int>{"our866.dbf", dBASE_RUS_cp866},
+                                      std::pair<std::string, int>{"our1251.dbf", Pdox_ANSI_Cyrillic}}) {
+    const std::string path = dir.File(name);
+    ASSERT_EQ(CreateTable(path, {{"JMENO", ftString, 60}}, 4, codePage), 0);
+    {
+      Table t(path, false, true, 10, false, codePage);
+      for (const std::string& text : ansi) ASSERT_EQ(t.AppendRow({text}), 0);
+    }
+    EXPECT_EQ(read(path, codePage), ansi) << name;
+  }
+  const Bytes py866 = ReadBytes(dir.File("py866.dbf")), our866 = ReadBytes(dir.File("our866.dbf"));
+  EXPECT_EQ(Bytes(our866.begin() + 65, our866.begin() + 65 + 2 * 61), Bytes(py866.begin() + 65, py866.begin() + 65 + 2 * 61))
+      << "the same DOS bytes on disk";
+  const RunResult back = Python(dir, R"(
+import dbf
+for name, codepage in (('our866.dbf', 'cp866'), ('our1251.dbf', 'cp1251')):
+    t = dbf.Table(name, codepage=codepage)
+    t.open()
+    for rec in t:
+        print(rec[0].rstrip().encode('cp1251').hex())
+)");
+  ASSERT_EQ(back.status, 0) << back.output;
+  EXPECT_EQ(Lines(back.output), (std::vector<std::string>{hex[0], hex[1], hex[0], hex[1]}));
+}
+
 class OurTableTest : public InteropTest {
  protected:
   void SetUp() override {
