@@ -39,10 +39,11 @@ struct Weight {
 
 uint16_t LetterWeight(unsigned char base) { return static_cast<uint16_t>(1000 + (base - 'A') * 4); }
 
-// Walks a text element by element; "ch" is one element. Trailing blanks end the text.
+// Walks a text element by element; "ch" is one element. Trailing blanks end the text unless they count.
 class Elements {
  public:
-  explicit Elements(std::string_view text) : text_(text) {
+  explicit Elements(std::string_view text, bool blanksCount = false) : text_(text) {
+    if (blanksCount) return;
     while (!text_.empty() && text_.back() == ' ') text_.remove_suffix(1);
   }
   bool Next(Weight& w) {
@@ -79,8 +80,8 @@ class Elements {
 };
 
 // Compares one level of the two texts; most names differ on the first level within a few letters.
-int CompareLevel(std::string_view a, std::string_view b, uint16_t Weight::*level) {
-  Elements ea(a), eb(b);
+int CompareLevel(std::string_view a, std::string_view b, uint16_t Weight::*level, bool blanksCount = false) {
+  Elements ea(a, blanksCount), eb(b, blanksCount);
   Weight wa{}, wb{};
   for (;;) {
     const bool moreA = ea.Next(wa), moreB = eb.Next(wb);
@@ -96,6 +97,15 @@ int CompareCzech(std::string_view a, std::string_view b) {
     if (int r = CompareLevel(a, b, level)) return r;
   // Equal to the eye: the bytes decide, so that the order is always the same.
   const int r = Elements(a).Text().compare(Elements(b).Text());
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+int CompareCzechText(std::string_view a, std::string_view b, bool caseInsensitive) {
+  for (uint16_t Weight::*level : {&Weight::primary, &Weight::secondary})
+    if (int r = CompareLevel(a, b, level, true)) return r;
+  if (caseInsensitive) return 0;
+  if (int r = CompareLevel(a, b, &Weight::tertiary, true)) return r;
+  const int r = a.compare(b);
   return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
