@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "dbf/dataset_dbf.h"
+#include "dbf/field_text.h"
 #include "tests/dbf/fixtures/dbf_fixtures.h"
 
 namespace jidelna::test {
@@ -84,12 +86,100 @@ TEST_F(InteropTest, ReadsWhatShapelibWrites) {
   EXPECT_EQ(ReadWithEngine(dir.File("sh.dbf")), expected);
 }
 
+// Each visible record as dbfscan --dump writes it (FieldText), the fields joined by "|"; character text in
+// the bytes the code page gives.
+std::vector<std::string> DumpLines(const std::string& path, int codePage = ascii_ANSI) {
+  Table t(path, true, false, 10, false, codePage);
+  EXPECT_EQ(t.OpenResult(), 0);
+  std::vector<std::string> lines;
+  if (!t.H()) return lines;
+  while (DbfNext(t.H(), nullptr, nullptr) == 0) {
+    std::string line;
+    for (int i = 0; i < t.H()->Header()->FieldCount(); ++i) {
+      if (i) line += "|";
+      line += FieldText(t.H(), *t.H()->Header()->GetField(i));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(text.substr(start, end - start));
   return lines;
+}
+
+TEST_F(InteropTest, AVisualFoxProTableWithANullableColumnReadsAsPythonDbfReadsIt) {
+  // python3-dbf adds the field _NullFlags (type "0", one byte of flags) at the end of every record. It
+  // prints the other fields as dbfscan --dump does, in cp1250.
+  const RunResult r = Python(dir, R"(
+import dbf, datetime, sys
+t = dbf.Table('vfp.dbf', 'JMENO C(12); CASTKA N(9,2); DATUM D; ZAPL L; POZN C(8) NULL; POCET N(5,0)',
+              dbf_type='vfp', codepage='cp1250')
+t.open(dbf.READ_WRITE)
+t.append(('\u017dlu\u0165ou\u010dk\u00fd', 1234.5, datetime.date(2025, 9, 1), True, 'abc', 42))
+t.append(('Obed', -0.25, datetime.date(2000, 2, 29), False, None, 0))
+t.append(('', None, None, None, None, None))
+t.close()
+t.open()
+def text(value, decimals):
+    if value is None: return ''
+    if isinstance(value, bool): return 'T' if value else 'F'
+    if isinstance(value, str): return value.rstrip()
+    if isinstance(value, datetime.date): return value.isoformat()
+    return '%.*f' % (decimals, value)
+decimals = [t.field_info(name).decimal for name in t.field_names]
+for rec in t:
+    line = '|'.join(text(v, d) for v, d in zip(rec, decimals))
+    sys.stdout.buffer.write(line.encode('cp1250') + b'\n')
+)");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string path = dir.File("vfp.dbf");
+  const Bytes file = ReadBytes(path);
+  ASSERT_EQ(file[0], 0x30) << "Visual FoxPro";
+  const int headerLength = file[8] | file[9] << 8, recordLength = file[10] | file[11] << 8;
+  const std::vector<std::string> python = Lines(r.output);
+  const std::vector<std::string> ours = DumpLines(path);
+  ASSERT_EQ(python.size(), 3u) << r.output;
+  ASSERT_EQ(ours.size(), 3u);
+  for (size_t i = 0; i < ours.size(); ++i) {
+    // The flags are the record's last byte, printed as its raw bytes.
+    const size_t flags = ours[i].rfind('|');
+    EXPECT_EQ(ours[i].substr(0, flags), python[i]) << "record " << i + 1;
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", file[headerLength + (i + 1) * recordLength - 1]);
+    EXPECT_EQ(ours[i].substr(flags + 1), hex) << "record " << i + 1;
+  }
+}
+
+TEST_F(InteropTest, AFieldOfATypeNotDecodedReadsAsItsRawBytes) {
+  // Written by hand: C5 NAME, a varchar V6 (its bytes and, in the last one, its length), N5.1 QTY.
+  Bytes b = Header32(0x30, 2, 32 + 3 * 32 + 1, 1 + 5 + 6 + 5);
+  Append(b, Descriptor("NAME", 'C', 5));
+  Append(b, Descriptor("NOTE", 'V', 6));
+  Append(b, Descriptor("QTY", 'N', 5, 1));
+  b.push_back(0x0D);
+  Append(b, std::string(" Pepa "));
+  Append(b, Bytes{'a', 'b', 0, 0, 0, 2});
+  Append(b, std::string("  2.5"));
+  Append(b, std::string(" Jana ") + std::string(6, ' ') + std::string("-12.0"));
+  b.push_back(0x1A);
+  const std::string path = dir.File("var.dbf");
+  WriteBytes(path, b);
+  EXPECT_EQ(DumpLines(path), (std::vector<std::string>{"Pepa|616200000002|2.5", "Jana||-12.0"}));
+  // The dataset hands the bytes over as they are, too.
+  TDsDatabase db;
+  db.SetDatabaseName(dir.Path());
+  TDsDbfTable t;
+  t.SetDatabase(&db);
+  t.SetTableName("var.dbf");
+  t.Open();
+  EXPECT_EQ(t.FieldByName("NOTE").DataType(), ftUnknown);
+  EXPECT_EQ(t.FieldByName("NOTE").AsString(), std::string("ab\0\0\0\x02", 6));
+  EXPECT_EQ(t.FieldByName("QTY").AsFloat(), 2.5);
 }
 
 TEST_F(InteropTest, CyrillicTablesRoundTripTheirText) {
