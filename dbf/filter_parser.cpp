@@ -451,8 +451,29 @@ FilterValue FilterValue::Null() {
   return v;
 }
 
+namespace {
+
+// A field is null when it is all blanks, and an I, + or @ field also when its bytes are all zero. Asked
+// without a value, the engine only counts blanks; the value's own null flag tells the rest.
+bool IsNullOperand(const TDsCustomField& field) {
+  if (field.IsNull()) return true;
+  switch (field.GetDataType()) {
+    case ftInteger:
+    case ftAutoInc:
+    case ftDateTime: {
+      alignas(8) uint8_t value[8];
+      bool isNull = false;
+      field.GetData(nullptr, value, isNull);
+      return isNull;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
 FilterValue FieldOperand(const TDsCustomField& field, bool nullTest) {
-  if (nullTest && field.IsNull()) return FilterValue::Null();
+  if (nullTest && IsNullOperand(field)) return FilterValue::Null();
   switch (field.GetDataType()) {
     case ftString:
     case ftWideString: {
