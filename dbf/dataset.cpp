@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dbf/paths.h"
+#include "dbf/text.h"
 
 namespace jidelna {
 
@@ -680,16 +681,36 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<Variant>& 
   return true;
 }
 
-Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<Variant>& keyValues,
-                         const std::string& resultField) {
+namespace {
+
+// The values of the fields named in "KC;VS" (blanks around each name removed; an unknown name raises) at the
+// record `locate` moves to; empty when it finds none.
+std::vector<Variant> LookupValues(TDataSet& dataSet, const std::string& names, const std::function<bool()>& locate) {
+  std::vector<TField*> fields;
+  for (size_t start = 0;;) {
+    const size_t semi = names.find(';', start);
+    fields.push_back(&dataSet.FieldByName(Trim(names.substr(start, semi - start))));
+    if (semi == std::string::npos) break;
+    start = semi + 1;
+  }
+  if (!locate()) return {};
+  std::vector<Variant> values;
+  for (const TField* field : fields) values.push_back(field->Value());
+  return values;
+}
+
+}  // namespace
+
+std::vector<Variant> TDataSet::Lookup(const std::string& keyFields, const std::vector<Variant>& keyValues,
+                                      const std::string& resultFields) {
   CheckActive();
-  TField& field = FieldByName(resultField);
-  if (!LocateRecord(keyFields, keyValues, false, 0)) return {};
-  TRecordBuffer found;
-  if (!ReadInto(found, gmCurrent)) return {};
-  Variant value;
-  WithCalcBuffer(found, [&] { value = field.Value(); });
-  return value;
+  return LookupValues(*this, resultFields, [&] { return Locate(keyFields, keyValues); });
+}
+
+std::vector<Variant> TDataSet::Lookup(const std::string& keyFields, const Variant& keyValue,
+                                      const std::string& resultFields) {
+  CheckActive();
+  return LookupValues(*this, resultFields, [&] { return Locate(keyFields, keyValue); });
 }
 
 // The fields read `buffer` while `action` runs; the current record stays as it is.

@@ -171,13 +171,13 @@ class TDataSet : public TComponent {
   // pending edit's place.
   bool Locate(const std::string& keyFields, const Variant& keyValue, TLocateOptions options = 0);
   bool Locate(const std::string& keyFields, const std::vector<Variant>& keyValues, TLocateOptions options = 0);
-  // The value of resultField in the first record matching the keys; empty when none. The current
-  // record stays as it was.
-  Variant Lookup(const std::string& keyFields, const std::vector<Variant>& keyValues,
-                 const std::string& resultField);
-  Variant Lookup(const std::string& keyFields, const Variant& keyValue, const std::string& resultField) {
-    return Lookup(keyFields, std::vector<Variant>{keyValue}, resultField);
-  }
+  // Locates the first record matching the keys (no options) and gives the values of the result fields
+  // there, one per name in resultFields ("KC;VS"), calculated fields included; the dataset stays on that
+  // record. Empty when no record matches (the current record then stays as it was).
+  std::vector<Variant> Lookup(const std::string& keyFields, const std::vector<Variant>& keyValues,
+                              const std::string& resultFields);
+  std::vector<Variant> Lookup(const std::string& keyFields, const Variant& keyValue,
+                              const std::string& resultFields);
   // Moves among the records the filter shows; the result is also Found().
   bool FindFirst();
   bool FindLast();

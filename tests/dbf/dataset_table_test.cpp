@@ -353,16 +353,23 @@ TEST_F(DatasetTest, LocateFinishesAPendingEditFirst) {
   EXPECT_EQ(t->FieldByName("JMENO").AsString(), "Jmeno 3");
 }
 
-TEST_F(DatasetTest, LookupReadsAnotherRecordWithoutMoving) {
+TEST_F(DatasetTest, LookupGivesTheResultFieldsAndStaysOnTheFoundRecord) {
   CreateZaci("ZACI.DBF", 5);
   auto t = Table("ZACI.DBF");
   t->Open();
   t->SetRecNo(2);
-  EXPECT_EQ(std::get<std::string>(t->Lookup("id", {Variant(4)}, "JMENO")), "Jmeno 4");
-  EXPECT_TRUE(IsEmpty(t->Lookup("id", 40, "JMENO")));
-  EXPECT_EQ(t->RecNo(), 2);
+  const std::vector<Variant> found = t->Lookup("id", {Variant(4)}, "JMENO; SAZBA");
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(std::get<std::string>(found[0]), "Jmeno 4");
+  EXPECT_EQ(std::get<double>(found[1]), 4.5);
+  EXPECT_EQ(t->RecNo(), 4);
   t->Next();
-  EXPECT_EQ(t->RecNo(), 3);
+  EXPECT_EQ(t->RecNo(), 5);
+  // Not found: nothing, and the record stays.
+  EXPECT_TRUE(t->Lookup("id", 40, "JMENO").empty());
+  EXPECT_EQ(t->RecNo(), 5);
+  EXPECT_EQ(ErrorOf([&] { t->Lookup("id", 1, "JMENO;NIC"); }), "DbfZa: Field 'NIC' not found");
+  EXPECT_EQ(t->RecNo(), 5);
 }
 
 TEST_F(DatasetTest, FilterShowsMatchingRecordsAndKeepsItsOldTextOnError) {
@@ -613,7 +620,7 @@ TEST_F(DatasetTest, CalculatedFieldsFollowTheRecord) {
   EXPECT_EQ(t->FieldByName("POPIS").AsString(), "Jmeno 2 # 2B");
   t->Cancel();
   EXPECT_EQ(t->FieldByName("POPIS").AsString(), "Jmeno 2 # 1A");
-  EXPECT_EQ(std::get<std::string>(t->Lookup("id", {Variant(3)}, "POPIS")), "Jmeno 3 # 1A");
+  EXPECT_EQ(std::get<std::string>(t->Lookup("id", {Variant(3)}, "POPIS").at(0)), "Jmeno 3 # 1A");
 }
 
 TEST_F(DatasetTest, MemosAreReadAndWritesToThemAreDropped) {
