@@ -561,8 +561,11 @@ void TDbfBlobHandle::Open(const std::string& tablePath) {
     std::transform(ext.begin(), ext.end(), ext.begin(), upper ? ::tolower : ::toupper);
     path = p.replace_extension(ext).string();
   }
+  // With the table's own access and sharing, so that a table held exclusively holds its memos too. A memo
+  // file that cannot be opened so counts as missing: memo reads then fail.
   FileOpenStatus status;
-  file_ = fs.Open(path, FileAccess::Read, FileLock::None, status);
+  file_ = fs.Open(path, owner_->ReadOnly() ? FileAccess::Read : FileAccess::ReadWrite,
+                  owner_->Exclusive() ? FileLock::Exclusive : FileLock::Shared, status);
   if (!file_) return;
   header_.fill(0);
   if (file_->Seek(0)) file_->Read(header_.data(), 512);
