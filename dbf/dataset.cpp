@@ -194,14 +194,14 @@ TField& TDataSet::FieldByName(const std::string& name) const {
 
 // ---- reading records
 
-bool TDataSet::ReadInto(TRecordBuffer& buffer, TGetMode mode) {
-  if (GetRecord(buffer, mode) != grOK) return false;
+bool TDataSet::ReadInto(TRecordBuffer& buffer, TGetMode mode, bool check) {
+  if (GetRecord(buffer, mode, check) != grOK) return false;
   CalculateFields(buffer);
   return true;
 }
 
-bool TDataSet::ReadActive(TGetMode mode) {
-  if (!ReadInto(scratch_, mode)) return false;
+bool TDataSet::ReadActive(TGetMode mode, bool check) {
+  if (!ReadInto(scratch_, mode, check)) return false;
   std::swap(active_, scratch_);
   hasRecord_ = true;
   return true;
@@ -209,7 +209,7 @@ bool TDataSet::ReadActive(TGetMode mode) {
 
 // The record at the cursor, or when it is gone (deleted, filtered out) the next visible one, else the prior.
 bool TDataSet::SyncToCursor() {
-  if (ReadActive(gmCurrent) || ReadActive(gmNext) || ReadActive(gmPrior)) return true;
+  if (ReadActive(gmCurrent, false) || ReadActive(gmNext, false) || ReadActive(gmPrior, false)) return true;
   hasRecord_ = false;
   active_ = TRecordBuffer();
   return false;
@@ -646,13 +646,19 @@ void TDataSet::GotoBookmark(TBookmark bookmark) {
   CheckBrowseMode();
   Fire(BeforeScroll);
   InternalSetToRecord(bookmark);
-  SyncToCursor();
+  // The record itself is read with checking: a deleted record under a hidden-deleted cursor raises rather
+  // than letting the next record take its place. One the filter hides falls back as a vanished one does.
+  if (!ReadActive(gmCurrent, true)) SyncToCursor();
   bof_ = eof_ = !hasRecord_;
   NotifyScrolled();
   Fire(AfterScroll);
 }
 
-bool TDataSet::BookmarkValid(TBookmark bookmark) { return Active() && bookmark > 0; }
+bool TDataSet::BookmarkValid(TBookmark bookmark) {
+  if (!Active() || bookmark <= 0) return false;
+  InternalSetToRecord(bookmark);
+  return true;
+}
 
 int TDataSet::CompareBookmarks(TBookmark a, TBookmark b) const { return a < b ? -1 : a > b ? 1 : 0; }
 
@@ -735,7 +741,7 @@ std::vector<TBookmark> TDataSet::VisibleBookmarks() {
   std::vector<TBookmark> bookmarks;
   TRecordBuffer buffer;
   InternalFirst();
-  while (GetRecord(buffer, gmNext) == grOK) bookmarks.push_back(buffer.bookmark);
+  while (GetRecord(buffer, gmNext, true) == grOK) bookmarks.push_back(buffer.bookmark);
   return bookmarks;
 }
 
@@ -743,7 +749,7 @@ bool TDataSet::ReadAt(TBookmark bookmark, const std::function<void()>& read) {
   CheckActive();
   TRecordBuffer buffer;
   InternalSetToRecord(bookmark);
-  if (!ReadInto(buffer, gmCurrent)) return false;
+  if (!ReadInto(buffer, gmCurrent, false)) return false;
   WithCalcBuffer(buffer, read);
   return true;
 }

@@ -163,6 +163,8 @@ class TDataSet : public TComponent {
   // Bookmarks.
   TBookmark GetBookmark() const;
   void GotoBookmark(TBookmark bookmark);
+  // Any bookmark of an open dataset counts as valid; testing it sets the cursor's position to it (the
+  // current record stays).
   bool BookmarkValid(TBookmark bookmark);
   int CompareBookmarks(TBookmark a, TBookmark b) const;
 
@@ -221,15 +223,17 @@ class TDataSet : public TComponent {
 
  protected:
   enum TGetMode { gmCurrent, gmNext, gmPrior };
-  enum TGetResult { grOK, grBOF, grEOF };
+  enum TGetResult { grOK, grBOF, grEOF, grError };
 
   // What a dataset supplies. Field definitions are rebuilt by InternalOpen.
   virtual void InternalOpen() = 0;
   virtual void InternalClose() = 0;
   virtual void InternalFirst() = 0;  // before the first record
   virtual void InternalLast() = 0;   // after the last record
-  // Reads the current, next or prior visible record into the buffer (data, recNo, status, bookmark).
-  virtual TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode) = 0;
+  // Reads the current, next or prior visible record into the buffer (data, recNo, status, bookmark). The
+  // ends of the table give grBOF and grEOF. Other failures raise when `check` is set; without it, one that
+  // only says no record stands here (a hidden deleted record under the cursor) gives grError.
+  virtual TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode, bool check) = 0;
   virtual void InternalInitRecord(TRecordBuffer& buffer) = 0;
   virtual void InternalPost(TRecordBuffer& buffer, bool inserting) = 0;
   virtual void InternalDelete(const TRecordBuffer& buffer) = 0;
@@ -270,8 +274,8 @@ class TDataSet : public TComponent {
   void SetState(TDataSetState state);
   void CreateFields();
   void Fire(const TDataSetNotifyEvent& event);
-  bool ReadInto(TRecordBuffer& buffer, TGetMode mode);
-  bool ReadActive(TGetMode mode);
+  bool ReadInto(TRecordBuffer& buffer, TGetMode mode, bool check = true);
+  bool ReadActive(TGetMode mode, bool check = true);
   bool SyncToCursor();
   void CalculateFields(TRecordBuffer& buffer);
   void BeginInsertAppend();

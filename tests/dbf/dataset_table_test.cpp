@@ -260,6 +260,42 @@ TEST_F(DatasetTest, BookmarksReturnToTheirRecord) {
   EXPECT_FALSE(t->Eof());
 }
 
+// Reads what the cursor's position holds, without the framework's moves around it.
+class CursorProbe : public TDsDbfTable {
+ public:
+  int RecordAtCursor() {
+    TRecordBuffer buffer;
+    return GetRecord(buffer, gmCurrent, true) == grOK ? buffer.recNo : 0;
+  }
+};
+
+TEST_F(DatasetTest, ABookmarkTestSetsTheCursorAndADeletedBookmarkRaises) {
+  CreateZaci("ZACI.DBF", 5);
+  CursorProbe t;
+  t.SetDatabase(&db);
+  t.SetTableName("ZACI.DBF");
+  t.Open();
+  t.SetRecNo(2);
+  EXPECT_TRUE(t.BookmarkValid(4));
+  EXPECT_EQ(t.RecordAtCursor(), 4);
+  EXPECT_EQ(t.RecNo(), 2) << "the current record stays";
+  EXPECT_FALSE(t.BookmarkValid(0));
+
+  t.SetRecNo(4);
+  t.Delete();
+  t.SetRecNo(2);
+  // Going to it reads it with checking: the engine's error, and the dataset stays where it was.
+  EXPECT_EQ(ErrorOf([&] { t.GotoBookmark(4); }), "The cursor is positioned on a record that has been deleted");
+  EXPECT_EQ(t.RecNo(), 2);
+  EXPECT_EQ(ErrorOf([&] { t.RecordAtCursor(); }), "The cursor is positioned on a record that has been deleted");
+  // Moves that fall back as for a vanished record do not check.
+  t.SetRecNo(4);
+  EXPECT_EQ(t.RecNo(), 5);
+  t.SetShowDeleted(true);
+  t.GotoBookmark(4);
+  EXPECT_EQ(t.RecNo(), 4);
+}
+
 TEST_F(DatasetTest, NavigationEndsQuietlyAtBothEnds) {
   CreateZaci("ZACI.DBF", 2);
   auto t = Table("ZACI.DBF");
