@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"'CH' = 'ch'", kCi | kWhole, "true"}, LanguageCase{"'CH' <> 'ch'", kCi, "false"},
         LanguageCase{"'CH' = 'ch'", kWhole, "false"}, LanguageCase{"'abc' < 'abc '", 0, "true"},
         // Wildcards on "=" unless whole strings are asked for; "<>" never uses them.
-        LanguageCase{"'ABCD' = 'AB*'", 0, "true"}, LanguageCase{"'ABCD' = 'AB??'", 0, "true"},
-        LanguageCase{"'ABC' = 'AB??'", 0, "false"}, LanguageCase{"'ABCD' = 'AB*'", kWhole, "false"},
+        LanguageCase{"'ABCD' = 'AB*'", 0, "true"}, LanguageCase{"'ABCD' = 'AB?" "?'", 0, "true"},
+        LanguageCase{"'ABC' = 'AB?" "?'", 0, "false"}, LanguageCase{"'ABCD' = 'AB*'", kWhole, "false"},
         LanguageCase{"'abCD' = 'AB*'", kCi, "true"}, LanguageCase{"'abCD' = 'AB*'", 0, "false"},
         LanguageCase{"'Abc' = 'A*'", 0, "true"}, LanguageCase{"'Abc' <> 'A*'", 0, "true"},
         LanguageCase{"'A*x' <> 'A*'", 0, "true"}, LanguageCase{"'abc' <> 'ABC'", kCi, "false"},

@@ -97,7 +97,9 @@ class FilterTable : public testing::Test {
       DbfSetFieldData(h, 7, record.data(), day ? &*day : nullptr);
       text(8, row.jmeno);
       ASSERT_EQ(DbfAppendRecord(h, record.data()), DBF_OK);
-      if (row.deleted) ASSERT_EQ(DbfDeleteRecord(h), DBF_OK);
+      if (row.deleted) {
+        ASSERT_EQ(DbfDeleteRecord(h), DBF_OK);
+      }
     }
     DbfCloseTable(h);
   }
@@ -136,7 +138,7 @@ TEST_F(FilterTable, FilterTextsShowTheirRecords) {
       {"id=12", 0, {1, 2}},
       {"karta='ABCD'", 0, {1}},
       {"karta='AB*'", 0, {1, 2, 5}},
-      {"karta='AB??'", 0, {1, 2}},
+      {"karta='AB?" "?'", 0, {1, 2}},
       {"karta='ab*'", kFilterCaseInsensitive, {1, 2, 3, 5}},
       {"karta='AB*'", kFilterWholeStrings, {}},
       {"vs='ABCD'", 0, {}, true},  // no field VS in this table
