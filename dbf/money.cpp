@@ -40,34 +40,27 @@ bool ScanDecimalText(std::string_view text, DecimalText& number) {
   while (i < end && IsDigit(text[i])) ++i;
   number.whole = text.substr(wholeStart, i - wholeStart);
   if (i < end && (text[i] == '.' || text[i] == ',')) {
+    number.separator = text[i];
     const size_t fractionStart = ++i;
     while (i < end && IsDigit(text[i])) ++i;
     number.fraction = text.substr(fractionStart, i - fractionStart);
   }
+  number.digits = text.substr(wholeStart, i - wholeStart);
   return i == end && !(number.whole.empty() && number.fraction.empty());
 }
 
 double DecimalTextValue(const DecimalText& number) {
-  // A field holds at most 32 characters; a longer typed text is read through a string.
-  char buffer[64];
-  std::string longer;
-  const size_t size = 1 + number.whole.size() + 1 + number.fraction.size();
-  char* out = buffer;
-  if (size > sizeof buffer) {
-    longer.resize(size);
-    out = longer.data();
-  }
-  size_t n = 0;
-  if (number.negative) out[n++] = '-';
-  if (number.whole.empty()) out[n++] = '0';
-  for (char c : number.whole) out[n++] = c;
-  if (!number.fraction.empty()) {
-    out[n++] = '.';
-    for (char c : number.fraction) out[n++] = c;
-  }
   double value = 0;
-  std::from_chars(out, out + n, value);  // digits only: out of range leaves 0, which no field can hold
-  return value;
+  if (number.separator == ',') {
+    // The same digits with a point; a field holds at most 32 characters, typed text may hold more.
+    std::string withPoint(number.digits);
+    withPoint[number.whole.size()] = '.';
+    std::from_chars(withPoint.data(), withPoint.data() + withPoint.size(), value);
+  } else {
+    // Digits only: a value beyond the range of a double leaves 0, and no field can hold one.
+    std::from_chars(number.digits.data(), number.digits.data() + number.digits.size(), value);
+  }
+  return number.negative ? -value : value;
 }
 
 std::optional<Money> Money::TryParse(std::string_view text) {

@@ -17,6 +17,8 @@ struct DecimalText {
   bool negative = false;
   std::string_view whole;     // the digits before the separator
   std::string_view fraction;  // the digits after it
+  std::string_view digits;    // the text from the first digit or the separator to the last digit
+  char separator = 0;         // "." or ",", 0 without one
 };
 // False for text of any other form, blank or empty text included.
 bool ScanDecimalText(std::string_view text, DecimalText& number);

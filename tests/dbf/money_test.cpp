@@ -69,6 +69,20 @@ TEST(Money, ParsesNumericFieldText) {
   }
 }
 
+TEST(Money, DecimalTextReadsAsTheSameDouble) {
+  const std::pair<const char*, double> cases[] = {
+      {"  599.87", 599.87}, {"599.87  ", 599.87}, {" -12,50 ", -12.5}, {"+3", 3},  {".5", 0.5},
+      {"7.", 7},            {"-0,05", -0.05},     {"1234567890123456789012345678901234567890,5", 1.2345678901234568e39},
+  };
+  for (const auto& [text, value] : cases) {
+    DecimalText number;
+    ASSERT_TRUE(ScanDecimalText(text, number)) << text;
+    EXPECT_DOUBLE_EQ(DecimalTextValue(number), value) << text;
+  }
+  DecimalText number;
+  for (const char* text : {"", "   ", "1e3", "1.2.3", "12a", "- 5", "*****"}) EXPECT_FALSE(ScanDecimalText(text, number)) << text;
+}
+
 TEST(Money, RejectsTextThatIsNoAmount) {
   const char* cases[] = {"abc", "12a", "1.2.3", "-", ".", "- 5", "1 000", "1e3", "******", "--1",
                          "0x10", "92233720368547758.08", "99999999999999999999"};
