@@ -27,32 +27,45 @@ bool PushDigit(int64_t& value, char digit) {
 }  // namespace
 
 bool ScanDecimalText(std::string_view text, DecimalText& number) {
-  size_t i = 0;
-  size_t end = text.size();
-  while (i < end && IsBlank(text[i])) ++i;
-  while (end > i && IsBlank(text[end - 1])) --end;
-  number = DecimalText();
-  if (i < end && (text[i] == '-' || text[i] == '+')) {
-    number.negative = text[i] == '-';
-    ++i;
+  // Every numeric field of a scan comes through here: pointers, one pass.
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && IsBlank(*p)) ++p;
+  while (end > p && IsBlank(end[-1])) --end;
+  bool negative = false;
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  const char* digits = p;
+  while (p < end && IsDigit(*p)) ++p;
+  const char* wholeEnd = p;
+  char separator = 0;
+  if (p < end && (*p == '.' || *p == ',')) {
+    separator = *p++;
+    while (p < end && IsDigit(*p)) ++p;
   }
-  const size_t wholeStart = i;
-  while (i < end && IsDigit(text[i])) ++i;
-  number.whole = text.substr(wholeStart, i - wholeStart);
-  if (i < end && (text[i] == '.' || text[i] == ',')) {
-    number.separator = text[i];
-    const size_t fractionStart = ++i;
-    while (i < end && IsDigit(text[i])) ++i;
-    number.fraction = text.substr(fractionStart, i - fractionStart);
-  }
-  number.digits = text.substr(wholeStart, i - wholeStart);
-  return i == end && !(number.whole.empty() && number.fraction.empty());
+  const char* fraction = separator ? wholeEnd + 1 : wholeEnd;
+  if (p != end || (wholeEnd == digits && p == fraction)) return false;
+  number.negative = negative;
+  number.whole = std::string_view(digits, static_cast<size_t>(wholeEnd - digits));
+  number.fraction = std::string_view(fraction, static_cast<size_t>(p - fraction));
+  number.digits = std::string_view(digits, static_cast<size_t>(p - digits));
+  number.separator = separator;
+  return true;
 }
 
 double DecimalTextValue(const DecimalText& number) {
+  // Up to 15 digits are exact in a double, as are the powers of ten up to 1e22: one division then gives
+  // the correctly rounded value, the one a full conversion gives.
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   double value = 0;
-  if (number.separator == ',') {
-    // The same digits with a point; a field holds at most 32 characters, typed text may hold more.
+  if (number.whole.size() + number.fraction.size() <= 15) {
+    int64_t mantissa = 0;
+    for (char c : number.whole) mantissa = mantissa * 10 + (c - '0');
+    for (char c : number.fraction) mantissa = mantissa * 10 + (c - '0');
+    value = static_cast<double>(mantissa) / kPowersOfTen[number.fraction.size()];
+  } else if (number.separator == ',') {
+    // The same digits with a point.
     std::string withPoint(number.digits);
     withPoint[number.whole.size()] = '.';
     std::from_chars(withPoint.data(), withPoint.data() + withPoint.size(), value);
