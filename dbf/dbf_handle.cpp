@@ -770,7 +770,8 @@ uint8_t TDbfHandle::Pack() {
     std::vector<uint8_t> block(static_cast<size_t>(bufferRecords_ * length));
     for (int64_t first = 1; first <= count; first += bufferRecords_) {
       const int64_t records = std::min<int64_t>(bufferRecords_, count - first + 1);
-      if (!file_->Seek(header_->GetHeaderLength() + (first - 1) * length)) return readError = DBF_CANNOT_SEEK, false;
+      const int64_t offset = header_->GetHeaderLength() + (first - 1) * length;
+      if (!file_->Seek(offset)) return readError = DBF_CANNOT_SEEK, false;
       if (file_->Read(block.data(), records * length) != records * length) return readError = DBF_CANNOT_READ, false;
       if (!use(block.data(), records)) return false;
     }

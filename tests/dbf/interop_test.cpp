@@ -187,7 +187,7 @@ TEST_F(InteropTest, CyrillicTablesRoundTripTheirText) {
   // python3-dbf; the engine hands them over as Windows Cyrillic text (1251), which python prints in hex.
   const RunResult r = Python(dir, R"(
 import dbf
-text = '\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442\u0438\u0445 \u043c\u044f\u0433\u043a\u0438\u0445 \u0444\u0440\u0430\u043d\u0446\u0443\u0437\u0441\u043a\u0438\u0445 \u0431\u0443\u043b\u043e\u043a, \u0434\u0430 \u0432\u044b\u043f\u0435\u0439 \u0447\u0430\u044e'
+text = 'Съешь же ещё этих мягких французских булок, да выпей чаю'
 for name, codepage in (('py866.dbf', 'cp866'), ('py1251.dbf', 'cp1251')):
     t = dbf.Table(name, 'JMENO C(60)', dbf_type='db3', codepage=codepage)
     t.open(dbf.READ_WRITE)
@@ -228,8 +228,8 @@ for line in (text, text.upper()):
     EXPECT_EQ(read(path, codePage), ansi) << name;
   }
   const Bytes py866 = ReadBytes(dir.File("py866.dbf")), our866 = ReadBytes(dir.File("our866.dbf"));
-  EXPECT_EQ(Bytes(our866.begin() + 65, our866.begin() + 65 + 2 * 61), Bytes(py866.begin() + 65, py866.begin() + 65 + 2 * 61))
-      << "the same DOS bytes on disk";
+  const auto records = [](const Bytes& file) { return Bytes(file.begin() + 65, file.begin() + 65 + 2 * 61); };
+  EXPECT_EQ(records(our866), records(py866)) << "the same DOS bytes on disk";
   const RunResult back = Python(dir, R"(
 import dbf
 for name, codepage in (('our866.dbf', 'cp866'), ('our1251.dbf', 'cp1251')):

@@ -81,14 +81,16 @@ TEST(Money, DecimalTextReadsAsTheSameDouble) {
     EXPECT_DOUBLE_EQ(DecimalTextValue(number), value) << text;
   }
   DecimalText number;
-  for (const char* text : {"", "   ", "1e3", "1.2.3", "12a", "- 5", "*****"}) EXPECT_FALSE(ScanDecimalText(text, number)) << text;
+  for (const char* text : {"", "   ", "1e3", "1.2.3", "12a", "- 5", "*****"})
+    EXPECT_FALSE(ScanDecimalText(text, number)) << text;
   // Every length of whole and fractional digits gives the correctly rounded double.
   uint64_t seed = 12345;
   for (int n = 0; n < 20000; ++n) {
     seed = seed * 6364136223846793005u + 1442695040888963407u;
     const int wholeDigits = static_cast<int>(seed >> 60), fractionDigits = static_cast<int>((seed >> 55) & 15);
-    std::string text = std::to_string(seed % 1000000007u);
-    text = text.substr(0, static_cast<size_t>(wholeDigits)) + "." + std::to_string(seed % 998244353u).substr(0, static_cast<size_t>(fractionDigits));
+    const std::string whole = std::to_string(seed % 1000000007u), fraction = std::to_string(seed % 998244353u);
+    const std::string text = whole.substr(0, static_cast<size_t>(wholeDigits)) + "." +
+                             fraction.substr(0, static_cast<size_t>(fractionDigits));
     if (text == ".") continue;
     ASSERT_TRUE(ScanDecimalText(text, number)) << text;
     double expected = 0;
