@@ -8,8 +8,8 @@
 #include <map>
 #include <memory>
 
-#include "billing/calculation.h"
-#include "dbf/database.h"
+#include "billing/calculation/calculation.h"
+#include "dbf/dataset/database.h"
 #include "platform/qt/scripted_messages.h"
 #include "tools/lib/installation.h"
 #include "tools/lib/sample_school.h"

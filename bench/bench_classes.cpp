@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "app/orders/class_cancellations.h"
-#include "app/tables.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/progress.h"
 #include "platform/qt/scripted_messages.h"
 #include "tools/lib/installation.h"

@@ -11,11 +11,11 @@
 #include <map>
 #include <memory>
 
+#include "app/search/diner_picker.h"
+#include "app/search/search.h"
 #include "dbf/czech_collation.h"
-#include "app/diner_picker.h"
-#include "app/search.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/qt/scripted_messages.h"
 #include "platform/sql_memtable.h"
 #include "tools/lib/installation.h"

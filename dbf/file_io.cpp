@@ -148,41 +148,92 @@ bool FailingFileSystem::Rename(const std::string& from, const std::string& to) {
   return !failRename_ && base_.Rename(from, to);
 }
 
-bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& fill,
-                 std::unique_ptr<File>* reopened) {
+namespace {
+
+// The file that `path` names with its symbolic links followed (a dangling link names its missing target);
+// empty for a loop of links.
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) return current;
+    current = target.is_absolute() ? target.string() : (std::filesystem::path(current).parent_path() / target).string();
+  }
+  return {};
+}
+
+// Gives the fresh temporary file the owner and mode the rewritten file is to have. Best effort: a file
+// system without modes (a FAT stick, some network shares) must not stop a save or a backup, and only root
+// may hand a file to another owner.
+void SetModes(const std::string& temp, const struct stat* old, FileModes modes, mode_t newFileMask) {
+  struct stat created {};
+  if (::stat(temp.c_str(), &created) != 0) return;
+  const mode_t initial = created.st_mode & 07777;
+  mode_t mode = initial & newFileMask;
+  if (old && modes != FileModes::Private) mode = old->st_mode & 0777;
+  else if (modes != FileModes::Kept) mode = initial & 0600;
+  if (old && (old->st_uid != created.st_uid || old->st_gid != created.st_gid) &&
+      ::chown(temp.c_str(), old->st_uid, old->st_gid) != 0) {
+    // The group alone where the owner cannot be given away (a member of the file's group saving it).
+    [[maybe_unused]] const int groupOnly = ::chown(temp.c_str(), static_cast<uid_t>(-1), old->st_gid);
+  }
+  if (mode != initial) ::chmod(temp.c_str(), mode);
+}
+
+bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill, std::unique_ptr<File>* reopened,
+             FileModes modes, mode_t newFileMask) {
   FileSystem& fs = CurrentFileSystem();
+  const std::string target = FollowLinks(path);
+  if (target.empty()) return false;
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
   std::random_device random;
   std::string temp;
   std::unique_ptr<File> out;
   for (int attempt = 0; attempt < 20 && !out; ++attempt) {
-    temp = path + ".tmp" + std::to_string(random() % 1000000);
+    temp = target + ".tmp" + std::to_string(random() % 1000000);
     if (fs.Exists(temp)) continue;
     FileOpenStatus status;
     out = fs.Open(temp, FileAccess::Create, reopened ? FileLock::Exclusive : FileLock::None, status);
   }
   if (!out) return false;
-  const bool ok = fill(*out) && out->Sync() && fs.Rename(temp, path);
+  SetModes(temp, exists ? &old : nullptr, modes, newFileMask);
+  const bool ok = fill(*out) && out->Sync() && fs.Rename(temp, target);
   if (!ok) {
     out.reset();
     fs.Remove(temp);
     return false;
   }
-  fs.SyncFolder(path);
+  fs.SyncFolder(target);
   if (reopened) *reopened = std::move(out);
   return true;
+}
+
+}  // namespace
+
+bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& fill,
+                 std::unique_ptr<File>* reopened, FileModes modes) {
+  return Rewrite(path, fill, reopened, modes, 0777);
 }
 
 }  // namespace jidelna
 
 namespace jidelna {
 
-CopyStatus CopyFileReplacing(const std::string& from, const std::string& to, bool keepDate, FileLock sourceLock) {
+CopyStatus CopyFileReplacing(const std::string& from, const std::string& to, bool keepDate, FileLock sourceLock,
+                             FileModes modes) {
   FileSystem& fs = CurrentFileSystem();
   FileOpenStatus status = FileOpenStatus::Ok;
   std::unique_ptr<File> in = fs.Open(from, FileAccess::Read, sourceLock, status);
   if (!in) return status == FileOpenStatus::Busy ? CopyStatus::SourceBusy : CopyStatus::SourceUnavailable;
+  // A new copy is no more readable than its source.
+  struct stat source {};
+  const mode_t newFileMask = ::stat(from.c_str(), &source) == 0 ? (source.st_mode & 0777) : 0777;
   bool readFailed = false;
-  const bool copied = RewriteFile(to, [&](File& out) {
+  const bool copied = Rewrite(to, [&](File& out) {
     std::vector<char> block(64 * 1024);
     for (;;) {
       const int64_t n = in->Read(block.data(), static_cast<int64_t>(block.size()));
@@ -190,7 +241,7 @@ CopyStatus CopyFileReplacing(const std::string& from, const std::string& to, boo
       if (n == 0) return true;
       if (out.Write(block.data(), n) != n) return false;
     }
-  });
+  }, nullptr, modes, newFileMask);
   if (!copied) return readFailed ? CopyStatus::ReadFailed : CopyStatus::WriteFailed;
   if (keepDate) {
     std::error_code error;

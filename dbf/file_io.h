@@ -83,12 +83,22 @@ class FailingFileSystem : public FileSystem {
   bool failTruncate_ = false, failRename_ = false;
 };
 
+// Who may read the file that a rewrite puts in place. The mode is set on the temporary file before
+// anything is written into it, so the contents are never readable more widely for a moment.
+enum class FileModes {
+  Kept,           // an existing file's mode (and its owner and group, where the system allows) carry over;
+                  // a new file gets the umask's default
+  KeptOrPrivate,  // the same, but a new file is made 0600: it holds passwords or personal data
+  Private,        // 0600 whatever the old file had (the backup's copies, gathered to be carried away)
+};
+
 // Rewrites a file in place so that an interruption leaves the old file whole: `fill` writes the new
 // contents into a sibling temporary file, which is synced and renamed over `path`. On any failure the
 // temporary file is removed and `path` is untouched. With `reopened` given, the new file stays open
-// read-write under an exclusive lock taken before the rename and is handed back there.
+// read-write under an exclusive lock taken before the rename and is handed back there. A symbolic link
+// at `path` stays: its target is rewritten, the temporary file lying beside the target.
 bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& fill,
-                 std::unique_ptr<File>* reopened = nullptr);
+                 std::unique_ptr<File>* reopened = nullptr, FileModes modes = FileModes::Kept);
 
 }  // namespace jidelna
 
@@ -99,7 +109,8 @@ enum class CopyStatus { Ok, SourceUnavailable, SourceBusy, ReadFailed, WriteFail
 // Copies `from` over `to` through RewriteFile, so `to` ends up either whole or as it was. With keepDate the
 // copy takes the source's modification time. The source is read under `sourceLock`: a shared lock keeps a
 // table that another program holds exclusively (being packed, say) from being copied half-written.
+// With FileModes::Kept a new copy is readable by no one the source keeps out (as cp makes it).
 CopyStatus CopyFileReplacing(const std::string& from, const std::string& to, bool keepDate,
-                             FileLock sourceLock = FileLock::None);
+                             FileLock sourceLock = FileLock::None, FileModes modes = FileModes::Kept);
 
 }  // namespace jidelna

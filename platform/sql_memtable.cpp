@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "dbf/czech_collation.h"
-#include "dbf/dataset.h"
-#include "dbf/fields.h"
+#include "dbf/dataset/dataset.h"
+#include "dbf/dataset/fields.h"
 #include "dbf/filter_parser.h"
 #include "dbf/paths.h"
 

@@ -9,7 +9,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 folder="${1:-install}"
 [ $# -gt 0 ] && shift
-program="$PWD/build/release/app/jidelna"
+program="$PWD/build/release/program/jidelna"
 if [ ! -f "$folder/jidelna.ini" ]; then
   # A first installation, filled with a sample school so that there is something to look at.
   build/release/tools/make_installation "$folder" --sample 200

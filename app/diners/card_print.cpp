@@ -1,7 +1,7 @@
 #include "app/diners/card_print.h"
 
-#include "app/table_setup.h"
-#include "app/tables.h"
+#include "app/settings/table_setup.h"
+#include "app/settings/tables.h"
 
 namespace jidelna {
 

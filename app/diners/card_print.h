@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "dbf/dataset_dbf.h"
-#include "platform/report.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "platform/report/report.h"
 
 namespace jidelna {
 

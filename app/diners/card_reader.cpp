@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/filter_parser.h"
 #include "platform/codec.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna {
 

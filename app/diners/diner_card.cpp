@@ -5,9 +5,9 @@
 #include <set>
 #include <utility>
 
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/masterdata/new_prices.h"
-#include "app/tables.h"
+#include "app/settings/tables.h"
 #include "dbf/text.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/engine_types.h"
 #include "dbf/datetime.h"
 #include "dbf/money.h"

@@ -2,9 +2,9 @@
 
 #include "app/diners/diner_card_texts.h"
 #include "app/diners/diner_card_web.h"
-#include "app/exchange/terminal_single.h"
-#include "app/ini_file.h"
-#include "app/settings.h"
+#include "app/terminal/terminal_single.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings.h"
 #include "platform/messages.h"
 
 namespace jidelna {
@@ -17,11 +17,30 @@ CardExchange ReadCardExchange(const IniFile& ini) {
   return exchange;
 }
 
+namespace {
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// Draws a password into an empty field, as the "n" button does; true when it did.
+bool DrawPasswordWhenEmpty(TDsDbfTable& scratch) {
+  TField& heslo = scratch.FieldByName("HESLO");
+  if (!IsBlank(heslo.AsString())) return false;
+  if (scratch.State() == dsBrowse) scratch.Edit();
+  heslo.SetAsString(RandomWebPassword());
+  return true;
+}
+
+}  // namespace
+
 CardSaved SaveDinerCard(DinerCard& card, const MealKindPages& pages, const CardExchange& exchange) {
+  // Without an installed password for new diners the row would reach the web with an empty one, and anyone
+  // could log in as the diner: the diner gets a password of its own, kept in the card so the office can
+  // hand it out.
+  if (exchange.schoolKey && card.Tag == 0 && IsBlank(exchange.newDinerPassword)) DrawPasswordWhenEmpty(card.Dbf2);
   const LocalSave saved = card.SaveLocal(pages);
   const TerminalDiner holder = TerminalDinerOf(card.DbfZa());
-  if (saved.cardGivenUp) ReadReplacedCard(exchange.cestaTerminalu, holder, card.puvodniKarta, card.zaznamTerminalu);
-  if (saved.cardToSend) WriteCardHolder(exchange.cestaTerminalu, holder, card.zaznamTerminalu);
+  if (saved.cardGivenUp) ctiZTerminalu(exchange.cestaTerminalu, holder, card.puvodniKarta, card.zaznamTerminalu);
+  if (saved.cardToSend) zapisDoTerminalu(exchange.cestaTerminalu, holder, card.zaznamTerminalu);
 
   if (!exchange.schoolKey || !exchange.runner || !exchange.connection) return CardSaved::Saved;
   const WebDiner diner = WebDinerOf(card.DbfZa());
@@ -39,14 +58,10 @@ CardSaved SaveDinerCard(DinerCard& card, const MealKindPages& pages, const CardE
 bool ResetWebPassword(DinerCard& card, const CardExchange& exchange) {
   if (!exchange.schoolKey) return false;
   TDsDbfTable& scratch = card.Dbf2;
-  TField& heslo = scratch.FieldByName("HESLO");
-  if (heslo.AsString().find_first_not_of(' ') == std::string::npos) {
-    if (scratch.State() == dsBrowse) scratch.Edit();
-    heslo.SetAsString(RandomWebPassword());
-  }
+  DrawPasswordWhenEmpty(scratch);
   if (card.Tag == 0) return false;  // the password goes to the server with the new diner's row
 
-  const std::string password = heslo.AsString();
+  const std::string password = scratch.FieldByName("HESLO").AsString();
   if (!Ask(card_text::PasswordResetQuestion(scratch.FieldByName("JMENO").AsString(), password))) return false;
   if (!exchange.runner || !exchange.connection) return false;
   const SchoolKey& key = *exchange.schoolKey;

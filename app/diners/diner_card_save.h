@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/diners/diner_card.h"
-#include "app/exchange/web_school_key.h"
+#include "app/web/web_school_key.h"
 
 namespace jidelna {
 

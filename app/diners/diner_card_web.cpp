@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "app/ini_file.h"
-#include "app/settings_keys.h"
-#include "dbf/dataset.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings_keys.h"
+#include "dbf/dataset/dataset.h"
 #include "dbf/text.h"
 #include "platform/messages.h"
 

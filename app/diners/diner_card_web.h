@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange/web_school_key.h"
-#include "app/exchange/web_script.h"
-#include "app/exchange/web_sql_values.h"
+#include "app/web/web_school_key.h"
+#include "app/web/web_script.h"
+#include "app/web/web_sql_values.h"
 
 namespace jidelna {
 
@@ -25,7 +25,7 @@ struct WebDiner {
 WebDiner WebDinerOf(const TDataSet& zaci);
 
 // The password a diner without one gets on the server: [WebDB] NewDinerPassword, which the installation's
-// settings file holds (empty when the key is missing).
+// settings file holds. Empty when the key is missing: the save then draws a password of the diner's own.
 std::string NewDinerWebPassword(const IniFile& ini);
 
 // An existing diner: name, class and group; the password and a missing row are left alone.

@@ -6,12 +6,12 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
-#include "platform/qt/db_action.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_grid.h"
 
 namespace jidelna {
 

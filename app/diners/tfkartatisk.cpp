@@ -7,14 +7,14 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/table_setup.h"
-#include "app/tables.h"
-#include "app/tform1.h"
+#include "app/settings/table_setup.h"
+#include "app/settings/tables.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
-#include "platform/qt/db_action.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_grid.h"
 
 namespace jidelna {
 

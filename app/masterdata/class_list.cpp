@@ -1,8 +1,8 @@
 #include "app/masterdata/class_list.h"
 
-#include "app/settings.h"
-#include "app/table_sort.h"
-#include "dbf/fields.h"
+#include "app/settings/settings.h"
+#include "app/settings/table_sort.h"
+#include "dbf/dataset/fields.h"
 #include "platform/codec.h"
 
 namespace jidelna {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dataset.h"
-#include "platform/qt/db_grid.h"
+#include "dbf/dataset/dataset.h"
+#include "platform/data_controls/db_grid.h"
 
 namespace jidelna {
 
@@ -31,7 +31,7 @@ int ClassListWidth(int pocetJidel);
 // was picked. Walks the table from its first record; it is left after its last.
 std::string JoinPickedClasses(TDataSet& ceny, const std::function<bool(TBookmark)>& picked);
 
-// Stores CENY.DBF in class order (through the in-memory table; see app/table_sort.h).
+// Stores CENY.DBF in class order (through the in-memory table; see app/settings/table_sort.h).
 void SortClassList(TDsDbfTable& ceny, SqlMemTable& scratch, SqlMemQuery& query);
 
 }  // namespace jidelna

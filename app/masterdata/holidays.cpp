@@ -1,8 +1,8 @@
 #include "app/masterdata/holidays.h"
 
-#include "app/table_sort.h"
-#include "app/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/table_sort.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/progress.h"
 

@@ -1,13 +1,13 @@
 #include "app/masterdata/meal_menu.h"
 
-#include "app/czech_calendar.h"
+#include "app/text/czech_calendar.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "app/exchange/web_school_key.h"
-#include "app/exchange/web_sql_values.h"
-#include "dbf/dataset_dbf.h"
+#include "app/web/web_school_key.h"
+#include "app/web/web_sql_values.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "platform/codec.h"
 

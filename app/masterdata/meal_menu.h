@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "app/czech_calendar.h"
+#include "app/text/czech_calendar.h"
 #include "dbf/datetime.h"
 
 namespace jidelna {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/progress.h"
 

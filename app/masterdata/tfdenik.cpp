@@ -11,12 +11,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/form_storage.h"
-#include "app/tables.h"
-#include "app/tform1.h"
+#include "app/settings/form_storage.h"
+#include "app/settings/tables.h"
+#include "app/main_window/tform1.h"
 #include "platform/qt/colour_box.h"
-#include "platform/qt/db_action.h"
-#include "platform/qt/db_edits.h"
+#include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_edits.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 class QCheckBox;
 class QComboBox;

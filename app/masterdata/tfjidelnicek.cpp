@@ -6,18 +6,18 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/exchange/web_school_key.h"
-#include "app/settings.h"
-#include "app/table_setup.h"
-#include "app/tform1.h"
+#include "app/web/web_school_key.h"
+#include "app/settings/settings.h"
+#include "app/settings/table_setup.h"
+#include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/messages.h"
 #include "platform/qt/colour_box.h"
-#include "platform/qt/db_action.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {

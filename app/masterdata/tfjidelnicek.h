@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/masterdata/meal_menu.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 class QPushButton;
 class QShowEvent;

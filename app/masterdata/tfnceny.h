@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/masterdata/new_prices.h"
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 class QCheckBox;
 class QLabel;

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/form_storage.h"
+#include "app/settings/form_storage.h"
 #include "platform/qt/number_edit.h"
 
 namespace jidelna {

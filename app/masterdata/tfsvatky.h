@@ -3,7 +3,7 @@
 // "Kontrola dne" clears the holiday of the current row out of the month orders of JIDLO.DBF.
 #include <QDialog>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 class QProgressBar;
 class QPushButton;

@@ -5,14 +5,14 @@
 #include <QVBoxLayout>
 
 #include "app/masterdata/class_list.h"
-#include "app/settings.h"
-#include "app/table_setup.h"
-#include "app/tform1.h"
+#include "app/settings/settings.h"
+#include "app/settings/table_setup.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
-#include "platform/qt/db_action.h"
-#include "platform/qt/db_grid.h"
-#include "platform/qt/db_navigator.h"
+#include "platform/data_controls/db_action.h"
+#include "platform/data_controls/db_grid.h"
+#include "platform/data_controls/db_navigator.h"
 #include "platform/qt/push_button.h"
 #include "platform/sql_memtable.h"
 

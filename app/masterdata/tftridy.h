@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 class QPushButton;
 class QShowEvent;

@@ -9,20 +9,20 @@
 #include <unordered_set>
 #include <utility>
 
-#include "dbf/czech_collation.h"
-#include "app/exchange/terminal_marker.h"
-#include "app/exchange/terminal_messages.h"
-#include "app/exchange/web_query.h"
-#include "app/exchange/web_school_key.h"
-#include "app/exchange/web_sql_values.h"
 #include "app/orders/diner_orders.h"
 #include "app/orders/permanent_cancellations.h"
-#include "app/table_setup.h"
-#include "app/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/table_setup.h"
+#include "app/settings/tables.h"
+#include "app/terminal/terminal_marker.h"
+#include "app/terminal/terminal_messages.h"
+#include "app/web/web_query.h"
+#include "app/web/web_school_key.h"
+#include "app/web/web_sql_values.h"
+#include "dbf/czech_collation.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/progress.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 namespace jidelna {
 
@@ -39,10 +39,6 @@ std::string Trim(const std::string& text) {
 }
 
 bool IsBlank(const std::string& text) { return Trim(text).empty(); }
-
-bool InWindow(TDateTime day, TDateTime first, int length) {
-  return DateOf(day) >= first && DateOf(day) <= IncDay(first, length);
-}
 
 // The month rows of one month by (diner, kind): one pass instead of a search per grid row. As a search
 // from the table's start would, the first row in file order wins.
@@ -107,8 +103,9 @@ std::string RangeTerminalRefusal(const MarkerReading& marker, TDateTime od, TDat
       break;
   }
   const TDateTime monday = DateOf(marker.marker.monday);
-  // Fifteen days, both ends included; only the two ends of the range are tested.
-  if (!InWindow(od, monday, 14) && !InWindow(doDne, monday, 14)) return "";
+  // Fifteen days, both ends included. A range that only encloses them would still write into days the
+  // terminals hold, and the next full receive would overwrite them.
+  if (DateOf(doDne) < monday || DateOf(od) > IncDay(monday, 14)) return "";
   return Utf8ToCp1250("Nelze! Datumy jsou v rozsahu terminálu.   Proveďte příjem z terminálu. ") +
          FormatDate(monday);
 }

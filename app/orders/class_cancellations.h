@@ -33,8 +33,8 @@ bool DateInSchoolYear(TDateTime date, int skolniRokOd);
 
 // ---- Refusals by the terminals' fourteen days (the marker's Monday M) ----------------------------------
 
-// A class-wide range is refused when its first or its last day lies in M..M+14; a range that encloses
-// those days passes. A damaged marker refuses every range. "" when the range may be written.
+// A class-wide range is refused when any of its days lies in M..M+14 (a range that encloses those days
+// too). A damaged marker refuses every range. "" when the range may be written.
 std::string RangeTerminalRefusal(const MarkerReading& marker, TDateTime od, TDateTime doDne);
 // The class grid refuses a month (of a calendar year) that holds M or M+13. "" when it may be edited.
 std::string MonthTerminalRefusal(const MarkerReading& marker, int month, int year);

@@ -1,11 +1,11 @@
 #include "app/orders/diner_orders.h"
 
-#include "app/exchange/terminal_log.h"
-#include "app/exchange/terminal_protocol.h"
-#include "app/exchange/terminal_single.h"
-#include "app/table_setup.h"
-#include "app/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/table_setup.h"
+#include "app/settings/tables.h"
+#include "app/terminal/terminal_log.h"
+#include "app/terminal/terminal_protocol.h"
+#include "app/terminal/terminal_single.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/sql_memtable.h"
@@ -46,7 +46,7 @@ void AppendChange(ScopedTable& zmeny, int id, TDateTime day, const std::string& 
   zmeny->FieldByName("JIDLO").SetAsString("1");
   zmeny->FieldByName("OBJ_P").SetAsString(before);
   zmeny->FieldByName("OBJ_N").SetAsString(after);
-  zmeny->FieldByName("DATCAS").SetAsString(FormatLogStamp(Now()));
+  zmeny->FieldByName("DATCAS").SetAsString(FormatChangeStamp(Now()));
   zmeny->FieldByName("ODKUD").SetAsString("x");
   zmeny->Post();
 }
@@ -148,7 +148,7 @@ HolidayDays ReadHolidayDays(TDsDatabase& database) {
   return holidays;
 }
 
-LoadedDiner LoadTerminalLayout(const DinerOrdersContext& context, DayColumns columns, int id) {
+LoadedDiner ctiTerm(const DinerOrdersContext& context, DayColumns columns, int id) {
   LoadedDiner loaded{OrderGrid(GridLayout::Terminal, std::move(columns)), {}, false};
   {
     ScopedTable za(*context.database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
@@ -163,7 +163,7 @@ LoadedDiner LoadTerminalLayout(const DinerOrdersContext& context, DayColumns col
   std::vector<GridDay> days;
   for (int c = 1; c <= loaded.grid.Columns().Count() && c <= oknoTerminalu::kDays; ++c)
     days.push_back({loaded.grid.Cell(OrderGrid::kFirstMealRow, c), loaded.grid.Cell(OrderGrid::kCodeRow, c),
-                    loaded.grid.Columns().Column(c).holiday});
+                    loaded.grid.Columns().Holiday(c)});
   const SingleExchange read = ReadIntoGrid(context.cestaTerminalu, context.rezimTerminalu, loaded.karta, days);
   if (read == SingleExchange::Refused || read == SingleExchange::Failed) return loaded;
   for (size_t i = 0; i < days.size(); ++i) {
@@ -174,8 +174,8 @@ LoadedDiner LoadTerminalLayout(const DinerOrdersContext& context, DayColumns col
   return loaded;
 }
 
-LoadedDiner LoadMultiKindLayout(const DinerOrdersContext& context, DayColumns columns, int id,
-                                const std::vector<std::string>& mealNames) {
+LoadedDiner cti2(const DinerOrdersContext& context, DayColumns columns, int id,
+                 const std::vector<std::string>& mealNames) {
   LoadedDiner loaded{OrderGrid(GridLayout::MultiKind, std::move(columns), mealNames), {}, false};
   {
     ScopedTable za(*context.database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
@@ -206,8 +206,8 @@ LoadedDiner LoadMultiKindLayout(const DinerOrdersContext& context, DayColumns co
 
 namespace {
 
-// zapisTerm: the stored days, then the record for the terminals (the record's fourteen characters in
-// kody1). False after a stop.
+// The stored days of zapisTerm, and the record's fourteen characters for the terminals in kody1. False
+// after a stop.
 bool WriteTerminalRows(TDsDatabase& database, const OrderGrid& grid, int id, std::string& kody1) {
   ScopedTable j(database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
   ScopedTable zmeny(database, "DbfZmeny", CanteenTable::Zmeny, ScopedTable::Open::Shared);
@@ -250,7 +250,6 @@ bool WriteTerminalRows(TDsDatabase& database, const OrderGrid& grid, int id, std
   return true;
 }
 
-// zapis2: the day states of every meal kind.
 bool WriteMultiKindRows(TDsDatabase& database, const OrderGrid& grid, int id) {
   ScopedTable j(database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
   const DayColumns& columns = grid.Columns();
@@ -273,26 +272,34 @@ bool WriteMultiKindRows(TDsDatabase& database, const OrderGrid& grid, int id) {
   return true;
 }
 
+// The diner's group, for the record; false (with the message) when the diner is gone.
+bool FindDinerGroup(TDsDatabase& database, int id, std::string& skupina) {
+  ScopedTable za(database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
+  if (!FindDiner(za, id)) {
+    Stop(kMsgNoDiner);
+    return false;
+  }
+  skupina = za->FieldByName("SKUPINA").AsString();
+  return true;
+}
+
 }  // namespace
 
-bool WriteGrid(const DinerOrdersContext& context, const OrderGrid& grid, int id, const std::string& kartaShown,
+bool zapisTerm(const DinerOrdersContext& context, const OrderGrid& grid, int id, const std::string& kartaShown,
                const std::string& jmenoShown) {
   std::string skupina;
-  {
-    ScopedTable za(*context.database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
-    if (!FindDiner(za, id)) {
-      Stop(kMsgNoDiner);
-      return false;
-    }
-    skupina = za->FieldByName("SKUPINA").AsString();
-  }
-  if (grid.Layout() == GridLayout::MultiKind) return WriteMultiKindRows(*context.database, grid, id);
-
+  if (!FindDinerGroup(*context.database, id, skupina)) return false;
   std::string kody1;
   if (!WriteTerminalRows(*context.database, grid, id, kody1)) return false;
   const SingleExchange sent =
       SendFromGrid(context.cestaTerminalu, context.rezimTerminalu, {kartaShown, skupina, jmenoShown}, kody1);
   return sent != SingleExchange::Failed && sent != SingleExchange::Refused;
+}
+
+bool zapis2(const DinerOrdersContext& context, const OrderGrid& grid, int id) {
+  std::string skupina;
+  if (!FindDinerGroup(*context.database, id, skupina)) return false;
+  return WriteMultiKindRows(*context.database, grid, id);
 }
 
 }  // namespace jidelna

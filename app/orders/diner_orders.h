@@ -2,7 +2,7 @@
 // The work of the per-diner order grid over a school year's tables: the pick list sodhl.dbf, loading a
 // diner's month rows of JIDLO.DBF into the grid and writing the grid back. In the terminal layout the load
 // also stores the normalised order codes and the write logs every changed code in ZMENY.DBF ("x"); in
-// terminal mode a diner with a card is read from and sent back to the terminals (app/exchange/
+// terminal mode a diner with a card is read from and sent back to the terminals (app/terminal/
 // terminal_single.h).
 //
 // Refusals and stops are shown here (caption "Jidelna", stop icon, "OK"); what was written before a stop
@@ -53,19 +53,21 @@ struct LoadedDiner {
   bool writable = false;  // false after a stop, a refused or a failed terminal read
 };
 
-// Terminal layout (ctiTerm): the kind-1 rows of the columns' months fill the day states and the order
-// codes, whose normalisation is stored at once; then, in terminal mode, a diner with a card is read from
-// the terminals and merged into the first fourteen columns.
-LoadedDiner LoadTerminalLayout(const DinerOrdersContext& context, DayColumns columns, int id);
-// Multi-kind layout (cti2): one row of day states per meal kind of the month of the columns.
-LoadedDiner LoadMultiKindLayout(const DinerOrdersContext& context, DayColumns columns, int id,
-                                const std::vector<std::string>& mealNames);
+// Terminal layout: the kind-1 rows of the columns' months fill the day states and the order codes, whose
+// normalisation is stored at once; then, in terminal mode, a diner with a card is read from the terminals
+// and merged into the first fourteen columns.
+LoadedDiner ctiTerm(const DinerOrdersContext& context, DayColumns columns, int id);
+// Multi-kind layout: one row of day states per meal kind of the month of the columns.
+LoadedDiner cti2(const DinerOrdersContext& context, DayColumns columns, int id,
+                 const std::vector<std::string>& mealNames);
 
-// Writes the grid into the days it was loaded for. The terminal layout stores day states and normalised
-// codes of meal kind 1, logs each changed code, and in terminal mode sends the diner's record of the
-// first fourteen columns under the card and name shown. The multi-kind layout stores the day states only.
-// True when the dialog goes back to the pick state; false after a stop or a failed send.
-bool WriteGrid(const DinerOrdersContext& context, const OrderGrid& grid, int id, const std::string& kartaShown,
+// Writes a terminal-layout grid into the days it was loaded for: day states and normalised codes of meal
+// kind 1, each changed code logged, and in terminal mode the diner's record of the first fourteen columns
+// sent under the card and name shown. True when the dialog goes back to the pick state; false after a stop
+// or a failed send.
+bool zapisTerm(const DinerOrdersContext& context, const OrderGrid& grid, int id, const std::string& kartaShown,
                const std::string& jmenoShown);
+// Writes a multi-kind grid: the day states of every meal kind. False after a stop.
+bool zapis2(const DinerOrdersContext& context, const OrderGrid& grid, int id);
 
 }  // namespace jidelna

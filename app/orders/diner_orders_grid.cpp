@@ -1,8 +1,8 @@
 #include "app/orders/diner_orders_grid.h"
 
-#include "app/exchange/terminal_exchange.h"
-#include "app/exchange/terminal_protocol.h"
-#include "app/tables.h"
+#include "app/terminal/terminal_exchange.h"
+#include "app/terminal/terminal_protocol.h"
+#include "app/settings/tables.h"
 
 namespace jidelna {
 
@@ -16,7 +16,15 @@ TDateTime GridStart(bool rezimTerminalu, TDateTime today, int month, int skolniR
   return EncodeDate(YearOfMonth(month, skolniRokOd), month, 1);
 }
 
-DayColumns BuildDayColumns(TDateTime start, const HolidayDays& holidays, int skolniRokOd) {
+bool DayColumns::Holiday(int c) const {
+  return seznamSvatku.find("a" + std::to_string(c) + "b") != std::string::npos;
+}
+
+bool DayColumns::Weekend(int c) const {
+  return seznamVikendu.find("s" + std::to_string(c) + "n") != std::string::npos;
+}
+
+DayColumns DniP(TDateTime start, const HolidayDays& holidays, int skolniRokOd) {
   DayColumns columns;
   columns.start = DateOf(start);
   columns.mesicOd = DecodeDate(columns.start).month;
@@ -27,8 +35,8 @@ DayColumns BuildDayColumns(TDateTime start, const HolidayDays& holidays, int sko
     if (c > 14 && date.month != columns.mesicDo) break;
     DayColumn column;
     column.day = day;
-    column.weekend = DayOfTheWeek(day) >= 6;
-    column.holiday = holidays.count({date.day, date.month}) > 0;
+    if (DayOfTheWeek(day) >= 6) columns.seznamVikendu += "s" + std::to_string(c) + "n";
+    if (holidays.count({date.day, date.month}) > 0) columns.seznamSvatku += "a" + std::to_string(c) + "b";
     column.inSchoolYear = InSchoolYear(day, skolniRokOd);
     columns.days.push_back(column);
   }
@@ -43,7 +51,7 @@ std::string MonthLabel(const DayColumns& columns) {
 
 OrderGrid::OrderGrid(GridLayout layout, DayColumns columns, const std::vector<std::string>& mealNames)
     : layout_(layout), columns_(std::move(columns)) {
-  std::vector<std::string> labels{" den", " m\xECs\xEDc"};
+  std::vector<std::string> labels{" den", " m\xECs\xED" "c"};
   if (layout_ == GridLayout::Terminal) {
     labels.push_back("     ob\xEC" "d");
     labels.push_back(" termin\xE1l");
@@ -63,15 +71,13 @@ OrderGrid::OrderGrid(GridLayout layout, DayColumns columns, const std::vector<st
 
 bool OrderGrid::Locked(int column) const {
   if (column < 1 || column >= ColumnCount()) return true;
-  const DayColumn& day = columns_.Column(column);
-  return day.weekend || day.holiday;
+  return columns_.Weekend(column) || columns_.Holiday(column);
 }
 
 std::optional<int> OrderGrid::ColumnColour(int column) const {
   if (column < 1 || column >= ColumnCount()) return std::nullopt;
-  const DayColumn& day = columns_.Column(column);
-  if (day.holiday) return kHolidayColour;
-  if (day.weekend) return kWeekendColour;
+  if (columns_.Holiday(column)) return kHolidayColour;
+  if (columns_.Weekend(column)) return kWeekendColour;
   return std::nullopt;
 }
 

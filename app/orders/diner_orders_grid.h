@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/czech_calendar.h"
+#include "app/text/czech_calendar.h"
 #include "dbf/datetime.h"
 
 namespace jidelna {
@@ -31,8 +31,6 @@ const std::vector<std::string>& OrderCodeChoices();
 
 struct DayColumn {
   TDateTime day;
-  bool weekend = false;
-  bool holiday = false;
   // Days of another school year have no month row in this data directory: shown locked, never stored.
   bool inSchoolYear = true;
 };
@@ -42,17 +40,25 @@ struct DayColumns {
   int mesicOd = 0;  // month of the first column
   int mesicDo = 0;  // month of the 14th
   std::vector<DayColumn> days;  // column c is days[c - 1]
+  // "a" + c + "b" for every holiday column, "s" + c + "n" for every Saturday and Sunday column; the letters
+  // keep column 1 from matching column 11.
+  std::string seznamSvatku;
+  std::string seznamVikendu;
 
   int Count() const { return static_cast<int>(days.size()); }
   const DayColumn& Column(int c) const { return days.at(c - 1); }
+  bool Holiday(int c) const;
+  bool Weekend(int c) const;
 };
 
 // The first day column: the Monday of today's week in terminal mode, otherwise the first day of the month
 // in the school year skolniRokOd/skolniRokOd+1.
 TDateTime GridStart(bool rezimTerminalu, TDateTime today, int month, int skolniRokOd);
-// Up to 36 days from start; after the 14th the columns stop at the first day of a month other than that of
-// the 14th. From the first of a month that gives exactly the month's days.
-DayColumns BuildDayColumns(TDateTime start, const HolidayDays& holidays, int skolniRokOd);
+// The day columns of both layouts (the terminal layout's DniP; DniP2 of the multi-kind layout differs only
+// in the grid's height, which the dialog sets): up to 36 days from start; after the 14th the columns stop
+// at the first day of a month other than that of the 14th. From the first of a month that gives exactly
+// the month's days.
+DayColumns DniP(TDateTime start, const HolidayDays& holidays, int skolniRokOd);
 // "10", or "10 , 11" when the columns reach into the next month.
 std::string MonthLabel(const DayColumns& columns);
 

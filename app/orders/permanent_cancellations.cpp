@@ -7,13 +7,13 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/exchange/terminal_marker.h"
-#include "app/table_sort.h"
-#include "app/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "app/terminal/terminal_marker.h"
+#include "app/settings/table_sort.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/progress.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 
 namespace jidelna {
 

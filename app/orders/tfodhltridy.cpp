@@ -12,20 +12,20 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/class_field.h"
-#include "app/date_field.h"
-#include "app/exchange/terminal_marker.h"
+#include "app/controls/class_field.h"
+#include "app/controls/date_field.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/masterdata/tftridy.h"
 #include "app/orders/class_cancellations.h"
-#include "app/settings.h"
-#include "app/tform1.h"
+#include "app/settings/settings.h"
+#include "app/main_window/tform1.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/qt/bar_progress.h"
-#include "platform/qt/db_action.h"
+#include "platform/data_controls/db_action.h"
 #include "platform/qt/push_button.h"
 
 namespace jidelna {

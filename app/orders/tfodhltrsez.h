@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/exchange/web_query.h"
+#include "app/web/web_query.h"
 #include "app/orders/class_cancellations.h"
 
 class QLineEdit;

@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/orders/day_grid.h"
 #include "app/orders/diner_orders.h"
-#include "app/settings.h"
-#include "app/tables.h"
-#include "app/tform1.h"
+#include "app/settings/settings.h"
+#include "app/settings/tables.h"
+#include "app/main_window/tform1.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
@@ -267,12 +267,12 @@ void TFodhlzaka::suitempButton17Click() {
   const DinerOrdersContext context{&database_, skolniRokOd_, cestaTerminalu, rezimTerminalu};
   const bool terminalLayout = !cestaTerminalu.empty() && !suiCheckBox1->isChecked();
   const TDateTime start = GridStart(terminalLayout && rezimTerminalu, Today(), suiSpinEdit1->Month(), skolniRokOd_);
-  DayColumns columns = BuildDayColumns(start, holidays_, skolniRokOd_);
+  DayColumns columns = DniP(start, holidays_, skolniRokOd_);
   mesicOd = columns.mesicOd;
   mesicDo = columns.mesicDo;
   LabelMesic->setText(ToQString(MonthLabel(columns)));
-  LoadedDiner loaded = terminalLayout ? LoadTerminalLayout(context, std::move(columns), id)
-                                      : LoadMultiKindLayout(context, std::move(columns), id, mealNames_);
+  LoadedDiner loaded = terminalLayout ? ctiTerm(context, std::move(columns), id)
+                                      : cti2(context, std::move(columns), id, mealNames_);
   suiEdit3->setText(ToQString(loaded.karta));
   grid_ = std::move(loaded.grid);
   JvgStringGrid1->ShowGrid(*grid_);
@@ -315,9 +315,11 @@ void TFodhlzaka::suitempButton15Click() {
     }
   } finally{*this};
   const DinerOrdersContext context{&database_, skolniRokOd_, cestaTerminalu, rezimTerminalu};
-  if (WriteGrid(context, *grid_, suiEdit4->text().toInt(), FromQString(suiEdit3->text()),
-                FromQString(suiEdit2->text())))
-    ShowPickState();
+  const int id = suiEdit4->text().toInt();
+  const bool written = grid_->Layout() == GridLayout::Terminal
+                           ? zapisTerm(context, *grid_, id, FromQString(suiEdit3->text()), FromQString(suiEdit2->text()))
+                           : zapis2(context, *grid_, id);
+  if (written) ShowPickState();
 }
 
 void TFodhlzaka::suiButton2Click() {

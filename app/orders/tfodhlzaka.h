@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/orders/diner_orders_grid.h"
-#include "app/search.h"
-#include "dbf/dataset_dbf.h"
+#include "app/search/search.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/orders/class_cancellations.h"
-#include "dbf/dataset_dbf.h"
-#include "platform/report.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "platform/report/report.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "dbf/dataset_dbf.h"
-#include "platform/report.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "platform/report/report.h"
 
 class QProgressBar;
 class QPushButton;

@@ -1,7 +1,7 @@
 #pragma once
 // The month spinner of the windows that offer a month: a spin box 1-12 tied to a read-only field that
 // shows the calendar year of the chosen month in the school year. The window supplies the school year's
-// rule (app/tables.h YearOfMonth):
+// rule (app/settings/tables.h YearOfMonth):
 //
 //   suiSpinEdit1 = new MonthSpinner(this);
 //   suiSpinEdit1->SetYearField(suiNumberEdit2);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/masterdata/tftridy.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/scripted_messages.h"
 
 namespace jidelna::test {

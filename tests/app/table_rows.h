@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna::test {
 

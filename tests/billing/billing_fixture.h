@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/tables.h"
-#include "billing/calculation.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/tables.h"
+#include "billing/calculation/calculation.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/qt/scripted_messages.h"

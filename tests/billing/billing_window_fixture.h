@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "app/masterdata/tftridy.h"
-#include "billing/tfdisketa.h"
+#include "billing/calculation/tfdisketa.h"
 #include "billing_fixture.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
-#include "platform/qt/db_grid.h"
-#include "platform/qt/report_preview.h"
-#include "platform/report_layout.h"
+#include "platform/data_controls/db_grid.h"
+#include "platform/report/report_preview.h"
+#include "platform/report/report_layout.h"
 #include "platform/sql_memtable.h"
 
 namespace jidelna::billing_test {

@@ -1,5 +1,6 @@
 // Copying a file over another: the destination is either the whole copy or what it was before.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +20,21 @@ std::string ReadAll(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 void WriteAll(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+struct stat StatOf(const fs::path& p) {
+  struct stat st {};
+  ::lstat(p.c_str(), &st);
+  return st;
+}
+mode_t ModeOf(const fs::path& p) { return StatOf(p).st_mode & 07777; }
+mode_t Umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+bool WriteNew(const fs::path& p, FileModes modes) {
+  return RewriteFile(p.string(), [](File& out) { return out.Write("new", 3) == 3; }, nullptr, modes);
+}
 
 class FileCopyTest : public ::testing::Test {
  protected:
@@ -71,6 +87,86 @@ TEST_F(FileCopyTest, ASharedCopyRefusesATableHeldExclusively) {
   ASSERT_TRUE(holder);
   EXPECT_EQ(CopyFileReplacing(source_.string(), target_.string(), true, FileLock::Shared), CopyStatus::SourceBusy);
   EXPECT_EQ(ReadAll(target_), "old contents");
+}
+
+// The mode an office gave a file survives its rewrite; new files holding secrets are the user's alone.
+TEST_F(FileCopyTest, ARewriteKeepsTheModeAndMakesPrivateFilesPrivate) {
+  const mode_t byDefault = 0666 & ~Umask();
+  struct Case {
+    FileModes modes;
+    mode_t existing;  // 0: no file before
+    mode_t after;
+  } const cases[] = {
+      {FileModes::Kept, 0600, 0600},          {FileModes::Kept, 0664, 0664},
+      {FileModes::Kept, 0, byDefault},        {FileModes::KeptOrPrivate, 0640, 0640},
+      {FileModes::KeptOrPrivate, 0, 0600},    {FileModes::Private, 0644, 0600 & byDefault},
+      {FileModes::Private, 0, 0600 & byDefault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "modes " << int(c.modes) << ", before 0" << std::oct << c.existing);
+    fs::remove(target_);
+    if (c.existing) {
+      WriteAll(target_, "old");
+      fs::permissions(target_, fs::perms(c.existing));
+    }
+    ASSERT_TRUE(WriteNew(target_, c.modes));
+    EXPECT_EQ(ReadAll(target_), "new");
+    EXPECT_EQ(ModeOf(target_), c.after) << std::oct << ModeOf(target_);
+  }
+}
+
+TEST_F(FileCopyTest, ANewCopyIsNoMoreReadableThanItsSource) {
+  fs::remove(target_);
+  fs::permissions(source_, fs::perms(0600));
+  ASSERT_EQ(CopyFileReplacing(source_.string(), target_.string(), false), CopyStatus::Ok);
+  EXPECT_EQ(ModeOf(target_), 0600u);
+  // An existing copy keeps its own mode.
+  fs::permissions(source_, fs::perms(0644));
+  fs::permissions(target_, fs::perms(0640));
+  ASSERT_EQ(CopyFileReplacing(source_.string(), target_.string(), false), CopyStatus::Ok);
+  EXPECT_EQ(ModeOf(target_), 0640u);
+}
+
+// A rewrite writes through a symbolic link: the link stays, its target gets the contents and keeps its
+// mode, and no temporary file is left in either folder.
+TEST_F(FileCopyTest, ARewriteFollowsSymbolicLinks) {
+  fs::create_directories(dir_ / "shared");
+  const fs::path real = dir_ / "shared" / "real.ini";
+  WriteAll(real, "old");
+  fs::permissions(real, fs::perms(0600));
+  fs::create_symlink("shared/real.ini", dir_ / "middle.ini");  // relative to the link's folder
+  const fs::path link = dir_ / "link.ini";
+  fs::create_symlink(dir_ / "middle.ini", link);
+
+  ASSERT_TRUE(WriteNew(link, FileModes::Kept));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "middle.ini"));
+  EXPECT_EQ(ReadAll(real), "new");
+  EXPECT_EQ(ModeOf(real), 0600u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "shared"), {}), 1);
+
+  // A copy onto a dangling link creates its target.
+  fs::remove(real);
+  ASSERT_EQ(CopyFileReplacing(source_.string(), link.string(), false), CopyStatus::Ok);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadAll(real), ReadAll(source_));
+
+  // A loop of links is refused and left alone.
+  fs::create_symlink(dir_ / "loop2", dir_ / "loop1");
+  fs::create_symlink(dir_ / "loop1", dir_ / "loop2");
+  EXPECT_FALSE(WriteNew(dir_ / "loop1", FileModes::Kept));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "loop1"));
+}
+
+// Root saving a file of another user leaves it that user's.
+TEST_F(FileCopyTest, ARewriteByRootKeepsTheOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  fs::permissions(target_, fs::perms(0600));
+  ASSERT_EQ(::chown(target_.c_str(), 12345, 23456), 0);
+  ASSERT_TRUE(WriteNew(target_, FileModes::KeptOrPrivate));
+  EXPECT_EQ(StatOf(target_).st_uid, 12345u);
+  EXPECT_EQ(StatOf(target_).st_gid, 23456u);
+  EXPECT_EQ(ModeOf(target_), 0600u);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/field_text.h"
 #include "tests/dbf/fixtures/dbf_fixtures.h"
 

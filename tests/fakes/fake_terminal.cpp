@@ -9,7 +9,10 @@
 //   fake_terminal.dat      the terminals' state and records, one 70-character record per card; kept
 //                          between runs
 //   fake_terminal.journal  every request it took: "#request <n>", then its lines as they came
-//   fake_terminal.ready    written once it waits for requests
+//   fake_terminal.ready    written once it waits for requests, removed when it stops
+//   fake_terminal.state    "<taken> <handled>": the requests of this run taken from Request.cfg and those
+//                          carried out and answered (or left unanswered on purpose); equal while it is idle
+//   fake_terminal.leaving  present while it leaves Request.cfg alone (--leave-request)
 //   fake_terminal.ctl      read before each request: the switches below without "--", one per line
 //   fake_terminal.stop     makes it stop
 //
@@ -21,7 +24,10 @@
 //   --leave-request           never take Request.cfg
 //   --count-delta N           add N to both counts of the status line
 //   --status TEXT             write TEXT as the status line instead of the counts
-//   --truncate                cut the first record of every read's output to 40 characters
+//   --truncate N              cut the first record of every read's output to N characters
+//   --trim-names              drop the trailing blanks of every record of a read's output (short names)
+//   --utf8                    write Output.txt as UTF-8 text, with its byte order mark
+//   --output-folder           make Output.txt a folder instead of writing it (a read still answers)
 //   --extra-line TEXT         add TEXT as a further output line of every read (counted)
 //   --unknown-card CARD       add a record of CARD, which no diner holds, to every read (counted)
 //   --activity CARD:POS:CODE  diners at the terminals: the meal-1 code at POS (1-14) of CARD becomes CODE
@@ -35,6 +41,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -52,7 +59,10 @@ struct Options {
   long countDelta = 0;
   bool hasStatus = false;
   std::string status;
-  bool truncate = false;
+  long truncate = -1;
+  bool trimNames = false;
+  bool utf8 = false;
+  bool outputFolder = false;
   std::vector<std::string> extraLines;
   std::vector<std::string> unknownCards;
   std::vector<std::string> activities;
@@ -109,19 +119,23 @@ bool ApplySwitch(Options& o, const std::string& name, const std::string& value, 
   else if (name == "extra-line") o.extraLines.push_back(value);
   else if (name == "unknown-card") o.unknownCards.push_back(value);
   else if (name == "activity") o.activities.push_back(value);
+  else if (name == "truncate") o.truncate = std::atol(value.c_str());
   else {
     usedValue = false;
     if (name == "once") o.once = true;
     else if (name == "no-answer") o.noAnswer = true;
     else if (name == "leave-request") o.leaveRequest = true;
-    else if (name == "truncate") o.truncate = true;
+    else if (name == "trim-names") o.trimNames = true;
+    else if (name == "utf8") o.utf8 = true;
+    else if (name == "output-folder") o.outputFolder = true;
     else return false;
   }
   return true;
 }
 
 bool TakesValue(const std::string& name) {
-  return name != "once" && name != "no-answer" && name != "leave-request" && name != "truncate";
+  return name != "once" && name != "no-answer" && name != "leave-request" && name != "trim-names" &&
+         name != "utf8" && name != "output-folder";
 }
 
 // Control file lines: "name" or "name value" (the value runs to the end of the line).
@@ -230,7 +244,10 @@ Answer CarryOut(Terminals& t, const std::vector<std::string>& request, const Opt
   }
   if (a.read) {
     for (const std::string& card : o.unknownCards) a.output.push_back(UnknownRecord(card));
-    if (o.truncate && !a.output.empty()) a.output.front().resize(40);
+    if (o.trimNames)
+      for (std::string& record : a.output) record.erase(record.find_last_not_of(' ') + 1);
+    if (o.truncate >= 0 && !a.output.empty() && static_cast<long>(a.output.front().size()) > o.truncate)
+      a.output.front().resize(static_cast<size_t>(o.truncate));
     a.output.insert(a.output.end(), o.extraLines.begin(), o.extraLines.end());
   }
   return a;
@@ -271,37 +288,67 @@ int main(int argc, char** argv) {
     for (const std::string& activity : base.activities) ApplyActivity(t, activity);
     Save(store, t);
   }
-  int taken = 0;
+  int numbered = 0;
   for (const std::string& line : ReadLines(journal))
-    if (line.rfind("#request ", 0) == 0) ++taken;
+    if (line.rfind("#request ", 0) == 0) ++numbered;
+  const fs::path state = base.dir / "fake_terminal.state";
+  const fs::path leaving = base.dir / "fake_terminal.leaving";
+  long taken = 0;
+  auto writeState = [&](long handled) { WriteComplete(state, {std::to_string(taken) + " " + std::to_string(handled)}); };
+  writeState(0);
+  std::error_code ignored;
+  fs::remove(leaving, ignored);
   WriteComplete(base.dir / "fake_terminal.ready", {"ready"});
 
   while (std::chrono::steady_clock::now() < deadline && !fs::exists(stop)) {
     Options o = WithControlFile(base);
+    if (o.leaveRequest != fs::exists(leaving)) {
+      if (o.leaveRequest) WriteComplete(leaving, {"leaving"});
+      else fs::remove(leaving, ignored);
+    }
     if (o.leaveRequest || !fs::exists(request)) {
       std::this_thread::sleep_for(std::chrono::microseconds(300));
       continue;
     }
     const std::vector<std::string> lines = ReadLines(request);
-    fs::remove(request);
-    AppendLines(journal, {"#request " + std::to_string(++taken)});
+    // Counted and journalled before Request.cfg goes, so that a request is never seen neither waiting
+    // nor taken.
+    ++taken;
+    writeState(taken - 1);
+    AppendLines(journal, {"#request " + std::to_string(++numbered)});
     AppendLines(journal, lines);
+    fs::remove(request);
 
     Terminals t = Load(store);
     if (o.activities.size() > base.activities.size())
       for (size_t i = base.activities.size(); i < o.activities.size(); ++i) ApplyActivity(t, o.activities[i]);
     const Answer a = CarryOut(t, lines, o);
     Save(store, t);
-    if (o.noAnswer) continue;
+    if (o.noAnswer) {
+      writeState(taken);
+      continue;
+    }
 
     if (o.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o.delayMs));
-    if (a.read) WriteComplete(base.dir / "Output.txt", a.output);
+    if (a.read && o.outputFolder) {
+      std::error_code ignored;
+      fs::remove(base.dir / "Output.txt", ignored);
+      fs::create_directory(base.dir / "Output.txt", ignored);
+    } else if (a.read) {
+      std::vector<std::string> output = a.output;
+      // The records are plain ASCII, so UTF-8 differs only by its mark.
+      if (o.utf8 && !output.empty()) output.front().insert(0, "\xEF\xBB\xBF");
+      WriteComplete(base.dir / "Output.txt", output);
+    }
     const long returned = static_cast<long>(a.output.size());
     const std::string status = o.hasStatus ? o.status
                                            : std::to_string(a.accepted + o.countDelta) + "," +
                                                  std::to_string(returned + o.countDelta) + ",OK";
     WriteComplete(base.dir / "tavmos.sta", {status});
+    writeState(taken);
     if (o.once) break;
   }
+  fs::remove(leaving, ignored);
+  fs::remove(base.dir / "fake_terminal.ready", ignored);
   return 0;
 }

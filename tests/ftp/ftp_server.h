@@ -19,7 +19,9 @@ namespace jidelna::testing_ftp {
 
 class FtpServer {
  public:
-  FtpServer(const std::filesystem::path& home, const std::string& user, const std::string& password) {
+  // With peersFile, the server appends the address of every client that connects to it.
+  FtpServer(const std::filesystem::path& home, const std::string& user, const std::string& password,
+            const std::filesystem::path& peersFile = {}) {
     const std::string script = std::string(JIDELNA_SOURCE_DIR) + "/tests/ftp/ftp_server.py";
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe");
@@ -30,8 +32,12 @@ class FtpServer {
       ::dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
       ::close(out[1]);
-      ::execl("/usr/bin/python3", "python3", script.c_str(), home.c_str(), user.c_str(), password.c_str(),
-              static_cast<char*>(nullptr));
+      if (peersFile.empty())
+        ::execl("/usr/bin/python3", "python3", script.c_str(), home.c_str(), user.c_str(), password.c_str(),
+                static_cast<char*>(nullptr));
+      else
+        ::execl("/usr/bin/python3", "python3", script.c_str(), home.c_str(), user.c_str(), password.c_str(),
+                peersFile.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(out[1]);

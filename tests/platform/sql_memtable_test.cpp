@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "dbf/dataset_dbf.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna {
 namespace {

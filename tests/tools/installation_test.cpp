@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 #include <unistd.h>
 
-#include "app/tables.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
+#include "platform/report/report_template.h"
 #include "tools/lib/installation.h"
 #include "tools/lib/sample_school.h"
 
@@ -36,6 +40,11 @@ class InstallationTest : public ::testing::Test {
   fs::path data_;
 };
 
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::string RunCommand(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
@@ -49,6 +58,9 @@ std::string RunCommand(const std::string& command) {
 
 TEST_F(InstallationTest, HoldsSettingsTemplateAndEveryTableOfTheFirstYear) {
   EXPECT_TRUE(fs::exists(folder_ / "jidelna.ini"));
+  // The settings hold passwords: no other account may read them.
+  EXPECT_EQ(fs::status(folder_ / "jidelna.ini").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(fs::exists(folder_ / "zaci0.dbf"));
   TDsDatabase db;
   db.SetDatabaseName(data_.string());
@@ -182,6 +194,83 @@ TEST_F(InstallationTest, AnotherDbaseToolReadsEveryTableOfTheSampleSchoolAsWeDo)
     const std::string theirs = RunCommand("/usr/bin/python3 " + scriptFile.string() + " " + t.TablePath().string());
     EXPECT_EQ(theirs, OurDump(t));
   }
+}
+
+TEST_F(InstallationTest, HoldsEveryReportTemplateInTheProgramsCodePage) {
+  const std::vector<std::string> names = InstallationTemplateNames();
+  ASSERT_EQ(names.size(), 43u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::ifstream source(fs::path(JIDELNA_SOURCE_DIR) / "tools/installation/templates" / name, std::ios::binary);
+    std::string utf8(std::istreambuf_iterator<char>(source), {});
+    const std::string installed = ReadFile(folder_ / name);
+    EXPECT_EQ(installed, InstallationTemplateText(name));
+    std::string back = Cp1250ToUtf8(installed);
+    std::erase(back, '\r');
+    EXPECT_EQ(back, utf8);  // every letter has its place in cp1250
+    const TemplateParseResult parsed = ParseReportTemplate(installed, name);
+    EXPECT_TRUE(parsed.report) << Cp1250ToUtf8(parsed.error);
+  }
+}
+
+// An installation made before the templates: running the tool again adds them and leaves the settings and
+// the data alone; a template the office edited stays, another program's file of that name is kept aside.
+TEST_F(InstallationTest, MadeAgainItAddsTheTemplatesAndKeepsSettingsDataAndEditedTemplates) {
+  SampleSchoolOptions options;
+  options.diners = 20;
+  FillSampleSchool(data_, options);
+  std::ofstream(folder_ / "jidelna.ini", std::ios::app) << "[TFskola]\r\nsuiEdit1_Text=Moje skola\r\n";
+  for (const std::string& name : InstallationTemplateNames()) fs::remove(folder_ / name);
+  std::ofstream(folder_ / "vyhotove.pts", std::ios::binary) << "[report]\r\ntitle=Nase hotove\r\n";
+  std::ofstream(folder_ / "TISL.PTS", std::ios::binary) << std::string("TPF0\0Sestava", 12);
+  std::map<std::string, std::string> before;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder_))
+    if (e.is_regular_file()) before[fs::relative(e.path(), folder_).string()] = ReadFile(e.path());
+
+  const InstallationResult again = MakeInstallation(folder_);
+  EXPECT_FALSE(again.settingsWritten);
+  EXPECT_FALSE(again.dataDirectoryMade);
+  EXPECT_EQ(again.templates.kept, std::vector<std::string>{"vyhotove.pts"});
+  EXPECT_EQ(again.templates.movedAside, std::vector<std::string>{"tisl.pts"});
+  EXPECT_EQ(again.templates.written.size(), 42u);
+  for (const auto& [file, bytes] : before) {
+    SCOPED_TRACE(file);
+    if (file == "TISL.PTS") continue;
+    EXPECT_EQ(ReadFile(folder_ / file), bytes);  // settings, tables and the edited template as they were
+  }
+  EXPECT_EQ(ReadFile(folder_ / "TISL.PTS.old"), std::string("TPF0\0Sestava", 12));
+  EXPECT_EQ(ReadFile(folder_ / "tisl.pts"), InstallationTemplateText("tisl.pts"));
+  EXPECT_FALSE(fs::exists(folder_ / "TISL.PTS"));
+}
+
+// print_report as the template's author runs it: a PDF and status 0, or a message and a status that is not.
+TEST_F(InstallationTest, PrintReportWritesThePdfOrSaysWhyNot) {
+  SampleSchoolOptions options;
+  options.diners = 20;
+  FillSampleSchool(data_, options);
+  const std::string tool = std::string(JIDELNA_BINARY_DIR) + "/tools/print_report ";
+  const std::string pdf = (folder_ / "hotove.pdf").string();
+  const std::string run = "QT_QPA_PLATFORM=offscreen " + tool + folder_.string() + " ";
+  EXPECT_EQ(std::system((run + "--template vyhotove.pts --mode 3 --month 10 --pdf " + pdf + " >/dev/null 2>&1").c_str()), 0);
+  EXPECT_NE(RunCommand("pdftotext " + pdf + " -").find("Vyúčtování stravného – platba hotově"), std::string::npos);
+  struct Case { const char* arguments; const char* message; };
+  const Case cases[] = {
+      {"--template chybi.pts --pdf x.pdf", "Šablona chybi.pts ve složce"},
+      {"--template vyhotove.pts --mode 3 --month 13 --pdf x.pdf", "měsíc je číslo od 1 do 12"},
+      {"--template pocp1.pts --mode 301 --pdf x.pdf", "režim 301 chce --from a --to"},
+      {"--template vyhotove.pts --pdf /nonexistent/x.pdf", "nelze zapsat"},
+      {"--template vyhotove.pts --table NENI.DBF --pdf x.pdf", "NENI.DBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string out = RunCommand(run + c.arguments + " 2>&1; echo status=$?");
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(out.find("status=0"), std::string::npos) << out;
+  }
+  std::ofstream(folder_ / "vyhotove.pts", std::ios::binary) << "[report]\r\n[column]\r\nfield=NENI\r\n";
+  const std::string out = RunCommand(run + "--template vyhotove.pts --pdf " + pdf + " 2>&1; echo status=$?");
+  EXPECT_NE(out.find("používá pole NENI, které zdroj dat nemá"), std::string::npos) << out;
+  EXPECT_NE(out.find("status=1"), std::string::npos) << out;
 }
 
 }  // namespace

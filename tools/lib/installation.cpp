@@ -1,14 +1,43 @@
 #include "tools/lib/installation.h"
 
-#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
-#include "app/tables.h"
-#include "dbf/database.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "dbf/file_io.h"
+#include "dbf/paths.h"
+#include "platform/codec.h"
+#include "platform/report/report_template.h"
 
 namespace jidelna {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& TemplateSource() {
+  static const fs::path source = fs::path(JIDELNA_INSTALLATION_DIR) / "templates";
+  return source;
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The entry of `folder` named `name` whatever its case (as the program finds files); empty when none.
+fs::path FindInFolder(const fs::path& folder, const std::string& name) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    if (SameTextAscii(entry.path().filename().string(), name)) return entry.path();
+  return {};
+}
+
+}  // namespace
 
 fs::path MakeDataDirectory(const fs::path& folder, int firstYear) {
   std::string name = DataDirectoryName(firstYear);
@@ -45,15 +74,71 @@ void MakeDinerTemplate(const fs::path& folder) {
 
 void WriteInstalledSettings(const fs::path& folder) {
   // The installed settings, passwords included, come from the installation's own file, not from code.
+  // They hold passwords: readable by the office's own account only.
   fs::copy_file(fs::path(JIDELNA_INSTALLATION_DIR) / "jidelna.ini", folder / "jidelna.ini",
                 fs::copy_options::overwrite_existing);
+  fs::permissions(folder / "jidelna.ini", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
 }
 
-void MakeInstallation(const fs::path& folder) {
+std::vector<std::string> InstallationTemplateNames() {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(TemplateSource()))
+    if (entry.is_regular_file() && entry.path().extension() == ".pts") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string InstallationTemplateText(const std::string& name) {
+  std::string text;
+  for (char c : Utf8ToCp1250(ReadWhole(TemplateSource() / name))) {
+    if (c == '\r') continue;
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text;
+}
+
+TemplatesInstalled InstallTemplates(const fs::path& folder) {
+  TemplatesInstalled result;
+  for (const std::string& name : InstallationTemplateNames()) {
+    fs::path target = FindInFolder(folder, name);
+    if (target.empty()) target = folder / name;
+    if (fs::exists(target)) {
+      if (!ParseReportTemplate(ReadWhole(target), name).foreign) {
+        result.kept.push_back(name);
+        continue;
+      }
+      fs::rename(target, fs::path(target).concat(".old"));
+      result.movedAside.push_back(name);
+      target = folder / name;
+    }
+    const std::string text = InstallationTemplateText(name);
+    if (!RewriteFile(target.string(), [&text](File& out) {
+          return out.Write(text.data(), static_cast<int64_t>(text.size())) == static_cast<int64_t>(text.size());
+        }))
+      throw std::runtime_error("cannot write " + target.string());
+    result.written.push_back(name);
+  }
+  return result;
+}
+
+InstallationResult MakeInstallation(const fs::path& folder) {
+  InstallationResult result;
   fs::create_directories(folder);
-  WriteInstalledSettings(folder);
-  MakeDinerTemplate(folder);
-  MakeDataDirectory(folder, 2008);
+  if (FindInFolder(folder, "jidelna.ini").empty()) {
+    WriteInstalledSettings(folder);
+    result.settingsWritten = true;
+  }
+  if (FindInFolder(folder, "zaci0.dbf").empty()) MakeDinerTemplate(folder);
+  if (FindInFolder(folder, "data20082009").empty()) {
+    MakeDataDirectory(folder, 2008);
+    result.dataDirectoryMade = true;
+  }
+  // The folders of the payment files, which the program expects and never creates.
+  for (const char* name : {"kb", "slo", "gpc", "pslo"})
+    if (FindInFolder(folder, name).empty()) fs::create_directory(folder / name);
+  result.templates = InstallTemplates(folder);
+  return result;
 }
 
 }  // namespace jidelna

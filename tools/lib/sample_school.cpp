@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/tables.h"
-#include "dbf/database.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings_keys.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/datetime.h"
-#include "dbf/dataset_dbf.h"
 #include "platform/codec.h"
 
 namespace jidelna {
@@ -32,16 +34,18 @@ class Random {
 
 struct ClassRow {
   std::string trida;
+  std::string vars;  // the class's code in variable symbols: digits only, as banks accept nothing else
   std::string skupina;
   int priceHellers;
 };
 
 const std::vector<ClassRow>& Classes() {
   static const std::vector<ClassRow> classes = {
-      {"1A", "1", 1800}, {"1B", "1", 1800}, {"2A", "1", 1800}, {"2B", "1", 1800}, {"3A", "1", 1800},
-      {"3B", "1", 1800}, {"4A", "1", 1800}, {"5A", "2", 2000}, {"5B", "2", 2000}, {"6A", "3", 2200},
-      {"6B", "3", 2200}, {"7A", "3", 2200}, {"8A", "4", 2400}, {"8B", "4", 2400}, {"9A", "4", 2400},
-      {"9B", "4", 2400}, {"UC", "5", 2790}};
+      {"1A", "101", "1", 1800}, {"1B", "102", "1", 1800}, {"2A", "201", "1", 1800}, {"2B", "202", "1", 1800},
+      {"3A", "301", "1", 1800}, {"3B", "302", "1", 1800}, {"4A", "401", "1", 1800}, {"5A", "501", "2", 2000},
+      {"5B", "502", "2", 2000}, {"6A", "601", "3", 2200}, {"6B", "602", "3", 2200}, {"7A", "701", "3", 2200},
+      {"8A", "801", "4", 2400}, {"8B", "802", "4", 2400}, {"9A", "901", "4", 2400}, {"9B", "902", "4", 2400},
+      {"UC", "990", "5", 2790}};
   return classes;
 }
 
@@ -92,7 +96,7 @@ void FillClasses(TDsDatabase& db) {
     t.FieldByName("SAZBA").SetAsMoney(Money::FromHellers(c.priceHellers));
     t.FieldByName("SKUPINA").SetAsString(c.skupina);
     for (int i = 1; i <= 7; ++i) t.FieldByName("CENA" + std::to_string(i)).SetAsMoney(Money::FromHellers(i * 100));
-    t.FieldByName("VARS").SetAsString(c.trida.size() == 2 ? "0" + c.trida : c.trida);
+    t.FieldByName("VARS").SetAsString(c.vars);
     t.FieldByName("DPH").SetAsInteger(9);
     for (int k = 2; k <= 5; ++k)
       t.FieldByName("SAZBA" + std::to_string(k)).SetAsMoney(Money::FromHellers(600 + 100 * k));
@@ -120,6 +124,18 @@ void FillCalendar(TDsDatabase& db, int firstYear) {
 }
 
 }  // namespace
+
+void WriteSampleSettings(const std::filesystem::path& folder, const SampleSchoolOptions& options) {
+  IniFile ini((folder / "jidelna.ini").string());
+  const std::pair<const char*, const char*> school[] = {
+      {"suiEdit1_Text", "Základní škola Jihlava"}, {"suiEdit2_Text", "Školní 12"},
+      {"suiEdit3_Text", "586 01"},                 {"suiEdit4_Text", "Jihlava"},
+      {"suiEdit5_Text", "1234567890/0100"},        {"suiEdit6_Text", "Komerční banka"},
+      {"suiEdit7_Text", "19-2000145399"}};
+  for (const auto& [key, value] : school) ini.WriteString(settings::kSkola, key, Cp(value));
+  ini.WriteString("TFdenik", "suiSpinEditPocetJidel_Value", std::to_string(options.mealKinds));
+  ini.UpdateFile();
+}
 
 void FillSampleSchool(const std::filesystem::path& dataDirectory, const SampleSchoolOptions& options) {
   TDsDatabase db;
@@ -160,7 +176,10 @@ void FillSampleSchool(const std::filesystem::path& dataDirectory, const SampleSc
     zaci.FieldByName("PZAL").SetAsMoney(Money::FromHellers(c.priceHellers * 20));
     const unsigned payment = rnd.Next(10);
     if (payment < 6) {
-      zaci.FieldByName("UCET").SetAsString(std::to_string(100000 + rnd.Next(900000)) + "-" + std::to_string(1000000000 + rnd.Next(900000000)));
+      std::string account = std::to_string(100000 + rnd.Next(900000)) + "-" + std::to_string(1000000000 + rnd.Next(900000000));
+      // the savings bank takes ten-digit accounts without a prefix
+      if (payment >= 3) account = account.substr(account.find('-') + 1);
+      zaci.FieldByName("UCET").SetAsString(account);
       zaci.FieldByName("KOD_BANKY").SetAsString(payment < 3 ? "0100" : "0800");
     } else {
       zaci.FieldByName("UCET").SetAsString(payment < 8 ? "*" : payment < 9 ? "H" : "F");

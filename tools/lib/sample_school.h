@@ -14,6 +14,10 @@ struct SampleSchoolOptions {
   bool cancellations = true;  // some "X" days and payments in the months before January
 };
 
+// Writes the sample school's settings into the folder's jidelna.ini: its name, address and accounts (the
+// savings-bank account turns savings-bank payments on) and the number of meal kinds.
+void WriteSampleSettings(const std::filesystem::path& folder, const SampleSchoolOptions& options);
+
 // Fills the tables of an existing data directory (made by MakeDataDirectory) with a sample school.
 // The tables must be empty.
 void FillSampleSchool(const std::filesystem::path& dataDirectory, const SampleSchoolOptions& options);

@@ -9,10 +9,10 @@
 
 #include "app/diners/card_print.h"
 #include "app/diners/tfkartatisk.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/scripted_messages.h"
 #include "platform/sql_memtable.h"
 #include "tests/app/diners/diner_card_fixture.h"
@@ -207,40 +207,6 @@ TEST_F(CardPrintTest, StravnikShowsTheDinerPrintsTheCardAndOpensTheHistory) {
 
   window.suiButton2->click();
   EXPECT_FALSE(window.isVisible());
-}
-
-TEST(TFkartaTiskMenuTest, TiskKartyOpensStravnikForThePickedDiner) {
-  test::CardFolder folder;
-  ScriptedMessages messages;
-  FixedClock clock{EncodeDateTime(2009, 3, 17, 7, 5, 9)};
-  {
-    test::CardTables tables;
-    tables.NewDiner({{"JMENO", "Novak"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}});
-  }
-  auto form = std::make_unique<TForm1>();
-  Form1 = form.get();
-  form->show();
-  WireCanteenWindows(*form);
-  form->SetDinerSearch([](SqlMemQuery& query, const std::string&) {
-    query.First();
-    return true;
-  });
-  int tag = 0;
-  std::string name;
-  messages.OnModal([&](QDialog& w) {
-    auto& window = static_cast<TFkartaTisk&>(w);
-    tag = window.Tag;
-    name = FromQString(window.Label1->text());
-    EXPECT_TRUE(form->DbfZa().Active());
-    window.suiButton2->click();
-  });
-  form->MenuItem("Tisk2")->trigger();
-  EXPECT_EQ(tag, 1);
-  EXPECT_EQ(name, "Novak");
-  EXPECT_FALSE(form->DbfZa().Active());
-  EXPECT_TRUE(messages.Texts().empty());
-  form.reset();
-  Form1 = nullptr;
 }
 
 }  // namespace

@@ -11,13 +11,13 @@
 #include "app/diners/card_reader.h"
 #include "app/diners/tfctecka.h"
 #include "app/diners/tfkarta.h"
-#include "app/exchange/web_connection.h"
+#include "app/web/web_connection.h"
 #include "app/masterdata/tftridy.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/db_edits.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_edits.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/scripted_messages.h"
 #include "platform/sql_memtable.h"
 #include "tests/app/diners/diner_card_fixture.h"
@@ -241,28 +241,6 @@ TEST_F(TFcteckaTest, TheDinerCardsCButtonPutsAFreeCardIntoTheCard) {
   card.suiButton5->click();
   EXPECT_EQ(FromQString(card.EditKARTA->text()), "44445555");
   EXPECT_EQ(messages.ModalWindows(), (std::vector<std::string>{"TFctecka", "TFctecka"}));
-}
-
-TEST(TFcteckaMenuTest, HledatCipOpensTheReaderForTheHistory) {
-  test::CardFolder folder;
-  ScriptedMessages messages;
-  FixedClock clock{EncodeDateTime(2009, 3, 17, 7, 5, 9)};
-  auto form = std::make_unique<TForm1>();
-  Form1 = form.get();
-  form->show();
-  WireCanteenWindows(*form);
-  std::string entry;
-  messages.OnModal([&](QDialog& w) {
-    auto& reader = static_cast<TFctecka&>(w);
-    entry = reader.kodKarty;
-    reader.suiEdit1->setText("RDR12345678");
-    reader.suiEdit1Exit();
-  });
-  form->MenuItem("Hledatip1")->trigger();
-  EXPECT_EQ(entry, "karta");
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>{U("Tuto kartu nemá nikdo.")});
-  form.reset();
-  Form1 = nullptr;
 }
 
 }  // namespace

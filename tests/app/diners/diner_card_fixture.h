@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/diners/diner_card.h"
-#include "app/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "tools/lib/installation.h"
 

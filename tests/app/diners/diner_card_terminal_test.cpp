@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/diners/diner_card_save.h"
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_marker.h"
 #include "tests/app/diners/diner_card_fixture.h"
-#include "tests/app/exchange/fixtures/terminal_fake.h"
+#include "tests/app/terminal/fixtures/terminal_fake.h"
 
 namespace jidelna {
 namespace {

@@ -225,9 +225,10 @@ TEST_F(DinerCardTest, AGivenUpCardIsRecordedAndTheTerminalsAreToldOnlyOfANewOne)
     EXPECT_EQ(saved.cardToSend, c.send);
     const auto cards = Cards();
     ASSERT_EQ(cards.size(), before + (c.history ? 1 : 0));
-    if (c.history)
+    if (c.history) {
       EXPECT_EQ(cards.back(), (Row{{"ID", std::to_string(id)}, {"JMENO", U("Dvořák")}, {"TRIDA", "1A"},
                                    {"KARTA", c.oldCard}, {"DATUM", "17.03.2009"}, {"CAS", "07:05"}}));
+    }
   }
 }
 

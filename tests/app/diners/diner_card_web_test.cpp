@@ -9,12 +9,12 @@
 #include "app/diners/diner_card_save.h"
 #include "app/diners/diner_card_texts.h"
 #include "app/diners/diner_card_web.h"
-#include "app/exchange/web_error_log.h"
-#include "app/ini_file.h"
+#include "app/web/web_error_log.h"
+#include "app/settings/ini_file.h"
 #include "platform/clock.h"
 #include "platform/qt/scripted_messages.h"
 #include "tests/app/diners/diner_card_fixture.h"
-#include "tests/app/exchange/web_test_server.h"
+#include "tests/app/web/web_test_server.h"
 
 namespace jidelna {
 namespace {
@@ -82,6 +82,26 @@ TEST_F(CardWebTest, ANewDinerIsInsertedWithItsValuesUnchangedAndTheInstalledPass
   EXPECT_EQ(ServerRow(2), U("Šťastná") + "|2B|B|12'4|");
   EXPECT_EQ(OtherSchoolRowCounts(), others);
   EXPECT_TRUE(messages.Texts().empty());
+}
+
+// Without [WebDB] NewDinerPassword a new diner without a password gets one of its own, as "n" draws it, and
+// the card keeps it; never an empty password on the server.
+TEST_F(CardWebTest, WithoutAnInstalledPasswordANewDinerGetsARandomOne) {
+  IniFile ini("jidelna.ini");
+  ini.DeleteKey("WebDB", "NewDinerPassword");
+  exchange.newDinerPassword = NewDinerWebPassword(ini);
+  ASSERT_EQ(exchange.newDinerPassword, "");
+
+  EXPECT_EQ(Save(0, kNewDiner), CardSaved::Saved);
+  const std::string local = tables.Rows(CanteenTable::Zaci, {"HESLO"}, 1)[0].at("HESLO");
+  ASSERT_EQ(local.size(), 4u);
+  EXPECT_GE(std::stoi(local), 1000);
+  EXPECT_EQ(ServerRow(1), "O'Brien \\' ; DROP TABLE zaci|1A|A|" + local + "|");
+
+  // A password typed in is sent as it is.
+  EXPECT_EQ(Save(0, {{"JMENO", "Kos"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}, {"HESLO", "vlastni"}}), CardSaved::Saved);
+  EXPECT_EQ(ServerRow(2), "Kos|1A|A|vlastni|");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM zaci WHERE ICO='" + keyText_ + "' AND (HESLO IS NULL OR HESLO='')"), "0");
 }
 
 TEST_F(CardWebTest, AnEditUpdatesNameClassAndGroupButNeitherThePasswordNorAMissingRow) {

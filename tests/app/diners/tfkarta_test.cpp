@@ -11,13 +11,13 @@
 #include <QTabWidget>
 
 #include "app/diners/tfkarta.h"
-#include "app/exchange/web_connection.h"
+#include "app/web/web_connection.h"
 #include "app/masterdata/tftridy.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/db_edits.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_edits.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/scripted_messages.h"
 #include "platform/sql_memtable.h"
 #include "tests/app/class_picker_answers.h"
@@ -238,57 +238,6 @@ TEST_F(TFkartaTest, SmazatDeletesOnlyAfterOk) {
   EXPECT_TRUE(tables.Rows(CanteenTable::Zaci, {"ID"}).empty());
   EXPECT_TRUE(tables.Rows(CanteenTable::Jidlo, {"ID"}).empty());
   EXPECT_EQ(tables.Rows(CanteenTable::Karty, {"KARTA"}), (std::vector<Row>{{{"KARTA", "GONE0001"}}}));
-}
-
-}  // namespace
-}  // namespace jidelna
-
-namespace jidelna {
-namespace {
-
-// The card from the main menu of a fresh installation: "Založení" opens it for a new diner, "Oprava" for
-// the picked one, each with the diner table open around it.
-TEST(TFkartaMenuTest, ZalozeniAndOpravaOpenTheCard) {
-  test::CardFolder folder;
-  ScriptedMessages messages;
-  FixedClock clock{EncodeDateTime(2009, 3, 17, 7, 5, 9)};
-  auto form = std::make_unique<TForm1>();
-  Form1 = form.get();
-  form->show();
-  WireCanteenWindows(*form);
-  ASSERT_TRUE(messages.Texts().empty());
-
-  std::vector<int> tags;
-  messages.OnModal([&](QDialog& w) {
-    auto& card = static_cast<TFkarta&>(w);
-    tags.push_back(card.Tag);
-    EXPECT_TRUE(form->DbfZa().Active());
-    card.EditTRIDA->setText("1A");
-    Q_EMIT card.EditTRIDA->textEdited("1A");
-    card.EditSKUPINA->setText("A");
-    Q_EMIT card.EditSKUPINA->textEdited("A");
-    card.EditJMENO->setText("Menu");
-    Q_EMIT card.EditJMENO->textEdited("Menu");
-    card.suiButton1->click();
-  });
-  form->MenuItem("Zaloen1")->trigger();
-
-  form->SetDinerSearch([](SqlMemQuery& query, const std::string&) {
-    query.First();
-    return true;
-  });
-  messages.OnModal([&](QDialog& w) {
-    auto& card = static_cast<TFkarta&>(w);
-    tags.push_back(card.Tag);
-    EXPECT_EQ(FromQString(card.EditJMENO->text()), "Menu");
-    card.suiButton2->click();
-  });
-  form->MenuItem("Oprava1")->trigger();
-  EXPECT_EQ(tags, (std::vector<int>{0, 1}));
-  EXPECT_FALSE(form->DbfZa().Active());
-  EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
-  form.reset();
-  Form1 = nullptr;
 }
 
 }  // namespace

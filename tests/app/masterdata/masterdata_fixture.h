@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/qt/scripted_messages.h"
 #include "platform/sql_memtable.h"

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/exchange/web_school_key.h"
-#include "app/exchange/web_sql_values.h"
+#include "app/web/web_school_key.h"
+#include "app/web/web_sql_values.h"
 #include "app/masterdata/meal_menu.h"
 #include "dbf/file_io.h"
 #include "tests/app/masterdata/masterdata_fixture.h"

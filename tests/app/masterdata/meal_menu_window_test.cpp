@@ -10,15 +10,15 @@
 #include <QTabWidget>
 #include <filesystem>
 
-#include "app/exchange/web_school_key.h"
-#include "app/ini_file.h"
+#include "app/web/web_school_key.h"
+#include "app/settings/ini_file.h"
 #include "app/masterdata/tfjidelnicek.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/qt/colour_box.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
 
 namespace jidelna {

@@ -6,7 +6,7 @@
 
 #include "app/masterdata/tfdenik.h"
 #include "app/masterdata/tftridy.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
 
 namespace jidelna {

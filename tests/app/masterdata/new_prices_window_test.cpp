@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "app/masterdata/tfnceny.h"
 #include "app/masterdata/tftridy.h"
 #include "platform/clock.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "tests/app/class_picker_answers.h"

@@ -1,6 +1,6 @@
 // Re-sorting a table in place: the rows come back in order with their exact values, and an interruption
 // at any write or at the rename leaves the file with every row it had.
-#include "app/table_sort.h"
+#include "app/settings/table_sort.h"
 
 #include "dbf/file_io.h"
 #include "tests/app/masterdata/masterdata_fixture.h"

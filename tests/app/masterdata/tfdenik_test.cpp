@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "platform/qt/colour_box.h"
-#include "platform/qt/db_edits.h"
+#include "platform/data_controls/db_edits.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
 
 namespace jidelna {

@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/number_edit.h"
 #include "tests/app/masterdata/masterdata_fixture.h"

@@ -7,8 +7,8 @@
 
 #include "app/masterdata/holidays.h"
 #include "platform/progress.h"
-#include "platform/qt/db_grid.h"
-#include "platform/qt/db_navigator.h"
+#include "platform/data_controls/db_grid.h"
+#include "platform/data_controls/db_navigator.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
 
 namespace jidelna {

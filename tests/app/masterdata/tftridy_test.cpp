@@ -4,11 +4,11 @@
 
 #include <QPushButton>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 #include "app/masterdata/class_list.h"
 #include "platform/codec_qt.h"
-#include "platform/qt/db_grid.h"
-#include "platform/qt/db_navigator.h"
+#include "platform/data_controls/db_grid.h"
+#include "platform/data_controls/db_navigator.h"
 #include "tests/app/class_picker_answers.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
 

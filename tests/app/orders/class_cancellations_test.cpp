@@ -3,10 +3,10 @@
 // day string, and the web server's checks before a save.
 #include "app/orders/class_cancellations.h"
 
-#include "app/exchange/terminal_marker.h"
-#include "app/exchange/web_connection.h"
-#include "app/exchange/web_query.h"
-#include "app/exchange/web_school_key.h"
+#include "app/terminal/terminal_marker.h"
+#include "app/web/web_connection.h"
+#include "app/web/web_query.h"
+#include "app/web/web_school_key.h"
 #include "app/orders/diner_orders.h"
 #include "platform/progress.h"
 #include "tests/app/orders/class_fixture.h"
@@ -16,21 +16,22 @@ namespace {
 
 MarkerReading Marker(TDateTime monday) { return {MarkerStatus::Valid, {monday, "07:00:00", monday}}; }
 
-TEST(ClassRefusalsTest, ARangeIsRefusedWhenOneOfItsEndsLiesInTheFifteenDaysFromTheMarkersMonday) {
+TEST(ClassRefusalsTest, ARangeIsRefusedWhenAnyOfItsDaysLiesInTheFifteenDaysFromTheMarkersMonday) {
   const TDateTime m = EncodeDate(2026, 11, 2);
   struct Case {
     int from, to;  // days from M
     bool refused;
   } cases[] = {
-      {14, 20, true},  {15, 20, false}, {-1, 30, false}, {-5, 0, true},
-      {-5, -1, false}, {3, 3, true},    {0, 14, true},   {-10, 7, true},
+      {14, 20, true},  {15, 20, false}, {-1, 30, true}, {-1, 15, true}, {-5, 0, true},
+      {-5, -1, false}, {3, 3, true},    {0, 14, true},  {-10, 7, true}, {1, 13, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
     const std::string refusal = RangeTerminalRefusal(Marker(m), IncDay(m, c.from), IncDay(m, c.to));
     EXPECT_EQ(refusal.empty(), !c.refused);
-    if (c.refused)
+    if (c.refused) {
       EXPECT_EQ(refusal, U("Nelze! Datumy jsou v rozsahu terminálu.   Proveďte příjem z terminálu. 02.11.2026"));
+    }
   }
   EXPECT_EQ(RangeTerminalRefusal(MarkerReading{}, m, m), "");
   // A damaged marker tells nobody which days the terminals hold.
@@ -47,8 +48,9 @@ TEST(ClassRefusalsTest, TheClassGridRefusesTheMonthsThatHoldTheMarkersMondayOrTh
     SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.year));
     const std::string refusal = MonthTerminalRefusal(Marker(m), c.month, c.year);
     EXPECT_EQ(refusal.empty(), !c.refused);
-    if (c.refused)
+    if (c.refused) {
       EXPECT_EQ(refusal, U("Nelze! Období je v rozsahu terminálu.   Proveďte příjem z terminálu. 29.11.2027"));
+    }
   }
   // A Monday whose M+13 stays in its month leaves the next month free.
   EXPECT_EQ(MonthTerminalRefusal(Marker(EncodeDate(2026, 11, 2)), 12, 2026), "");

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange/terminal_marker.h"
-#include "app/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "app/terminal/terminal_marker.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

@@ -1,10 +1,10 @@
 // The class grid's save asks the school's row on the private MariaDB server: its download and upload times
 // and the hours in which the grid may be written.
-#include "app/exchange/web_query.h"
+#include "app/web/web_query.h"
 #include "app/orders/class_cancellations.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"
-#include "tests/app/exchange/web_test_server.h"
+#include "tests/app/web/web_test_server.h"
 
 namespace jidelna {
 namespace {

@@ -8,19 +8,19 @@
 #include <QPushButton>
 #include <memory>
 
-#include "app/exchange/web_connection.h"
-#include "app/ini_file.h"
+#include "app/web/web_connection.h"
+#include "app/settings/ini_file.h"
 #include "app/masterdata/tftridy.h"
 #include "app/orders/class_cancellations.h"
 #include "app/orders/class_day_grid.h"
 #include "app/orders/tfodhltridy.h"
 #include "app/orders/tfodhltrsez.h"
 #include "app/orders/tfprehledtr.h"
-#include "app/tform1.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
 #include "platform/qt/colour_box.h"
-#include "platform/qt/db_grid.h"
+#include "platform/data_controls/db_grid.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "tests/app/class_picker_answers.h"
@@ -111,14 +111,25 @@ TEST_F(TFodhltridyTest, ARangeReachingIntoTheTerminalsDaysIsRefusedAndTheWindowS
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(States(2, 10), std::string(31, '.'));
 
-  // The same range enclosing the fifteen days passes.
+  // A range enclosing the fifteen days is refused the same way: nothing is written before or after them.
   messages.Clear();
+  SetDate(window->DateEdit2, Day(11, 20));
+  window->suiButton1->click();
+  ASSERT_EQ(messages.Texts(),
+            std::vector<std::string>{U("Nelze! Datumy jsou v rozsahu terminálu.   Proveďte příjem z terminálu. 26.10.2026")});
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(States(2, 10), std::string(31, '.'));
+  EXPECT_EQ(States(2, 11), std::string(31, '.'));
+  EXPECT_EQ(States(2, 11, 2), States(2, 11));
+
+  // A range after them passes.
+  messages.Clear();
+  SetDate(window->DateEdit1, Day(11, 10));
   SetDate(window->DateEdit2, Day(11, 20));
   window->suiButton1->click();
   EXPECT_TRUE(messages.Shown().empty());
   EXPECT_FALSE(window->isVisible());
-  EXPECT_EQ(States(2, 11), ".XXXXX..XXXXX..X.XXX" + std::string(11, '.'));
-  EXPECT_EQ(States(2, 11, 2), States(2, 11));
+  EXPECT_EQ(States(2, 11), std::string(9, '.') + "XXXX..X.XXX" + std::string(11, '.'));
 }
 
 TEST_F(TFodhltridyTest, LeavingTheFirstDateChecksItsYearAndCopiesItIntoTheSecond) {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange/terminal_exchange.h"
-#include "app/exchange/terminal_marker.h"
+#include "app/terminal/terminal_exchange.h"
+#include "app/terminal/terminal_marker.h"
 #include "app/orders/diner_orders.h"
-#include "app/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "platform/progress.h"
-#include "tests/app/exchange/fixtures/terminal_fake.h"
-#include "tests/app/exchange/fixtures/terminal_school.h"
+#include "tests/app/terminal/fixtures/terminal_fake.h"
+#include "tests/app/terminal/fixtures/terminal_school.h"
 
 namespace jidelna::test {
 
@@ -36,8 +36,8 @@ class DinerOrdersTest : public testing::Test {
   DinerOrdersContext Context(bool terminals = false, bool rezimTerminalu = false) {
     return {&school.database, 2026, terminals ? env.terminalSetting : "", rezimTerminalu};
   }
-  DayColumns Month(int month) { return BuildDayColumns(GridStart(false, Today(), month, 2026), Holidays(), 2026); }
-  DayColumns FromMonday() { return BuildDayColumns(GridStart(true, Today(), 0, 2026), Holidays(), 2026); }
+  DayColumns Month(int month) { return DniP(GridStart(false, Today(), month, 2026), Holidays(), 2026); }
+  DayColumns FromMonday() { return DniP(GridStart(true, Today(), 0, 2026), Holidays(), 2026); }
   HolidayDays Holidays() { return ReadHolidayDays(school.database); }
   // The column of a day.
   static int Col(const OrderGrid& grid, TDateTime day) {

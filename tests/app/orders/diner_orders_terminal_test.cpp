@@ -16,7 +16,7 @@ using test::Oct;
 
 class MarkerWindowTest : public test::DinerOrdersTest {
  protected:
-  LoadedDiner Load(int id) { return LoadTerminalLayout(Context(true, true), FromMonday(), id); }
+  LoadedDiner Load(int id) { return ctiTerm(Context(true, true), FromMonday(), id); }
   static std::string Record(const std::string& kody1) {
     return "Q0001CARD00012" + kody1 + std::string(28, '*') + "NovakJan      ";
   }
@@ -43,7 +43,7 @@ TEST_F(MarkerWindowTest, TheDinerIsReadFromTheTerminalsAndTheWrittenRecordSentBa
 
   ASSERT_TRUE(grid.Toggle(2, 5, false));  // Friday 30 October cancelled in the office
   ASSERT_TRUE(grid.Toggle(2, Col(grid, Nov(20)), false));  // beyond the terminals' days
-  ASSERT_TRUE(WriteGrid(Context(true, true), grid, 1, "CARD0001", Cp("Novák Jan ")));
+  ASSERT_TRUE(zapisTerm(Context(true, true), grid, 1, "CARD0001", Cp("Novák Jan ")));
   const std::string sent = Record("10*A0**11111**");
   ASSERT_EQ(fake.Requests().size(), 2u);
   EXPECT_EQ(fake.Requests()[1], std::vector<std::string>{sent});
@@ -75,7 +75,7 @@ TEST_F(MarkerWindowTest, ADinerWithACardIsNotOpenedAfterTheDayOfTheSend) {
   LoadedDiner loaded = Load(2);
   ASSERT_TRUE(loaded.writable);
   ASSERT_TRUE(loaded.grid.Toggle(2, 5, false));
-  EXPECT_TRUE(WriteGrid(Context(true, true), loaded.grid, 2, "", "Bez Karty "));
+  EXPECT_TRUE(zapisTerm(Context(true, true), loaded.grid, 2, "", "Bez Karty "));
   EXPECT_EQ(school.GetDay(2, Oct(30)).den, "X");
   EXPECT_TRUE(fake.Requests().empty());
   EXPECT_TRUE(Texts().empty());
@@ -88,7 +88,7 @@ TEST_F(MarkerWindowTest, AFailedSendKeepsWhatWasStoredAndStaysInTheGrid) {
   ASSERT_TRUE(loaded.writable);
   ASSERT_TRUE(loaded.grid.Toggle(2, 2, false));
   fake.Control({"no-answer"});
-  EXPECT_FALSE(WriteGrid(Context(true, true), loaded.grid, 1, "CARD0001", Cp("Novák Jan ")));
+  EXPECT_FALSE(zapisTerm(Context(true, true), loaded.grid, 1, "CARD0001", Cp("Novák Jan ")));
   EXPECT_EQ(Texts(), std::vector<std::string>{Cp("Přenos 1 (odeslání) se nezdařil. Opakujte! Není kontrola z terminálu.")});
   EXPECT_EQ(school.GetDay(1, Oct(27)).den, "X");
   EXPECT_EQ(school.Changes().size(), 2u);  // 27 October and the holiday

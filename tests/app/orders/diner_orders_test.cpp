@@ -23,7 +23,7 @@ TEST_F(MultiKindTest, OneRowPerKindWithWeekendsHolidaysAndUnregisteredMonthsLock
   school.SetDay(1, Nov(17), "X", "0");  // holiday: shown blank
   SetZrusen(2, 11, 2);
 
-  LoadedDiner loaded = LoadMultiKindLayout(Context(), Month(11), 1, kTwoKinds);
+  LoadedDiner loaded = cti2(Context(), Month(11), 1, kTwoKinds);
   ASSERT_TRUE(loaded.writable);
   EXPECT_EQ(loaded.karta, "CARD0001");
   const OrderGrid& grid = loaded.grid;
@@ -38,7 +38,7 @@ TEST_F(MultiKindTest, OneRowPerKindWithWeekendsHolidaysAndUnregisteredMonthsLock
   EXPECT_EQ(grid.Cell(2, 4), " ");
 
   // Kind 2 of diner 2 is not registered in November: every day shows "-z-", weekends included.
-  loaded = LoadMultiKindLayout(Context(), Month(11), 2, kTwoKinds);
+  loaded = cti2(Context(), Month(11), 2, kTwoKinds);
   for (int c = 1; c <= 30; ++c) EXPECT_EQ(loaded.grid.Cell(3, c), "-z-") << c;
   EXPECT_EQ(loaded.grid.Cell(2, 2), " ");
   EXPECT_TRUE(Texts().empty());
@@ -49,15 +49,15 @@ TEST_F(MultiKindTest, WritingStoresTheDayStatesAndLeavesCodesAndUnregisteredDays
   school.SetDay(1, Nov(7), "X", "0");  // a Saturday's state is written blank
   school.SetDay(2, Nov(4), "S", "0", 2);
   SetZrusen(2, 11, 2);
-  LoadedDiner loaded = LoadMultiKindLayout(Context(), Month(11), 2, kTwoKinds);
+  LoadedDiner loaded = cti2(Context(), Month(11), 2, kTwoKinds);
   ASSERT_TRUE(loaded.grid.Toggle(2, 3, false));
-  EXPECT_TRUE(WriteGrid(Context(), loaded.grid, 2, "", ""));
+  EXPECT_TRUE(zapis2(Context(), loaded.grid, 2));
 
-  loaded = LoadMultiKindLayout(Context(), Month(11), 1, kTwoKinds);
+  loaded = cti2(Context(), Month(11), 1, kTwoKinds);
   OrderGrid& grid = loaded.grid;
   ASSERT_TRUE(grid.Toggle(2, 2, false));  // T -> X
   ASSERT_TRUE(grid.Toggle(3, 5, false));  // kind 2 on 5 November
-  ASSERT_TRUE(WriteGrid(Context(), grid, 1, "", ""));
+  ASSERT_TRUE(zapis2(Context(), grid, 1));
 
   EXPECT_EQ(school.GetDay(1, Nov(2)).den, "X");
   EXPECT_EQ(school.GetDay(1, Nov(2)).jidlo, "0");
@@ -70,10 +70,10 @@ TEST_F(MultiKindTest, WritingStoresTheDayStatesAndLeavesCodesAndUnregisteredDays
 }
 
 TEST_F(MultiKindTest, FebruaryOfACommonYearHas28DaysAndTheWriteStopsThere) {
-  LoadedDiner loaded = LoadMultiKindLayout(Context(), Month(2), 1, kTwoKinds);
+  LoadedDiner loaded = cti2(Context(), Month(2), 1, kTwoKinds);
   ASSERT_EQ(loaded.grid.Columns().Count(), 28);
   ASSERT_TRUE(loaded.grid.Toggle(2, 1, false));  // Monday 1 February 2027
-  EXPECT_TRUE(WriteGrid(Context(), loaded.grid, 1, "", ""));
+  EXPECT_TRUE(zapis2(Context(), loaded.grid, 1));
   EXPECT_EQ(school.GetDay(1, EncodeDate(2027, 2, 1)).den, "X");
   EXPECT_EQ(school.GetDay(1, EncodeDate(2027, 3, 1)).den, "");
 }
@@ -81,24 +81,24 @@ TEST_F(MultiKindTest, FebruaryOfACommonYearHas28DaysAndTheWriteStopsThere) {
 TEST_F(MultiKindTest, AMissingRowStopsTheLoadOrTheWriteWithItsMessage) {
   // Diner 3 has no kind-2 rows.
   school.AddDiner(3, "Bez Svaciny", "", "1");
-  LoadedDiner loaded = LoadMultiKindLayout(Context(), Month(11), 3, kTwoKinds);
+  LoadedDiner loaded = cti2(Context(), Month(11), 3, kTwoKinds);
   EXPECT_FALSE(loaded.writable);
   EXPECT_EQ(Texts(), std::vector<std::string>{Cp("nenašel 1m j2")});
   EXPECT_EQ(env.messages.Shown().back().caption, "Jidelna");
   EXPECT_EQ(env.messages.Shown().back().icon, MessageIcon::Stop);
 
   env.messages.Clear();
-  loaded = LoadMultiKindLayout(Context(), Month(11), 1, kTwoKinds);
+  loaded = cti2(Context(), Month(11), 1, kTwoKinds);
   ASSERT_TRUE(loaded.grid.Toggle(2, 2, false));
   ASSERT_TRUE(loaded.grid.Toggle(3, 2, false));
   DeleteRow(CanteenTable::Jidlo, keys::kMonthOrder, {Variant(int64_t{1}), Variant(int64_t{11}), Variant(std::string("2"))});
-  EXPECT_FALSE(WriteGrid(Context(), loaded.grid, 1, "", ""));
+  EXPECT_FALSE(zapis2(Context(), loaded.grid, 1));
   EXPECT_EQ(Texts(), std::vector<std::string>{Cp("nenašel měsíc, karta,jidlo")});
   EXPECT_EQ(school.GetDay(1, Nov(2)).den, "X");  // kind 1, written before the stop, stays
 
   env.messages.Clear();
   DeleteRow(CanteenTable::Zaci, keys::kDiner, {Variant(int64_t{1})});
-  EXPECT_FALSE(WriteGrid(Context(), loaded.grid, 1, "", ""));
+  EXPECT_FALSE(zapis2(Context(), loaded.grid, 1));
   EXPECT_EQ(Texts(), std::vector<std::string>{Cp("nenašel")});
 }
 
@@ -123,7 +123,7 @@ TEST_F(TerminalLayoutTest, LoadingShowsStateAndCodeAndStoresTheNormalisedCodesAt
       {17, "X", "1", " ", " ", "1"},  // holiday
   };
   for (const Case& c : cases) school.SetDay(1, Nov(c.day), c.den, c.jidlo);
-  LoadedDiner loaded = LoadTerminalLayout(Context(true), Month(11), 1);
+  LoadedDiner loaded = ctiTerm(Context(true), Month(11), 1);
   ASSERT_TRUE(loaded.writable);
   EXPECT_EQ(loaded.grid.RowCount(), 4);
   EXPECT_EQ(loaded.grid.Cell(2, 0), Cp("     oběd"));
@@ -141,7 +141,7 @@ TEST_F(TerminalLayoutTest, WritingNormalisesCodesAndLogsEachChangedCode) {
   school.SetDay(1, Nov(2), "X", "0");
   school.SetDay(1, Nov(3), "", "1");
   school.SetDay(1, Nov(4), "", "2");
-  LoadedDiner loaded = LoadTerminalLayout(Context(true), Month(11), 1);
+  LoadedDiner loaded = ctiTerm(Context(true), Month(11), 1);
   OrderGrid& grid = loaded.grid;
   ASSERT_TRUE(grid.Toggle(2, 2, false));  // restored: "0" becomes "1"
   ASSERT_TRUE(grid.Toggle(2, 3, false));  // cancelled: "1" becomes "0"
@@ -151,7 +151,7 @@ TEST_F(TerminalLayoutTest, WritingNormalisesCodesAndLogsEachChangedCode) {
 
   const TDateTime written = EncodeDateTime(2026, 10, 29, 9, 20, 5);
   env.clock.Set(written);
-  ASSERT_TRUE(WriteGrid(Context(true), grid, 1, "CARD0001", Cp("Novák Jan ")));
+  ASSERT_TRUE(zapisTerm(Context(true), grid, 1, "CARD0001", Cp("Novák Jan ")));
   struct Day {
     int day;
     const char* den;
@@ -182,7 +182,7 @@ TEST_F(TerminalLayoutTest, AnUnregisteredMonthKeepsItsDaysThroughAWrite) {
   // Monday 26 October to the end of November, and November is not registered.
   school.SetDay(2, Nov(3), "X", "0");
   SetZrusen(2, 11, 1);
-  LoadedDiner loaded = LoadTerminalLayout(Context(true, true), FromMonday(), 2);
+  LoadedDiner loaded = ctiTerm(Context(true, true), FromMonday(), 2);
   ASSERT_TRUE(loaded.writable);
   ASSERT_EQ(loaded.grid.Columns().Count(), 36);
   const int nov3 = Col(loaded.grid, Nov(3));
@@ -190,12 +190,12 @@ TEST_F(TerminalLayoutTest, AnUnregisteredMonthKeepsItsDaysThroughAWrite) {
   EXPECT_EQ(loaded.grid.Cell(2, Col(loaded.grid, Nov(7))), " ");
   EXPECT_FALSE(loaded.grid.Toggle(2, nov3, false));
   ASSERT_TRUE(loaded.grid.Toggle(2, Col(loaded.grid, Oct(29)), false));
-  ASSERT_TRUE(WriteGrid(Context(true, true), loaded.grid, 2, "", "Bez Karty "));
+  ASSERT_TRUE(zapisTerm(Context(true, true), loaded.grid, 2, "", "Bez Karty "));
 
   EXPECT_EQ(school.GetDay(2, Oct(29)).den, "X");
   EXPECT_EQ(school.GetDay(2, Nov(3)).den, "X");
   for (const test::ChangeRow& change : school.Changes()) EXPECT_NE(DecodeDate(change.datum).month, 11);
-  loaded = LoadTerminalLayout(Context(true, true), FromMonday(), 2);
+  loaded = ctiTerm(Context(true, true), FromMonday(), 2);
   EXPECT_EQ(loaded.grid.Cell(2, nov3), "-z-");
   EXPECT_TRUE(Texts().empty());
 }
@@ -210,17 +210,17 @@ TEST_F(TerminalLayoutTest, MissingMonthRowsStopTheLoadAndTheWrite) {
     SCOPED_TRACE(c.message);
     env.messages.Clear();
     school.AddDiner(++id, "Chybi Mesic", "", "1", {c.missingMonth});
-    const LoadedDiner loaded = LoadTerminalLayout(Context(true, true), FromMonday(), id);
+    const LoadedDiner loaded = ctiTerm(Context(true, true), FromMonday(), id);
     EXPECT_FALSE(loaded.writable);
     EXPECT_EQ(Texts(), std::vector<std::string>{Cp(c.message)});
   }
 
   env.messages.Clear();
-  LoadedDiner loaded = LoadTerminalLayout(Context(true, true), FromMonday(), 2);
+  LoadedDiner loaded = ctiTerm(Context(true, true), FromMonday(), 2);
   ASSERT_TRUE(loaded.grid.Toggle(2, Col(loaded.grid, Oct(29)), false));
   ASSERT_TRUE(loaded.grid.Toggle(2, Col(loaded.grid, Nov(3)), false));
   DeleteRow(CanteenTable::Jidlo, keys::kMonthOrder, {Variant(int64_t{2}), Variant(int64_t{11}), Variant(std::string("1"))});
-  EXPECT_FALSE(WriteGrid(Context(true, true), loaded.grid, 2, "", ""));
+  EXPECT_FALSE(zapisTerm(Context(true, true), loaded.grid, 2, "", ""));
   EXPECT_EQ(Texts(), std::vector<std::string>{Cp("nenašel měsíc, karta")});
   EXPECT_EQ(school.GetDay(2, Oct(29)).den, "X");  // written before the stop
 }
@@ -229,10 +229,10 @@ TEST_F(TerminalLayoutTest, AWriteAfterMidnightStoresTheDaysThatWereLoaded) {
   // Loaded on Sunday 1 November shortly before midnight, written on Monday: the columns stay those of the
   // load, so the toggled Thursday 29 October is not written into Thursday 5 November.
   env.clock.Set(EncodeDateTime(2026, 11, 1, 23, 59, 0));
-  LoadedDiner loaded = LoadTerminalLayout(Context(true, true), FromMonday(), 2);
+  LoadedDiner loaded = ctiTerm(Context(true, true), FromMonday(), 2);
   ASSERT_TRUE(loaded.grid.Toggle(2, Col(loaded.grid, Oct(29)), false));
   env.clock.Set(EncodeDateTime(2026, 11, 2, 0, 1, 0));
-  ASSERT_TRUE(WriteGrid(Context(true, true), loaded.grid, 2, "", ""));
+  ASSERT_TRUE(zapisTerm(Context(true, true), loaded.grid, 2, "", ""));
   EXPECT_EQ(school.GetDay(2, Oct(29)).den, "X");
   EXPECT_EQ(school.GetDay(2, Nov(5)).den, "");
 }
@@ -242,12 +242,12 @@ TEST_F(TerminalLayoutTest, DaysOfTheNextSchoolYearAreNeitherReadNorWritten) {
   env.clock.Set(EncodeDateTime(2027, 8, 26, 8, 0, 0));
   school.SetDay(2, EncodeDate(2026, 9, 1), "X", "0");
   school.SetDay(2, EncodeDate(2026, 9, 2), "", "3");
-  LoadedDiner loaded = LoadTerminalLayout(Context(true, true), FromMonday(), 2);
+  LoadedDiner loaded = ctiTerm(Context(true, true), FromMonday(), 2);
   ASSERT_TRUE(loaded.writable);
   const int sep1 = Col(loaded.grid, EncodeDate(2027, 9, 1));
   EXPECT_EQ(loaded.grid.Cell(2, sep1), "-z-");
   EXPECT_FALSE(loaded.grid.Toggle(2, sep1, false));
-  ASSERT_TRUE(WriteGrid(Context(true, true), loaded.grid, 2, "", ""));
+  ASSERT_TRUE(zapisTerm(Context(true, true), loaded.grid, 2, "", ""));
   EXPECT_EQ(school.GetDay(2, EncodeDate(2026, 9, 1)).den, "X");
   EXPECT_EQ(school.GetDay(2, EncodeDate(2026, 9, 2)).jidlo, "3");
   EXPECT_EQ(school.GetDay(2, EncodeDate(2027, 8, 31)).jidlo, "1");

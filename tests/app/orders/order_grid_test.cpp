@@ -12,16 +12,21 @@ TEST(OrderGridColumns, InTerminalModeTheyRunFromMondayToTheEndOfTheFourteenthDay
   const HolidayDays holidays{{28, 10}, {7, 11}};
   const TDateTime start = GridStart(true, EncodeDateTime(2026, 10, 29, 10, 30, 0), 3, 2026);
   EXPECT_EQ(start, EncodeDate(2026, 10, 26));
-  const DayColumns columns = BuildDayColumns(start, holidays, 2026);
+  const DayColumns columns = DniP(start, holidays, 2026);
   ASSERT_EQ(columns.Count(), 36);
   EXPECT_EQ(columns.Column(36).day, EncodeDate(2026, 11, 30));
   EXPECT_EQ(columns.mesicOd, 10);
   EXPECT_EQ(columns.mesicDo, 11);
   EXPECT_EQ(MonthLabel(columns), "10 , 11");
 
+  EXPECT_EQ(columns.seznamSvatku, "a3ba13b");
+  EXPECT_EQ(columns.seznamVikendu, "s6ns7ns13ns14ns20ns21ns27ns28ns34ns35n");
+
   OrderGrid grid(GridLayout::Terminal, columns);
   EXPECT_EQ(grid.RowCount(), 4);
   EXPECT_EQ(grid.ColumnCount(), 37);
+  const std::vector<std::string> labels{" den", " m\xECs\xED" "c", "     ob\xEC" "d", " termin\xE1l"};
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(grid.Cell(row, 0), labels[row]) << row;
   EXPECT_EQ(grid.Cell(0, 1), "26");
   EXPECT_EQ(grid.Cell(1, 1), ".10");
   EXPECT_EQ(grid.Cell(0, 6), "So");
@@ -44,8 +49,8 @@ TEST(OrderGridColumns, FromTheFirstOfAMonthTheyHoldExactlyItsDays) {
     int days;
   } cases[] = {{2, 2026, 28}, {2, 2027, 29}, {9, 2026, 30}, {10, 2026, 31}, {8, 2026, 31}};
   for (const Case& c : cases) {
-    const DayColumns columns = BuildDayColumns(GridStart(false, EncodeDate(2026, 10, 29), c.month, c.firstYear), {},
-                                               c.firstYear);
+    const DayColumns columns =
+        DniP(GridStart(false, EncodeDate(2026, 10, 29), c.month, c.firstYear), {}, c.firstYear);
     EXPECT_EQ(columns.Count(), c.days) << c.month << "/" << c.firstYear;
     EXPECT_EQ(MonthLabel(columns), std::to_string(c.month));
     EXPECT_EQ(DecodeDate(columns.start).year, c.month >= 9 ? c.firstYear : c.firstYear + 1);
@@ -54,7 +59,7 @@ TEST(OrderGridColumns, FromTheFirstOfAMonthTheyHoldExactlyItsDays) {
 
 TEST(OrderGridColumns, DaysOfTheNextSchoolYearAreMarked) {
   // Thursday 26 August 2027: the columns run into September of the next school year.
-  const DayColumns columns = BuildDayColumns(GridStart(true, EncodeDate(2027, 8, 26), 8, 2026), {}, 2026);
+  const DayColumns columns = DniP(GridStart(true, EncodeDate(2027, 8, 26), 8, 2026), {}, 2026);
   EXPECT_EQ(columns.Column(1).day, EncodeDate(2027, 8, 23));
   EXPECT_TRUE(columns.Column(9).inSchoolYear);    // 31 August
   EXPECT_FALSE(columns.Column(10).inSchoolYear);  // 1 September
@@ -63,7 +68,7 @@ TEST(OrderGridColumns, DaysOfTheNextSchoolYearAreMarked) {
 class OrderGridToggle : public testing::Test {
  protected:
   // Monday 2 November 2026 with a holiday on Tuesday 17 November.
-  DayColumns November() { return BuildDayColumns(EncodeDate(2026, 11, 1), {{17, 11}}, 2026); }
+  DayColumns November() { return DniP(EncodeDate(2026, 11, 1), {{17, 11}}, 2026); }
 };
 
 TEST_F(OrderGridToggle, ACancelledStateBecomesXAndXBecomesBlank) {
@@ -110,7 +115,7 @@ TEST_F(OrderGridToggle, LockedCellsAndRowsStayAsTheyAre) {
 }
 
 TEST_F(OrderGridToggle, OrderCodesAreChosenOnlyForTheTerminalCodeRowUpToColumn31) {
-  OrderGrid terminal(GridLayout::Terminal, BuildDayColumns(EncodeDate(2026, 10, 26), {}, 2026));
+  OrderGrid terminal(GridLayout::Terminal, DniP(EncodeDate(2026, 10, 26), {}, 2026));
   EXPECT_TRUE(terminal.SetOrderCode(OrderGrid::kCodeRow, 31, "B"));
   EXPECT_EQ(terminal.Cell(OrderGrid::kCodeRow, 31), "B");
   EXPECT_FALSE(terminal.TakesOrderCode(OrderGrid::kCodeRow, 32));

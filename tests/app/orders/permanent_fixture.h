@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange/terminal_marker.h"
-#include "app/tables.h"
-#include "dbf/dataset_dbf.h"
+#include "app/terminal/terminal_marker.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"
 #include "platform/qt/scripted_messages.h"

@@ -7,7 +7,7 @@
 
 #include "app/orders/permanent_cancellations.h"
 #include "platform/progress.h"
-#include "platform/report.h"
+#include "platform/report/report.h"
 #include "tests/app/orders/permanent_fixture.h"
 
 namespace jidelna {

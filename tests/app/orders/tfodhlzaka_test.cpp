@@ -11,8 +11,8 @@
 
 #include "app/orders/day_grid.h"
 #include "app/orders/tfodhlzaka.h"
-#include "app/search_form.h"
-#include "app/tform1.h"
+#include "app/search/search_form.h"
+#include "app/main_window/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/qt/colour_box.h"
 #include "platform/qt/month_spinner.h"

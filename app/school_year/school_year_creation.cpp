@@ -1,0 +1,315 @@
+#include "app/school_year/school_year_creation.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "app/school_year/school_year.h"
+#include "app/main_window/startup.h"
+#include "app/settings/table_setup.h"
+#include "app/settings/tables.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "dbf/file_io.h"
+#include "dbf/paths.h"
+#include "platform/codec.h"
+#include "platform/progress.h"
+
+namespace jidelna {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Raised inside the creation with the Czech reason (cp1250) why it cannot go on.
+class CreationStopped : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+std::string U(const char* utf8) { return Utf8ToCp1250(utf8); }
+
+// A directory named the Windows way ("data20132014\\") as a path on this system, without the last separator.
+fs::path FolderPath(std::string directory) {
+  while (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) directory.pop_back();
+  return FromWindowsPath(directory);
+}
+
+// The directory as the user knows it: the program's folder and the directory's name.
+std::string ShownDirectory(const std::string& directory) {
+  std::error_code error;
+  fs::path path = fs::absolute(FolderPath(directory), error);
+  return Utf8ToCp1250((path / "").string());
+}
+
+void CopyFileKeepingDate(const fs::path& from, const fs::path& to, const std::string& name) {
+  switch (CopyFileReplacing(from.string(), to.string(), true, FileLock::Shared)) {
+    case CopyStatus::Ok: return;
+    case CopyStatus::SourceBusy: throw CreationStopped(U("Soubor ") + name + U(" vzorového roku má otevřen jiný program."));
+    case CopyStatus::SourceUnavailable: throw CreationStopped(U("Soubor ") + name + U(" vzorového roku nelze otevřít."));
+    case CopyStatus::ReadFailed: throw CreationStopped(U("Soubor ") + name + U(" vzorového roku nelze přečíst."));
+    case CopyStatus::WriteFailed:
+      throw CreationStopped(U("Soubor ") + name + U(" nelze do nového roku zapsat (není plný disk?)."));
+  }
+}
+
+// The model year's files, in name order; subfolders are not copied.
+std::vector<fs::path> ModelFiles(const fs::path& model) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (fs::directory_iterator it(model, error), end; !error && it != end; it.increment(error)) {
+    std::error_code kindError;
+    if (it->is_regular_file(kindError)) files.push_back(it->path());
+  }
+  if (error) throw CreationStopped(U("Adresář vzorového roku nelze přečíst."));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A year without one of its tables would fail in every window that opens the table.
+void CheckModelTables(const std::string& modelDirectory, const std::string& modelYear) {
+  for (CanteenTable table : DataDirectoryTables()) {
+    std::error_code error;
+    if (!fs::is_regular_file(LocalPath(modelDirectory + TableFileName(table)), error))
+      throw CreationStopped(U("Ve vzorovém roce ") + modelYear + U(" chybí tabulka ") + TableFileName(table) + ".");
+  }
+}
+
+void OpenExclusive(TDsDbfTable& table, const char* name, TDsDatabase& database, CanteenTable file) {
+  ConfigureExclusive(table, name, database, file);
+  table.Open();
+}
+
+void EmptyAndPack(TDsDatabase& database, const char* name, CanteenTable file) {
+  TDsDbfTable table;
+  OpenExclusive(table, name, database, file);
+  table.EmptyTable();
+  table.PackTable();
+  table.Close();
+}
+
+using ClassPrices = std::array<Money, kMaxMealKinds>;
+
+// One pass over the price list: class -> portion prices of kinds 1-5. The first row of a class counts, as
+// a search from the top would find it.
+std::unordered_map<std::string, ClassPrices> ReadClassPrices(TDsDbfTable& ceny) {
+  std::unordered_map<std::string, ClassPrices> prices;
+  std::array<TField*, kMaxMealKinds> sazba{};
+  for (int kind = 1; kind <= kMaxMealKinds; ++kind)
+    sazba[kind - 1] = &ceny.FieldByName(kind == 1 ? std::string("SAZBA") : "SAZBA" + std::to_string(kind));
+  TField& trida = ceny.FieldByName("TRIDA");
+  for (ceny.First(); !ceny.Eof(); ceny.Next()) {
+    ClassPrices row;
+    for (int i = 0; i < kMaxMealKinds; ++i) row[i] = sazba[i]->AsMoney();
+    prices.emplace(trida.AsString(), row);
+  }
+  return prices;
+}
+
+// Option 1: every diner gets 12 month rows per meal kind and one permanent-cancellation row per kind.
+void RebuildDinerRows(TDsDatabase& database, int firstYear, int mealKinds, Progress& steps, Progress& items,
+                      std::vector<DinerWithoutPrices>& withoutPrices) {
+  EmptyAndPack(database, "DbfJ", CanteenTable::Jidlo);
+  steps.Step(50);
+  EmptyAndPack(database, "DbfNep", CanteenTable::Neprit);
+
+  TDsDbfTable zaci, jidlo, neprit, ceny;
+  OpenExclusive(zaci, "Dbf2", database, CanteenTable::Zaci);
+  OpenExclusive(jidlo, "DbfJ", database, CanteenTable::Jidlo);
+  OpenExclusive(neprit, "DbfNep", database, CanteenTable::Neprit);
+  OpenExclusive(ceny, "DbfTr", database, CanteenTable::Ceny);
+  steps.Step(70);
+
+  const std::unordered_map<std::string, ClassPrices> prices = ReadClassPrices(ceny);
+  const int kinds = std::clamp(mealKinds, 1, kMaxMealKinds);
+  std::array<std::string, 12> years;
+  for (int month = 1; month <= 12; ++month) years[month - 1] = std::to_string(YearOfMonth(month, firstYear));
+
+  TField& id = zaci.FieldByName("ID");
+  TField& trida = zaci.FieldByName("TRIDA");
+  TField& jmeno = zaci.FieldByName("JMENO");
+  TField& jId = jidlo.FieldByName("ID");
+  TField& jMesic = jidlo.FieldByName("MESIC");
+  TField& jRok = jidlo.FieldByName("ROK");
+  TField& jJidlo = jidlo.FieldByName("JIDLO");
+  TField& jSazba = jidlo.FieldByName("SAZBA");
+  TField& nId = neprit.FieldByName("ID");
+  TField& nTrida = neprit.FieldByName("TRIDA");
+  TField& nJidlo = neprit.FieldByName("JIDLO");
+
+  items.Begin(zaci.RecordCount());
+  const ClassPrices noPrices{};
+  for (zaci.First(); !zaci.Eof(); zaci.Next()) {
+    items.Step(zaci.RecNo());
+    const int dinerId = id.AsInteger();
+    const std::string dinerClass = trida.AsString();
+    auto found = prices.find(dinerClass);
+    if (found == prices.end()) withoutPrices.push_back({dinerId, jmeno.AsString(), dinerClass});
+    const ClassPrices& price = found != prices.end() ? found->second : noPrices;
+    for (int kind = 1; kind <= kinds; ++kind) {
+      const std::string kindText = std::to_string(kind);
+      for (int month : SchoolYearMonths()) {
+        jidlo.Append();
+        jId.SetAsInteger(dinerId);
+        jMesic.SetAsInteger(month);
+        jRok.SetAsString(years[month - 1]);
+        jJidlo.SetAsString(kindText);
+        jSazba.SetAsMoney(price[kind - 1]);
+        jidlo.Post();
+      }
+      neprit.Append();
+      nId.SetAsInteger(dinerId);
+      nTrida.SetAsString(dinerClass);
+      nJidlo.SetAsString(kindText);
+      neprit.Post();
+    }
+  }
+}
+
+// Option 2: every month row moves to the new year; its days, order codes, payment and amount due are cleared.
+void ClearMonthRows(TDsDatabase& database, int firstYear, Progress& steps, Progress& items) {
+  steps.Step(50);
+  TDsDbfTable jidlo;
+  OpenExclusive(jidlo, "DbfJ", database, CanteenTable::Jidlo);
+  steps.Step(70);
+
+  TField& mesic = jidlo.FieldByName("MESIC");
+  TField& rok = jidlo.FieldByName("ROK");
+  TField& datUhrady = jidlo.FieldByName("DAT_UHRADY");
+  TField& uhrazeno = jidlo.FieldByName("UHRAZENO");
+  TField& castka = jidlo.FieldByName("CASTKA");
+  std::vector<TField*> days;
+  for (int day = 1; day <= 31; ++day) {
+    days.push_back(&jidlo.FieldByName(DayStateField(day)));
+    days.push_back(&jidlo.FieldByName(DayOrderField(day)));
+  }
+  const std::string first = std::to_string(firstYear);
+  const std::string second = std::to_string(firstYear + 1);
+
+  items.Begin(jidlo.RecordCount());
+  for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) {
+    items.Step(jidlo.RecNo());
+    jidlo.Edit();
+    rok.SetAsString(mesic.AsInteger() > 8 ? first : second);
+    for (TField* day : days) day->SetAsString(" ");
+    datUhrady.Clear();
+    uhrazeno.SetAsMoney(Money());
+    castka.SetAsMoney(Money());
+    jidlo.Post();
+  }
+}
+
+void ClearYear(TDsDatabase& database, Progress& steps) {
+  steps.Step(40);
+  EmptyAndPack(database, "DbfJ", CanteenTable::Jidlo);
+  steps.Step(50);
+  EmptyAndPack(database, "DbfNep", CanteenTable::Neprit);
+  steps.Step(60);
+  EmptyAndPack(database, "Dbf2", CanteenTable::Zaci);
+  steps.Step(70);
+}
+
+}  // namespace
+
+std::string NewYearWorkDirectory(const std::string& newYear) {
+  std::string directory = SchoolYearDirectory(newYear);
+  if (directory.empty()) return directory;
+  directory.pop_back();
+  return directory + ".tmp\\";
+}
+
+NewYearOutcome CreateSchoolYear(const NewYearRequest& request, Progress& steps, Progress& items) {
+  NewYearOutcome outcome;
+  outcome.directory = SchoolYearDirectory(request.newYear);
+  const std::string modelDirectory = SchoolYearDirectory(request.modelYear);
+  const std::optional<int> firstYear = ParseSchoolYear(request.newYear);
+  if (!firstYear || modelDirectory.empty()) {
+    outcome.message = U("Školní rok ") + request.newYear + U(" nelze založit podle roku ") + request.modelYear + ".";
+    return outcome;
+  }
+
+  steps.Begin(100);
+  steps.Step(10);
+  const fs::path target = FolderPath(outcome.directory);
+  const fs::path work = FolderPath(NewYearWorkDirectory(request.newYear));
+  std::error_code error;
+  const bool exists = fs::exists(LocalPath(outcome.directory), error) || error;
+  // A work folder left by an interrupted run is not a year; it is built anew.
+  fs::remove_all(work, error);
+  if (exists || !fs::create_directory(work, error)) {
+    steps.End();
+    outcome.result = NewYearResult::DirectoryNotCreated;
+    outcome.message = U("POZOR! Adresář ") + ShownDirectory(outcome.directory) + U(" nezaložen.");
+    return outcome;
+  }
+
+  try {
+    CheckModelTables(modelDirectory, request.modelYear);
+    steps.Step(20);
+    const std::vector<fs::path> files = ModelFiles(LocalPath(modelDirectory));
+    items.Begin(static_cast<int>(files.size()));
+    for (size_t i = 0; i < files.size(); ++i) {
+      items.Step(static_cast<int>(i + 1));
+      const std::string name = files[i].filename().string();
+      CopyFileKeepingDate(files[i], work / name, Utf8ToCp1250(name));
+    }
+    steps.Step(30);
+    items.End();
+
+    {
+      TDsDatabase database;
+      database.SetName("DsDatabase2");
+      database.SetDatabaseName(NewYearWorkDirectory(request.newYear));
+      switch (request.kind) {
+        case NewYearKind::CleanYear:
+          ClearYear(database, steps);
+          break;
+        case NewYearKind::DinersFromModel:
+          RebuildDinerRows(database, *firstYear, request.mealKinds, steps, items, outcome.dinersWithoutPrices);
+          break;
+        case NewYearKind::FullCopy:
+          ClearMonthRows(database, *firstYear, steps, items);
+          break;
+      }
+    }
+    items.End();
+
+    // The year appears under its name only now, whole.
+    if (fs::exists(LocalPath(outcome.directory), error) || !CurrentFileSystem().Rename(work.string(), target.string())) {
+      fs::remove_all(work, error);
+      steps.End();
+      outcome.result = NewYearResult::DirectoryNotCreated;
+      outcome.message = U("POZOR! Adresář ") + ShownDirectory(outcome.directory) + U(" nezaložen.");
+      outcome.dinersWithoutPrices.clear();
+      return outcome;
+    }
+    CurrentFileSystem().SyncFolder(target.string());
+  } catch (const std::exception& failure) {
+    fs::remove_all(work, error);
+    items.End();
+    steps.End();
+    outcome.result = NewYearResult::Failed;
+    outcome.message = U("Školní rok ") + request.newYear + U(" nebyl založen.\n") + failure.what();
+    outcome.dinersWithoutPrices.clear();
+    return outcome;
+  }
+  steps.Step(100);
+  steps.End();
+  outcome.result = NewYearResult::Created;
+  return outcome;
+}
+
+std::string DinersWithoutPricesText(const std::vector<DinerWithoutPrices>& diners) {
+  if (diners.empty()) return {};
+  constexpr size_t kListed = 20;
+  std::string text = U("Tito strávníci mají třídu, která v ceníku tříd chybí;\n"
+                       "jejich ceny jídel jsou v novém roce 0 Kč:");
+  for (size_t i = 0; i < diners.size() && i < kListed; ++i)
+    text += "\n" + diners[i].name + U(" (třída ") + diners[i].trida + ")";
+  if (diners.size() > kListed) text += U("\n... a další, celkem ") + std::to_string(diners.size()) + ".";
+  return text;
+}
+
+}  // namespace jidelna

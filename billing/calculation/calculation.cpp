@@ -1,0 +1,845 @@
+#include "billing/calculation/calculation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "app/settings/settings.h"
+#include "app/settings/tables.h"
+#include "billing/calculation/amount_words.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/progress.h"
+
+namespace jidelna {
+namespace {
+
+// Reports a walk to a progress bar at most a few hundred times, so a bar that processes window messages
+// at every step does not dominate a long run.
+class Walk {
+ public:
+  Walk(Progress& progress, int maximum) : progress_(progress), maximum_(maximum), every_(std::max(1, maximum / 400)) {
+    progress_.Begin(maximum);
+  }
+  void Step(int position) {
+    if (position - last_ >= every_ || position >= maximum_) {
+      progress_.Step(position);
+      last_ = position;
+    }
+  }
+
+ private:
+  Progress& progress_;
+  int maximum_;
+  int every_;
+  int last_ = 0;
+};
+
+void OpenTable(TDsDbfTable& t, TDsDatabase& db, CanteenTable table, const char* name, bool exclusive = false) {
+  t.SetName(name);
+  t.SetDatabase(&db);
+  t.SetTableName(TableFileName(table));
+  t.SetExclusive(exclusive);
+  t.Open();
+  t.DisableControls();
+}
+
+FeedValue NumberOf(const TField& f) {
+  if (f.IsNull()) return {};
+  return int64_t{f.AsInteger()};
+}
+FeedValue AmountOf(const TField& f) {
+  if (f.IsNull()) return {};
+  return f.AsMoney();
+}
+FeedValue DateOfField(const TField& f) {
+  if (f.IsNull()) return {};
+  return f.AsDateTime();
+}
+
+int64_t ToInt(const std::string& text) {
+  int64_t v = 0;
+  return TryStrToInt(text, v) ? v : 0;
+}
+
+std::string LastTwo(const std::string& s) { return s.size() <= 2 ? s : s.substr(s.size() - 2); }
+
+std::string FourDigits(int year) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04d", year);
+  return buffer;
+}
+
+int64_t DivRoundHalfAway(int64_t numerator, int64_t denominator) {
+  const int64_t q = numerator / denominator, r = numerator % denominator;
+  if (2 * std::abs(r) >= denominator) return q + (numerator < 0 ? -1 : 1);
+  return q;
+}
+
+int64_t DivRoundHalfEven(int64_t numerator, int64_t denominator) {
+  int64_t q = numerator / denominator, r = numerator % denominator;
+  const int64_t twice = 2 * std::abs(r);
+  if (twice > denominator || (twice == denominator && q % 2 != 0)) q += numerator < 0 ? -1 : 1;
+  return q;
+}
+
+constexpr int kAllMonths = 100;
+
+bool IsKnownMode(int mode) {
+  switch (mode) {
+    case rzSumarne: case rzSporoziro: case rzSlozenky: case rzHotove: case rzBanky: case rzFaktury:
+    case rzSeznamTridy: case rzSeznamZaku: case rzDph: case rzNeplatici: case rzNeplaticiMesic:
+    case rzOstatniCeny: case rzPrehledTridy: case rzPorceSkupiny: case rzPorceTridy: case rzPorceSazby:
+    case rzPorceTypPlatby: case rzPorceSkupinyDen: case rzKarta:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Group columns of the day modes.
+std::vector<Feed> DayGroupColumns(int mode) {
+  switch (mode) {
+    case rzPorceSkupiny: return {Feed::JIDLO, Feed::SKUPINA};
+    case rzPorceTridy: return {Feed::JIDLO, Feed::TRIDA};
+    case rzPorceSazby: return {Feed::JIDLO, Feed::SAZBA};
+    case rzPorceTypPlatby: return {Feed::JIDLO, Feed::TYPPLATBY};
+    case rzPorceSkupinyDen: return {Feed::DATUM, Feed::JIDLO, Feed::SKUPINA};
+    default: return {};
+  }
+}
+
+// Rows grouped by some columns, in the order of those columns.
+struct GroupKey {
+  std::vector<FeedValue> values;
+  const std::vector<Feed>* columns;
+  bool operator<(const GroupKey& other) const {
+    for (size_t i = 0; i < values.size(); ++i) {
+      const int c = CompareFeedValues(values[i], other.values[i], IsTextFeedField((*columns)[i]));
+      if (c != 0) return c < 0;
+    }
+    return false;
+  }
+};
+
+GroupKey KeyOf(const FeedRow& row, const std::vector<Feed>& columns) {
+  GroupKey key{{}, &columns};
+  for (Feed f : columns) key.values.push_back(IsTextFeedField(f) ? FeedValue(row.Text(f)) : row.Value(f));
+  return key;
+}
+
+void StableSortRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
+  std::stable_sort(rows.begin(), rows.end(), [&](const FeedRow& a, const FeedRow& b) {
+    for (Feed f : columns)
+      if (const int c = CompareFeedColumn(a, b, f); c != 0) return c < 0;
+    return false;
+  });
+}
+
+template <class Keep>
+void KeepRows(std::vector<FeedRow>& rows, Keep keep) {
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const FeedRow& r) { return !keep(r); }), rows.end());
+}
+
+}  // namespace
+
+CalculationEnvironment ReadCalculationEnvironment(int pocetJidel, bool sporozirOn, bool jidlaVikend) {
+  CalculationEnvironment env;
+  env.pocetJidel = pocetJidel;
+  env.sporozirOn = sporozirOn;
+  env.jidlaVikend = jidlaVikend;
+  const IniFile ini = OpenSettings();
+  env.vatBasis = settings::VatBasis(ini);
+  env.otherPricesMealKind = settings::OtherPricesMealKind(ini);
+  return env;
+}
+
+VatRates VatRatesOfYear(int year) { return year >= 2013 ? VatRates{15, 21} : VatRates{14, 20}; }
+
+std::string PaymentType(const std::string& kodBanky, const std::string& ucet, bool sporozirOn) {
+  if (!kodBanky.empty()) return sporozirOn && kodBanky == "0800" ? "S" : "B";
+  return ucet.empty() ? "" : ucet.substr(0, 1);
+}
+
+std::string VariableSymbol(const std::string& rok, int64_t mesic, const std::string& vars, int64_t cisloZaka,
+                           bool deposit) {
+  std::string vs = LastTwo(rok) + LastTwo("0" + std::to_string(mesic)) + vars + LastTwo("0" + std::to_string(cisloZaka));
+  return deposit ? "9" + vs : vs;
+}
+
+bool IsDepositSymbol(const std::string& vs) { return vs.size() == 10 && vs[0] == '9'; }
+
+VatPart VatOf(int64_t portions, Money price, int rate) {
+  const int64_t base = DivRoundHalfAway(portions * price.Hellers() * 100, 100 + rate);
+  const int64_t wholeCrowns = DivRoundHalfEven(base, 100);
+  return {Money::FromHellers(base), Money::FromHellers(wholeCrowns * rate)};
+}
+
+bool DepositShows(int mode, int jrzMesic, int month) {
+  if (mode == rzSeznamTridy) return true;
+  if (mode != rzSeznamZaku) return jrzMesic == month;
+  // The class list of diners shows a deposit that is still to come in the row's month (September first).
+  if (jrzMesic == 0) return true;
+  if (jrzMesic >= 1 && jrzMesic <= 8) return month >= 9 || month < jrzMesic;
+  if (jrzMesic >= 9 && jrzMesic <= 12) return month >= 9 && month < jrzMesic;
+  return false;
+}
+
+Calculation::Calculation(TDsDatabase& database, CalculationRequest& request, CalculationEnvironment environment,
+                         Progress& rows, Progress& days)
+    : database_(database), request_(request), env_(std::move(environment)), rowsProgress_(rows), daysProgress_(days) {}
+
+Calculation::Calculation(TDsDatabase& database, CalculationRequest& request, CalculationEnvironment environment)
+    : Calculation(database, request, std::move(environment), NoProgress(), NoProgress()) {}
+
+void Calculation::Run() {
+  today_ = Today();
+  rows_.clear();
+  dinersLoaded_ = false;
+  recordsMonth_ = -1;
+  EmptyFeed();
+  const int mode = request_.Rezim;
+  // Callers only ask for the modes they know; an unknown mode leaves the feed empty and bills nothing.
+  if (!IsKnownMode(mode)) return;
+  if (mode == rzKarta) {
+    Karta();
+    DosadJmeno();
+    DosadVS();
+    Setrid();
+  } else if (mode == rzNeplatici || mode == rzNeplaticiMesic) {
+    Neplatici();
+    DosadJmeno();
+    DosadVS();
+    SmazTypPlatby();
+    Setrid();
+  } else if (mode <= rzPrehledTridy) {
+    if (request_.SJrz == 1) {
+      VyberJrZ();
+    } else {
+      PocetPorci();
+      DosadJmeno();
+      if (mode >= 1 && mode <= 99) DosadCastku();
+    }
+    DosadVS();
+    if (mode > 0) Setrid();
+    if (mode == rzPrehledTridy) smazZaNula();
+    if (mode == rzSumarne) Sumarne();
+    switch (mode) {
+      case rzSporoziro: Sporoziro(); break;
+      case rzSlozenky: Slozenky(); break;
+      case rzHotove: Hotove(); break;
+      case rzBanky: Banky(); break;
+      case rzFaktury: Faktury(); break;
+      default: break;
+    }
+  } else {
+    PocetPorciDni();
+  }
+  if (mode == rzOstatniCeny) smazOstaCen();
+  WriteFeed();
+}
+
+void Calculation::Warn(const std::string& text) {
+  Message m;
+  m.caption = "Warning";
+  m.text = text;
+  m.icon = MessageIcon::Warning;
+  Messages().Show(m);
+}
+
+void Calculation::EmptyFeed() {
+  TDsDbfTable feed;
+  OpenTable(feed, database_, CanteenTable::Disketa, "Dbf2", true);
+  feed.EmptyTable();
+  feed.PackTable();
+  feed.Close();
+}
+
+void Calculation::WriteFeed() {
+  TDsDbfTable feed;
+  OpenTable(feed, database_, CanteenTable::Disketa, "Dbf2", true);
+  const std::vector<TField*> fields = FeedFieldsOf(feed);
+  Walk walk(rowsProgress_, static_cast<int>(rows_.size()));
+  int n = 0;
+  for (const FeedRow& row : rows_) {
+    walk.Step(++n);
+    AppendFeedRow(feed, fields, row);
+  }
+  feed.Close();
+  rowsProgress_.End();
+}
+
+void Calculation::LoadDiners() {
+  if (dinersLoaded_) return;
+  diners_.clear();
+  dinerIndex_.clear();
+  TDsDbfTable zaci;
+  OpenTable(zaci, database_, CanteenTable::Zaci, "DbfZa");
+  auto field = [&](const char* name) { return &zaci.FieldByName(name); };
+  TField *id = field("ID"), *jmeno = field("JMENO"), *ulice = field("ULICE"), *psc = field("PSC"),
+         *mesto = field("MESTO"), *cislo = field("CISLO_ZAKA"), *trida = field("TRIDA"),
+         *naroz = field("DATUMNAROZ"), *karta = field("KARTA"), *skupina = field("SKUPINA"),
+         *ucet = field("UCET"), *kod = field("KOD_BANKY"), *spec = field("SPEC_SYMB"), *pzal = field("PZAL"),
+         *jrz = field("JR_ZALOHA"), *jrzMesic = field("JRZ_MESIC"), *dph = field("DPH");
+  TField* telefon = zaci.FindField("TELEFON");
+  TField* email = zaci.FindField("EMAIL");
+  TField* heslo = zaci.FindField("HESLO");
+  std::array<TField*, 7> cena{};
+  for (int i = 0; i < 7; ++i) cena[i] = field(("CENA" + std::to_string(i + 1)).c_str());
+  Walk walk(rowsProgress_, zaci.RecordCount());
+  for (zaci.First(); !zaci.Eof(); zaci.Next()) {
+    walk.Step(zaci.RecNo());
+    Diner d;
+    d.id = NumberOf(*id);
+    d.jmeno = jmeno->AsString();
+    d.ulice = ulice->AsString();
+    d.psc = psc->AsString();
+    d.mesto = mesto->AsString();
+    d.cisloZaka = NumberOf(*cislo);
+    d.trida = trida->AsString();
+    d.datumNaroz = DateOfField(*naroz);
+    d.karta = karta->AsString();
+    d.skupina = skupina->AsString();
+    d.ucet = ucet->AsString();
+    d.kodBanky = kod->AsString();
+    d.specSymb = spec->AsString();
+    if (telefon) d.telefon = telefon->AsString();
+    if (email) d.email = email->AsString();
+    if (heslo) d.heslo = heslo->AsString();
+    d.pzal = AmountOf(*pzal);
+    d.jrZaloha = AmountOf(*jrz);
+    d.jrzMesic = jrzMesic->AsInteger();
+    d.dph = NumberOf(*dph);
+    for (int i = 0; i < 7; ++i) d.cena[i] = AmountOf(*cena[i]);
+    const int64_t key = id->AsInteger();
+    dinerIndex_.emplace(key, diners_.size());  // a Locate finds the first diner with the number
+    diners_.push_back(std::move(d));
+  }
+  zaci.Close();
+  dinersLoaded_ = true;
+}
+
+void Calculation::LoadClasses() {
+  classCodes_.clear();
+  TDsDbfTable ceny;
+  OpenTable(ceny, database_, CanteenTable::Ceny, "DbfCeny");
+  TField& trida = ceny.FieldByName("TRIDA");
+  TField& vars = ceny.FieldByName("VARS");
+  for (ceny.First(); !ceny.Eof(); ceny.Next()) classCodes_.emplace(trida.AsString(), vars.AsString());
+  ceny.Close();
+}
+
+void Calculation::LoadHolidays() {
+  holidays_.clear();
+  TDsDbfTable svatky;
+  OpenTable(svatky, database_, CanteenTable::Svatky, "DbfSv");
+  TField& den = svatky.FieldByName("DEN");
+  TField& mesic = svatky.FieldByName("MESIC");
+  for (svatky.First(); !svatky.Eof(); svatky.Next()) holidays_.emplace(den.AsInteger(), mesic.AsInteger());
+  svatky.Close();
+}
+
+void Calculation::LoadMonthRecords(int month) {
+  // kAllMonths loads every record.
+  if (recordsMonth_ == month) return;
+  records_.clear();
+  TDsDbfTable jidlo;
+  OpenTable(jidlo, database_, CanteenTable::Jidlo, "DbfJ");
+  TField &id = jidlo.FieldByName("ID"), &mesic = jidlo.FieldByName("MESIC"), &rok = jidlo.FieldByName("ROK"),
+         &kind = jidlo.FieldByName("JIDLO"), &zrusen = jidlo.FieldByName("ZRUSEN"),
+         &sazba = jidlo.FieldByName("SAZBA"), &castka = jidlo.FieldByName("CASTKA"),
+         &uhrazeno = jidlo.FieldByName("UHRAZENO"), &datUhrady = jidlo.FieldByName("DAT_UHRADY");
+  std::array<TField*, 31> den{}, code{};
+  for (int d = 1; d <= 31; ++d) {
+    den[d - 1] = &jidlo.FieldByName(DayStateField(d));
+    code[d - 1] = &jidlo.FieldByName(DayOrderField(d));
+  }
+  Walk walk(rowsProgress_, jidlo.RecordCount());
+  for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) {
+    walk.Step(jidlo.RecNo());
+    const int m = mesic.AsInteger();
+    if (month != kAllMonths && m != month) continue;
+    MonthRecord r;
+    r.id = id.AsInteger();
+    r.mesic = m;
+    r.rok = rok.AsString();
+    int64_t k = 0;
+    if (TryStrToInt(kind.AsString(), k)) r.kind = k;
+    r.zrusen = zrusen.AsString();
+    r.sazba = AmountOf(sazba);
+    r.castka = AmountOf(castka);
+    r.uhrazeno = AmountOf(uhrazeno);
+    r.datUhrady = DateOfField(datUhrady);
+    for (int d = 0; d < 31; ++d) {
+      const std::string s = den[d]->AsString();
+      r.den[d] = s.empty() ? ' ' : s[0];
+      const std::string c = code[d]->AsString();
+      r.code[d] = c.empty() ? ' ' : c[0];
+    }
+    records_.push_back(std::move(r));
+  }
+  jidlo.Close();
+  recordsMonth_ = month;
+}
+
+bool Calculation::IsServingDay(int year, int month, int day) const {
+  TDateTime date;
+  if (!TryEncodeDate(year, month, day, date)) return false;
+  if (holidays_.count({day, month})) return false;
+  return env_.jidlaVikend || DayOfTheWeek(date) <= 5;
+}
+
+int Calculation::ServingDaysOfMonth() {
+  TDsDbfTable dni;
+  OpenTable(dni, database_, CanteenTable::Dni, "DbfDni");
+  const int c = dni.FieldByName(ServingDaysField(request_.VypMesic)).AsInteger();
+  dni.Close();
+  return c;
+}
+
+void Calculation::AppendMonthRow(const MonthRecord& rec, int servingDays, std::vector<FeedRow>& out) {
+  const int mode = request_.Rezim;
+  FeedRow row;
+  row.Set(Feed::ID, rec.id);
+  row.Set(Feed::MESIC, int64_t{request_.VypMesic});
+  row.Set(Feed::ROK, FourDigits(request_.VypRok));
+  row.SetValue(Feed::SAZBA, rec.sazba);
+  row.SetValue(Feed::JIDLO, rec.kind);
+  row.Set(Feed::ZRUSEN, rec.zrusen);
+  row.Set(Feed::DATUM, today_);
+  row.Set(Feed::CELKEM, 0);
+  row.Set(Feed::ODHLASEK, 0);
+  row.Set(Feed::POCET, 0);
+  int k = 0;
+  auto bump = [&row](Feed f) { row.Set(f, row.Int(f) + 1); };
+  if (rec.zrusen.empty() && mode <= rzPrehledTridy) {
+    std::string dni;
+    for (int d = 0; d < 31; ++d) {
+      const char state = rec.den[d], code = rec.code[d];
+      // A state on a weekend, a holiday or a day the month does not have cancels nothing.
+      if (servingDays_[d]) {
+        if (state != ' ') ++k;
+        if (mode == rzDph) {
+          if (code == 'A' || code == 'B' || code == 'C') bump(Feed::DNI19);
+          if (code == 'D' || code == 'E' || code == 'F') bump(Feed::DNI9);
+        }
+      }
+      if (mode == rzPrehledTridy)
+        dni += state != ' ' ? state : (request_.Rozdelit == 2 && code != ' ' ? code : '-');
+    }
+    if (mode == rzPrehledTridy) row.Set(Feed::DNI, dni);
+    // The office types the month's serving days; more cancelled days than that cancel all of them, and
+    // a diner never gets portions below none.
+    if (mode < rzPrehledTridy) k = std::clamp(k, 0, std::max(servingDays, 0));
+    row.Set(Feed::CELKEM, servingDays);
+    row.Set(Feed::ODHLASEK, k);
+    row.Set(Feed::POCET, std::max(servingDays - k, 0));
+  } else if (rec.zrusen.empty() && mode > rzPrehledTridy) {
+    for (Feed f : {Feed::OBJ1, Feed::OBJ2, Feed::OBJ3, Feed::VYD1, Feed::VYD2, Feed::VYD3}) row.Set(f, 0);
+    row.Set(Feed::DATUM, request_.VypDen);
+    const DateParts day = DecodeDate(request_.VypDen);
+    if (IsServingDay(day.year, day.month, day.day)) {
+      const char state = rec.den[day.day - 1], code = rec.code[day.day - 1];
+      if (state != ' ') {
+        k = 1;
+      } else {
+        switch (code) {
+          case '1': row.Set(Feed::OBJ1, 1); break;
+          case '2': row.Set(Feed::OBJ2, 1); break;
+          case '3': row.Set(Feed::OBJ3, 1); break;
+          case 'A': case 'D': row.Set(Feed::VYD1, 1); row.Set(Feed::OBJ1, 1); break;
+          case 'B': case 'E': row.Set(Feed::VYD2, 1); row.Set(Feed::OBJ2, 1); break;
+          case 'C': case 'F': row.Set(Feed::VYD3, 1); row.Set(Feed::OBJ3, 1); break;
+          default: break;
+        }
+      }
+      row.Set(Feed::CELKEM, 1);
+      row.Set(Feed::ODHLASEK, k);
+      row.Set(Feed::POCET, 1 - k);
+    }
+  }
+  const Money price = row.Amount(Feed::SAZBA);
+  row.Set(Feed::KCCELKEM, price * row.Int(Feed::CELKEM));
+  row.Set(Feed::KCODHLASEK, price * row.Int(Feed::ODHLASEK));
+  row.Set(Feed::KCPOCET, price * row.Int(Feed::POCET));
+  out.push_back(std::move(row));
+}
+
+void Calculation::PocetPorci() {
+  const int servingDays = request_.Rezim < rzPrehledTridy ? ServingDaysOfMonth() : 0;
+  LoadHolidays();
+  for (int d = 0; d < 31; ++d) servingDays_[d] = IsServingDay(request_.VypRok, request_.VypMesic, d + 1);
+  LoadMonthRecords(request_.VypMesic);
+  for (const MonthRecord& rec : records_) AppendMonthRow(rec, servingDays, rows_);
+}
+
+void Calculation::FillFromDiner(FeedRow& row, const Diner& d) {
+  row.Set(Feed::JMENO, d.jmeno);
+  row.Set(Feed::ULICE, d.ulice);
+  row.Set(Feed::PSC, d.psc);
+  row.Set(Feed::MESTO, d.mesto);
+  row.SetValue(Feed::CISLO_ZAKA, d.cisloZaka);
+  row.Set(Feed::TRIDA, d.trida);
+  row.SetValue(Feed::DATUMNAROZ, d.datumNaroz);
+  row.Set(Feed::KARTA, d.karta);
+  row.Set(Feed::SKUPINA, d.skupina);
+  row.Set(Feed::UCET, d.ucet);
+  row.Set(Feed::KOD_BANKY, d.kodBanky);
+  row.Set(Feed::SPEC_SYMB, d.specSymb);
+  row.Set(Feed::TELEFON, d.telefon);
+  row.Set(Feed::EMAIL, d.email);
+  row.Set(Feed::HESLO, d.heslo);
+  for (int i = 0; i < 7; ++i) row.SetValue(CenaField(i + 1), d.cena[i]);
+  row.SetValue(Feed::DPH, d.dph);
+}
+
+void Calculation::FillDinerRows(std::vector<FeedRow>& rows) {
+  LoadDiners();
+  const int mode = request_.Rezim;
+  const VatRates rates = VatRatesOfYear(request_.VypRok);
+  Walk walk(rowsProgress_, static_cast<int>(rows.size()));
+  int n = 0;
+  for (FeedRow& row : rows) {
+    walk.Step(++n);
+    const auto found = dinerIndex_.find(row.Int(Feed::ID));
+    if (found == dinerIndex_.end()) {
+      Warn("neni id " + row.Text(Feed::ID));
+      continue;
+    }
+    const Diner& d = diners_[found->second];
+    FillFromDiner(row, d);
+    if (row.Has(Feed::JIDLO) && row.Int(Feed::JIDLO) == 1) {
+      row.SetValue(Feed::PZAL, d.pzal);
+      if (DepositShows(mode, d.jrzMesic, static_cast<int>(row.Int(Feed::MESIC))))
+        row.SetValue(Feed::JR_ZALOHA, d.jrZaloha);
+    }
+    row.Set(Feed::TYPPLATBY, PaymentType(d.kodBanky, d.ucet, env_.sporozirOn));
+    const Money kc = row.Amount(Feed::KCPOCET) + row.Amount(Feed::PZAL) - row.Amount(Feed::JR_ZALOHA);
+    row.Set(Feed::KC, kc);
+    row.Set(Feed::SLOVY, CastkaSlovy(kc).substr(0, 40));
+
+    const int64_t portions = row.Int(Feed::POCET);
+    switch (row.Int(Feed::DPH)) {
+      case 0:
+        row.Set(Feed::DNI0, portions);
+        row.Set(Feed::DNI9, 0);
+        row.Set(Feed::DNI19, 0);
+        break;
+      case 9: case 10: case 14: case 15:
+        row.Set(Feed::DNI0, 0);
+        row.Set(Feed::DNI9, portions);
+        row.Set(Feed::DNI19, 0);
+        break;
+      case 19: case 20: case 21:
+        row.Set(Feed::DNI0, 0);
+        if (env_.vatBasis != 1) {  // "Vydáno" keeps the issued portions counted by rate
+          row.Set(Feed::DNI9, 0);
+          row.Set(Feed::DNI19, portions);
+        }
+        break;
+      case 29: case 30:
+        row.Set(Feed::DNI0, 0);
+        row.Set(Feed::DNI9, 0);
+        row.Set(Feed::DNI19, portions);
+        break;
+      default:
+        break;
+    }
+    const Money price = row.Amount(Feed::SAZBA);
+    row.Set(Feed::ZAKL0, price * row.Int(Feed::DNI0));
+    const VatPart reduced = VatOf(row.Int(Feed::DNI9), price, rates.reduced);
+    const VatPart standard = VatOf(row.Int(Feed::DNI19), price, rates.standard);
+    row.Set(Feed::ZAKL9, reduced.base);
+    row.Set(Feed::ZAKL19, standard.base);
+    row.Set(Feed::DAN9, reduced.tax);
+    row.Set(Feed::DAN19, standard.tax);
+  }
+}
+
+void Calculation::DosadJmeno() {
+  if (request_.Rezim == rzSeznamZaku) KeepRows(rows_, [](const FeedRow& r) { return r.Int(Feed::JIDLO) == 1 && r.Has(Feed::JIDLO); });
+  FillDinerRows(rows_);
+}
+
+void Calculation::DosadCastku() {
+  // The first row of each diner and meal kind, as a Locate on "id;jidlo" finds it.
+  std::map<std::pair<int64_t, int64_t>, Money> amounts;
+  for (const FeedRow& row : rows_)
+    if (row.Has(Feed::JIDLO)) amounts.emplace(std::pair(row.Int(Feed::ID), row.Int(Feed::JIDLO)), row.Amount(Feed::KC));
+
+  TDsDbfTable jidlo;
+  OpenTable(jidlo, database_, CanteenTable::Jidlo, "DbfJ");
+  TField &id = jidlo.FieldByName("ID"), &mesic = jidlo.FieldByName("MESIC"), &kind = jidlo.FieldByName("JIDLO"),
+         &castka = jidlo.FieldByName("CASTKA");
+  Walk walk(rowsProgress_, jidlo.RecordCount());
+  for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) {
+    walk.Step(jidlo.RecNo());
+    if (mesic.AsInteger() != request_.VypMesic) continue;
+    int64_t k = 0;
+    if (!TryStrToInt(kind.AsString(), k)) continue;
+    const auto found = amounts.find({id.AsInteger(), k});
+    if (found == amounts.end()) continue;
+    if (!castka.IsNull() && castka.AsMoney() == found->second) continue;  // nothing to change
+    jidlo.Edit();
+    castka.SetAsMoney(found->second);
+    jidlo.Post();
+  }
+  jidlo.Close();
+}
+
+void Calculation::DosadVS() {
+  LoadClasses();
+  std::vector<std::string> classes;
+  const bool severalClasses = request_.FiltrTridy.find(',') != std::string::npos;
+  if (severalClasses) {
+    size_t start = 0;
+    for (;;) {
+      const size_t comma = request_.FiltrTridy.find(',', start);
+      classes.push_back(request_.FiltrTridy.substr(start, comma - start));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  const bool deposit = request_.SJrz == 1;
+  // The card print names its diner only; a class filter left by an earlier report must not empty the card.
+  const bool classFilter = !request_.FiltrTridy.empty() && request_.Rezim != rzKarta;
+  std::vector<FeedRow> kept;
+  kept.reserve(rows_.size());
+  Walk walk(rowsProgress_, static_cast<int>(rows_.size()));
+  int n = 0;
+  for (FeedRow& row : rows_) {
+    walk.Step(++n);
+    if (request_.FiltrId != 0 && row.Int(Feed::ID) != request_.FiltrId) continue;
+    const std::string trida = row.Text(Feed::TRIDA);
+    if (classFilter) {
+      if (!severalClasses && trida != request_.FiltrTridy) continue;
+      if (severalClasses && std::find(classes.begin(), classes.end(), trida) == classes.end()) continue;
+    }
+    const auto found = classCodes_.find(trida);
+    if (found == classCodes_.end()) {
+      Warn("neni trida " + trida);
+    } else if (deposit) {
+      // Deposit rows carry no month: their symbol takes the month the run is made for.
+      row.Set(Feed::VS, VariableSymbol(FourDigits(request_.VypRok), request_.VypMesic, found->second,
+                                       row.Int(Feed::CISLO_ZAKA), true));
+    } else {
+      row.Set(Feed::VS, VariableSymbol(row.Text(Feed::ROK), row.Int(Feed::MESIC), found->second,
+                                       row.Int(Feed::CISLO_ZAKA), false));
+    }
+    kept.push_back(std::move(row));
+  }
+  rows_ = std::move(kept);
+}
+
+void Calculation::Neplatici() {
+  const int64_t chosen = int64_t{request_.VypRok} * 100 + request_.VypMesic;
+  LoadMonthRecords(kAllMonths);
+  auto keyOf = [](const MonthRecord& r) { return ToInt(r.rok) * 100 + r.mesic; };
+  auto kindOf = [](const MonthRecord& r) { return r.kind.index() == 0 ? int64_t{-1} : std::get<int64_t>(r.kind); };
+  std::map<std::pair<int64_t, int>, size_t> byDinerMonth;
+  for (const MonthRecord& rec : records_) {
+    if (kindOf(rec) != 1 || keyOf(rec) > chosen) continue;
+    FeedRow row;
+    row.Set(Feed::ID, rec.id);
+    row.SetValue(Feed::JIDLO, rec.kind);
+    row.Set(Feed::MESIC, int64_t{rec.mesic});
+    row.Set(Feed::ROK, rec.rok);
+    row.SetValue(Feed::SAZBA, rec.sazba);
+    row.SetValue(Feed::UHRAZENO, rec.uhrazeno);
+    row.SetValue(Feed::DAT_UHRADY, rec.datUhrady);
+    row.SetValue(Feed::CASTKA, rec.castka);
+    byDinerMonth.emplace(std::pair(rec.id, rec.mesic), rows_.size());
+    rows_.push_back(std::move(row));
+  }
+  // The other meal kinds' amounts due join the meal-kind-1 row of the same diner and month.
+  for (const MonthRecord& rec : records_) {
+    const int64_t kind = kindOf(rec);
+    if (kind < 2 || kind > env_.pocetJidel || keyOf(rec) > chosen || !rec.zrusen.empty()) continue;
+    const auto found = byDinerMonth.find({rec.id, rec.mesic});
+    if (found == byDinerMonth.end()) continue;
+    FeedRow& row = rows_[found->second];
+    const Money extra = rec.castka.index() == 0 ? Money() : std::get<Money>(rec.castka);
+    row.Set(Feed::CASTKA, row.Amount(Feed::CASTKA) + extra);
+  }
+  if (request_.Rezim == rzNeplatici)
+    KeepRows(rows_, [](const FeedRow& r) { return r.Amount(Feed::CASTKA) != r.Amount(Feed::UHRAZENO); });
+  else
+    KeepRows(rows_, [&](const FeedRow& r) { return ToInt(r.Text(Feed::ROK)) * 100 + r.Int(Feed::MESIC) == chosen; });
+}
+
+void Calculation::VyberJrZ() {
+  LoadDiners();
+  for (const Diner& d : diners_) {
+    if (d.jrZaloha.index() == 0 || std::get<Money>(d.jrZaloha).IsZero()) continue;
+    FeedRow row;
+    row.SetValue(Feed::ID, d.id);
+    row.Set(Feed::JMENO, d.jmeno);
+    row.Set(Feed::ULICE, d.ulice);
+    row.Set(Feed::PSC, d.psc);
+    row.Set(Feed::MESTO, d.mesto);
+    row.SetValue(Feed::CISLO_ZAKA, d.cisloZaka);
+    row.Set(Feed::TRIDA, d.trida);
+    row.Set(Feed::KARTA, d.karta);
+    row.Set(Feed::SKUPINA, d.skupina);
+    row.Set(Feed::UCET, d.ucet);
+    row.Set(Feed::KOD_BANKY, d.kodBanky);
+    row.Set(Feed::SPEC_SYMB, d.specSymb);
+    row.SetValue(Feed::JR_ZALOHA, d.jrZaloha);
+    row.Set(Feed::TYPPLATBY, PaymentType(d.kodBanky, d.ucet, env_.sporozirOn));
+    const Money kc = std::get<Money>(d.jrZaloha);
+    row.Set(Feed::KC, kc);
+    row.Set(Feed::SLOVY, CastkaSlovy(kc).substr(0, 40));
+    rows_.push_back(std::move(row));
+  }
+}
+
+void Calculation::Karta() {
+  LoadMonthRecords(kAllMonths);
+  for (const MonthRecord& rec : records_) {
+    if (rec.id != request_.FiltrId) continue;
+    FeedRow row;
+    row.Set(Feed::ID, rec.id);
+    row.Set(Feed::MESIC, int64_t{rec.mesic});
+    row.Set(Feed::ROK, rec.rok);
+    row.SetValue(Feed::SAZBA, rec.sazba);
+    row.SetValue(Feed::UHRAZENO, rec.uhrazeno);
+    row.SetValue(Feed::DAT_UHRADY, rec.datUhrady);
+    row.SetValue(Feed::CASTKA, rec.castka);
+    row.Set(Feed::ZRUSEN, rec.zrusen);
+    row.SetValue(Feed::JIDLO, rec.kind);
+    rows_.push_back(std::move(row));
+  }
+}
+
+void Calculation::Setrid() {
+  static const std::vector<Feed> byName = {Feed::TRIDA, Feed::JMENO, Feed::ROK, Feed::MESIC, Feed::JIDLO, Feed::ID};
+  static const std::vector<Feed> byAccount = {Feed::KOD_BANKY, Feed::UCET, Feed::SPEC_SYMB, Feed::ID};
+  StableSortRows(rows_, request_.Setridit == 0 ? byName : byAccount);
+}
+
+void Calculation::Sumarne() {
+  const Feed group = request_.Rozdelit != 0 ? Feed::TYPPLATBY : Feed::SKUPINA;
+  const std::vector<Feed> columns = {group, Feed::JIDLO};
+  struct Sums {
+    int64_t celkem = 0, odhlasek = 0, pocet = 0;
+    Money kcCelkem, kcOdhlasek, kcPocet, pzal;
+  };
+  std::map<GroupKey, Sums> groups;
+  for (const FeedRow& row : rows_) {
+    Sums& s = groups[KeyOf(row, columns)];
+    s.celkem += row.Int(Feed::CELKEM);
+    s.odhlasek += row.Int(Feed::ODHLASEK);
+    s.pocet += row.Int(Feed::POCET);
+    s.kcCelkem += row.Amount(Feed::KCCELKEM);
+    s.kcOdhlasek += row.Amount(Feed::KCODHLASEK);
+    s.kcPocet += row.Amount(Feed::KCPOCET);
+    s.pzal += row.Amount(Feed::PZAL);
+  }
+  std::vector<FeedRow> summary;
+  for (const auto& [key, s] : groups) {
+    if (s.celkem == 0 && s.pzal.IsZero()) continue;
+    FeedRow row;
+    row.SetValue(group, key.values[0]);
+    row.SetValue(Feed::JIDLO, key.values[1]);
+    row.Set(Feed::CELKEM, s.celkem);
+    row.Set(Feed::ODHLASEK, s.odhlasek);
+    row.Set(Feed::POCET, s.pocet);
+    row.Set(Feed::KCCELKEM, s.kcCelkem);
+    row.Set(Feed::KCODHLASEK, s.kcOdhlasek);
+    row.Set(Feed::KCPOCET, s.kcPocet);
+    row.Set(Feed::PZAL, s.pzal);
+    row.Set(Feed::KC, s.kcPocet + s.pzal);  // deposits are not deducted in the summary
+    row.Set(Feed::MESIC, int64_t{request_.VypMesic});
+    row.Set(Feed::ROK, FourDigits(request_.VypRok));
+    summary.push_back(std::move(row));
+  }
+  rows_ = std::move(summary);
+}
+
+void Calculation::PocetPorciDni() {
+  const std::vector<Feed> columns = DayGroupColumns(request_.Rezim);
+  if (columns.empty()) return;
+  LoadHolidays();
+  struct Sums {
+    int64_t celkem = 0, odhlasek = 0, pocet = 0;
+    std::array<int64_t, 3> obj{}, vyd{};
+    Money kcCelkem, kcOdhlasek, kcPocet;
+  };
+  std::map<GroupKey, Sums> groups;
+  const int n = static_cast<int>(std::llround(request_.DatumDo.value - request_.DatumOd.value));
+  if (n > 0) daysProgress_.Begin(n);
+  std::vector<FeedRow> dayRows;
+  for (int i = 0; i <= n; ++i) {
+    if (n > 0) daysProgress_.Step(i);
+    request_.VypDen = TDateTime(request_.DatumOd.value + i);
+    request_.VypMesic = static_cast<int16_t>(DecodeDate(request_.VypDen).month);
+    LoadMonthRecords(request_.VypMesic);
+    dayRows.clear();
+    for (const MonthRecord& rec : records_) AppendMonthRow(rec, 0, dayRows);
+    FillDinerRows(dayRows);
+    for (const FeedRow& row : dayRows) {
+      if (row.Text(Feed::ZRUSEN) == "Z") continue;
+      Sums& s = groups[KeyOf(row, columns)];
+      s.celkem += row.Int(Feed::CELKEM);
+      s.odhlasek += row.Int(Feed::ODHLASEK);
+      s.pocet += row.Int(Feed::POCET);
+      for (int a = 0; a < 3; ++a) {
+        s.obj[a] += row.Int(static_cast<Feed>(static_cast<int>(Feed::OBJ1) + a));
+        s.vyd[a] += row.Int(static_cast<Feed>(static_cast<int>(Feed::VYD1) + a));
+      }
+      s.kcCelkem += row.Amount(Feed::KCCELKEM);
+      s.kcOdhlasek += row.Amount(Feed::KCODHLASEK);
+      s.kcPocet += row.Amount(Feed::KCPOCET);
+    }
+  }
+  if (n > 0) daysProgress_.End();
+  rows_.clear();
+  for (const auto& [key, s] : groups) {
+    FeedRow row;
+    for (size_t c = 0; c < columns.size(); ++c) row.SetValue(columns[c], key.values[c]);
+    row.Set(Feed::CELKEM, s.celkem);
+    row.Set(Feed::ODHLASEK, s.odhlasek);
+    row.Set(Feed::POCET, s.pocet);
+    for (int a = 0; a < 3; ++a) {
+      row.Set(static_cast<Feed>(static_cast<int>(Feed::OBJ1) + a), s.obj[a]);
+      row.Set(static_cast<Feed>(static_cast<int>(Feed::VYD1) + a), s.vyd[a]);
+    }
+    row.Set(Feed::KCCELKEM, s.kcCelkem);
+    row.Set(Feed::KCODHLASEK, s.kcOdhlasek);
+    row.Set(Feed::KCPOCET, s.kcPocet);
+    rows_.push_back(std::move(row));
+  }
+}
+
+void Calculation::Sporoziro() { KeepPaymentType("S"); }
+void Calculation::Slozenky() { KeepPaymentType("*"); }
+void Calculation::Hotove() { KeepPaymentType("H"); }
+void Calculation::Banky() { KeepPaymentType("B"); }
+void Calculation::Faktury() { KeepPaymentType("F"); }
+
+void Calculation::KeepPaymentType(const std::string& letter) {
+  KeepRows(rows_, [&](const FeedRow& r) { return r.Text(Feed::TYPPLATBY) == letter; });
+}
+
+void Calculation::SmazTypPlatby() {
+  KeepRows(rows_, [&](const FeedRow& r) {
+    const std::string type = r.Text(Feed::TYPPLATBY);
+    return !type.empty() && request_.FiltrTypPlatby.find(type) != std::string::npos;
+  });
+}
+
+void Calculation::smazZaNula() {
+  KeepRows(rows_, [](const FeedRow& r) { return r.Text(Feed::ZRUSEN).empty() || !r.Amount(Feed::SAZBA).IsZero(); });
+}
+
+void Calculation::smazOstaCen() {
+  std::string kind = env_.otherPricesMealKind;
+  while (!kind.empty() && kind.back() == ' ') kind.pop_back();
+  while (!kind.empty() && kind.front() == ' ') kind.erase(kind.begin());
+  KeepRows(rows_, [&](const FeedRow& r) { return r.Text(Feed::JIDLO) == kind; });
+}
+
+}  // namespace jidelna

@@ -1,0 +1,96 @@
+#include "billing/calculation/feed_per_diner.h"
+
+#include <algorithm>
+
+#include "app/settings/tables.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "dbf/text.h"
+
+namespace jidelna {
+namespace {
+
+void OpenFeed(TDsDbfTable& feed, TDsDatabase& database) {
+  feed.SetName("Dbf1");
+  feed.SetDatabase(&database);
+  feed.SetTableName(TableFileName(CanteenTable::Disketa));
+  feed.SetExclusive(true);
+  feed.Open();
+  feed.DisableControls();
+}
+
+FeedRow ReadRow(const TDsDbfTable& table, const std::vector<TField*>& fields) {
+  FeedRow row;
+  for (int i = 0; i < kFeedFieldCount; ++i) {
+    const TField* field = fields[i];
+    if (!field || field->IsNull()) continue;
+    const Feed f = static_cast<Feed>(i);
+    const char type = table.NativeType(*field);
+    if (type == 'D') {
+      row.Set(f, field->AsDateTime());
+    } else if (type == 'N' || type == 'F') {
+      if (table.NativeDecimals(*field) > 0) row.Set(f, field->AsMoney());
+      else row.Set(f, static_cast<int64_t>(field->AsMoney().Crowns()));
+    } else {
+      row.Set(f, TrimRight(field->AsString(), " \t"));
+    }
+  }
+  return row;
+}
+
+int CompareBy(const FeedRow& a, const FeedRow& b, const std::vector<Feed>& columns) {
+  for (Feed f : columns)
+    if (const int c = CompareFeedColumn(a, b, f); c != 0) return c;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<FeedRow> ReadFeedRows(TDsDatabase& database) {
+  TDsDbfTable feed;
+  OpenFeed(feed, database);
+  const std::vector<TField*> fields = FeedFieldsOf(feed);
+  std::vector<FeedRow> rows;
+  for (feed.First(); !feed.Eof(); feed.Next()) rows.push_back(ReadRow(feed, fields));
+  feed.Close();
+  return rows;
+}
+
+void SortFeedRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const FeedRow& a, const FeedRow& b) { return CompareBy(a, b, columns) < 0; });
+}
+
+std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::vector<Feed>& key) {
+  std::vector<FeedRow> sorted = rows;
+  SortFeedRows(sorted, key);
+  std::vector<FeedRow> out;
+  for (const FeedRow& row : sorted) {
+    if (!out.empty() && CompareBy(out.back(), row, key) == 0) {
+      out.back().Set(Feed::KC, out.back().Amount(Feed::KC) + row.Amount(Feed::KC));
+      continue;
+    }
+    FeedRow summed;
+    for (Feed f : key) summed.SetValue(f, row.Value(f));
+    summed.Set(Feed::KC, row.Amount(Feed::KC));
+    out.push_back(std::move(summed));
+  }
+  return out;
+}
+
+void ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows, Progress& progress) {
+  TDsDbfTable feed;
+  OpenFeed(feed, database);
+  feed.EmptyTable();
+  feed.PackTable();
+  const std::vector<TField*> fields = FeedFieldsOf(feed);
+  ProgressRun run(progress, static_cast<int>(rows.size()));
+  int n = 0;
+  for (const FeedRow& row : rows) {
+    AppendFeedRow(feed, fields, row);
+    progress.Step(++n);
+  }
+  feed.Close();
+}
+
+}  // namespace jidelna

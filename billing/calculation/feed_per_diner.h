@@ -1,0 +1,38 @@
+#pragma once
+// The report feed DISKETA.DBF regrouped by the payment-file windows: a billing run leaves one row per diner
+// and meal kind; the windows want one row per diner with the diner's total.
+//
+//   std::vector<FeedRow> rows = SumFeedRows(ReadFeedRows(database), kFeedDinerKey);
+//   std::stable_sort(rows.begin(), rows.end(), <the window's own order>);
+//   ReplaceFeedRows(database, rows, progress);
+#include <vector>
+
+#include "billing/calculation/feed_row.h"
+#include "platform/progress.h"
+
+namespace jidelna {
+
+class TDsDatabase;
+
+// The columns that set one diner's rows (and account) apart from the others'.
+inline const std::vector<Feed> kFeedDinerKey = {Feed::KOD_BANKY, Feed::UCET, Feed::SPEC_SYMB,
+                                                Feed::ID,        Feed::VS,   Feed::JMENO,
+                                                Feed::TRIDA,     Feed::MESIC, Feed::ROK};
+
+// Every row of DISKETA.DBF in file order: texts without trailing blanks, blank fields empty, numbers with
+// decimals as amounts. The table is opened exclusively (as "Dbf1"), so a feed that another window holds
+// raises the storage layer's error.
+std::vector<FeedRow> ReadFeedRows(TDsDatabase& database);
+
+// One row per distinct value of the key columns, in the order of those columns (as SortFeedRows), holding
+// the key columns and KC, the exact sum of the rows' KC. Groups that sum to 0 are kept.
+std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::vector<Feed>& key);
+
+// Orders rows by the columns (names in Czech alphabetical order, as the billing orders them); rows equal in
+// them keep their order.
+void SortFeedRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns);
+
+// Empties and packs DISKETA.DBF (exclusively) and appends the rows; a step of `progress` after each row.
+void ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows, Progress& progress = NoProgress());
+
+}  // namespace jidelna

@@ -1,0 +1,71 @@
+#pragma once
+// One row of the report feed DISKETA.DBF while a calculation builds it in memory. A field no worker wrote
+// stays empty (blank in the file), which the reports show differently from a zero.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "dbf/datetime.h"
+#include "dbf/money.h"
+
+namespace jidelna {
+
+class TDsDbfTable;
+
+// The fields of DISKETA.DBF in file order.
+enum class Feed : int {
+  ID, JMENO, ULICE, MESTO, PSC, CISLO_ZAKA, TRIDA, SKUPINA, SAZBA, PZAL, JR_ZALOHA, UCET, KOD_BANKY,
+  SPEC_SYMB, TYPPLATBY, MESIC, ROK, VS, CELKEM, KCCELKEM, ODHLASEK, KCODHLASEK, POCET, KCPOCET, KC,
+  CENA1, CENA2, CENA3, CENA4, CENA5, CENA6, CENA7, ZRUSEN, SLOVY, OBJ1, OBJ2, OBJ3, VYD1, VYD2, VYD3,
+  KARTA, CASTKA, DAT_UHRADY, UHRAZENO, DNI, DPH, DNI0, DNI9, DNI19, ZAKL0, ZAKL9, ZAKL19, DAN9, DAN19,
+  DATUM, JIDLO, DATUMNAROZ, TELEFON, EMAIL, HESLO,
+  kCount
+};
+inline constexpr int kFeedFieldCount = static_cast<int>(Feed::kCount);
+
+const char* FeedFieldName(Feed field);
+inline Feed CenaField(int i) { return static_cast<Feed>(static_cast<int>(Feed::CENA1) + i - 1); }
+
+using FeedValue = std::variant<std::monostate, int64_t, Money, std::string, TDateTime>;
+
+class FeedRow {
+ public:
+  bool Has(Feed f) const { return !std::holds_alternative<std::monostate>(at(f)); }
+  const FeedValue& Value(Feed f) const { return at(f); }
+  // Empty reads as 0 / "" / day 0.
+  int64_t Int(Feed f) const;
+  Money Amount(Feed f) const;
+  std::string Text(Feed f) const;
+  TDateTime Date(Feed f) const;
+
+  void Set(Feed f, int64_t v) { at(f) = v; }
+  void Set(Feed f, int v) { at(f) = int64_t{v}; }
+  void Set(Feed f, Money v) { at(f) = v; }
+  void Set(Feed f, std::string v) { at(f) = std::move(v); }
+  void Set(Feed f, const char* v) { at(f) = std::string(v); }
+  void Set(Feed f, TDateTime v) { at(f) = v; }
+  void SetValue(Feed f, FeedValue v) { at(f) = std::move(v); }
+
+ private:
+  FeedValue& at(Feed f) { return values_[static_cast<size_t>(f)]; }
+  const FeedValue& at(Feed f) const { return values_[static_cast<size_t>(f)]; }
+  std::array<FeedValue, kFeedFieldCount> values_{};
+};
+
+// Order of two values of one column as the in-memory SQL engine sorts them: empty first, then numbers, then
+// text byte by byte. Text columns compare their text, an empty one as "".
+int CompareFeedValues(const FeedValue& a, const FeedValue& b, bool textColumn);
+bool IsTextFeedField(Feed field);
+// Order of two rows in one column wherever rows go "by class and name": names in Czech alphabetical
+// order, every other column as CompareFeedValues.
+int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field);
+
+class TField;
+// The open table's fields in the order of Feed, found by name (nullptr for a field the table lacks).
+std::vector<TField*> FeedFieldsOf(const TDsDbfTable& table);
+// Appends the row to the open table; empty values stay blank.
+void AppendFeedRow(TDsDbfTable& table, const std::vector<TField*>& fields, const FeedRow& row);
+
+}  // namespace jidelna

@@ -1,0 +1,31 @@
+#include "billing/payment_files/billing_month.h"
+
+#include <cstdint>
+
+#include "dbf/dataset/fields.h"
+#include "platform/codec.h"
+
+namespace jidelna {
+namespace {
+
+// A whole number in [low, high] from the text, or -1.
+int NumberIn(const std::string& text, int low, int high) {
+  int64_t value = 0;
+  if (!TryStrToInt(text, value) || value < low || value > high) return -1;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+std::optional<BillingMonth> ParseBillingMonth(const std::string& mesic, const std::string& rok) {
+  const int month = NumberIn(mesic, 1, 12);
+  const int year = NumberIn(rok, 1900, 9999);
+  if (month < 0 || year < 0) return std::nullopt;
+  return BillingMonth{month, year};
+}
+
+std::string InvalidBillingMonthMessage(const std::string& mesic, const std::string& rok) {
+  return Utf8ToCp1250("Měsíc nebo rok vyúčtování není platný: ") + mesic + "/" + rok;
+}
+
+}  // namespace jidelna

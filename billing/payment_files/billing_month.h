@@ -1,0 +1,24 @@
+#pragma once
+// The month and year of a billing run as the billing window hands them to the payment-file windows: text.
+#include <optional>
+#include <string>
+
+namespace jidelna {
+
+struct BillingMonth {
+  int month = 0;
+  int year = 0;
+};
+
+// Which run filled the report feed: the month's billing, or the one-off deposits (the run with "JRZ"
+// ticked, whose symbols start with "9"). Each keeps a reference table of its own, so that the payments of
+// both can be matched.
+enum class FeedRun { Month, Deposit };
+
+// nullopt unless the month is a whole number 1-12 and the year one of 1900-9999.
+std::optional<BillingMonth> ParseBillingMonth(const std::string& mesic, const std::string& rok);
+
+// What a window says (cp1250) about a month and year that ParseBillingMonth refuses.
+std::string InvalidBillingMonthMessage(const std::string& mesic, const std::string& rok);
+
+}  // namespace jidelna

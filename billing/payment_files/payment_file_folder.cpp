@@ -1,0 +1,22 @@
+#include "billing/payment_files/payment_file_folder.h"
+
+#include <system_error>
+
+#include "dbf/paths.h"
+#include "platform/codec.h"
+
+namespace jidelna {
+
+std::string FolderTextWithSeparator(const std::string& typed) {
+  return !typed.empty() && (typed.back() == '\\' || typed.back() == '/') ? typed : typed + "\\";
+}
+
+std::optional<std::filesystem::path> ExistingTypedFolder(const std::string& typed) {
+  if (typed.find_first_not_of(' ') == std::string::npos) return std::nullopt;
+  const std::filesystem::path folder = LocalPath(Cp1250ToUtf8(FolderTextWithSeparator(typed)));
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
+  return folder;
+}
+
+}  // namespace jidelna

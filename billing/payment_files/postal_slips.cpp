@@ -1,0 +1,83 @@
+#include "billing/payment_files/postal_slips.h"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+#include "app/settings/tables.h"
+#include "billing/calculation/amount_words.h"
+#include "billing/calculation/feed_per_diner.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "dbf/file_io.h"
+#include "dbf/paths.h"
+#include "platform/codec.h"
+
+namespace jidelna {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string U(const char* utf8) { return Utf8ToCp1250(utf8); }
+
+std::string TwoDigits(int n) {
+  std::string s = std::to_string(n);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+// A slip is the diner's rows summed over these columns, ordered by them (class, name and ID first).
+const std::vector<Feed> kSlipKey = {Feed::TRIDA, Feed::JMENO, Feed::ID,         Feed::VS,
+                                    Feed::MESIC, Feed::ROK,   Feed::CISLO_ZAKA, Feed::ULICE,
+                                    Feed::MESTO, Feed::PSC};
+
+std::vector<FeedRow> SumPerDiner(const std::vector<FeedRow>& rows) {
+  std::vector<FeedRow> slips = SumFeedRows(rows, kSlipKey);
+  for (FeedRow& slip : slips) slip.Set(Feed::SLOVY, CastkaSlovy(slip.Amount(Feed::KC)));
+  return slips;
+}
+
+}  // namespace
+
+std::string SlipReferenceTableName(int month, int year, FeedRun run) {
+  return std::string(run == FeedRun::Deposit ? kDepositSlipReferencePrefix : kSlipReferencePrefix) +
+         TwoDigits(year % 100) + TwoDigits(month) + ".dbf";
+}
+
+std::string SlipTemplate(int printerIndex) {
+  switch (printerIndex) {
+    case 1: return "tisl2.pts";
+    case 2: return "tisl3.pts";
+    default: return "tisl.pts";
+  }
+}
+
+SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run, Progress& progress) {
+  SlipsResult result;
+  const fs::path slo = LocalPath(kSlipReferenceFolder);
+  // The first slips of an installation make the folder; without it the payments could not be matched.
+  std::error_code error;
+  if (!fs::is_directory(slo, error) && (!fs::create_directory(slo, error) || error)) {
+    result.error = U("Ve složce programu nelze založit složku slo pro kontrolní tabulky složenek.\n"
+                     "Bez ní nelze úhrady složenek spárovat, složenky se proto netisknou.");
+    return result;
+  }
+  const std::vector<FeedRow> slips = SumPerDiner(ReadFeedRows(database));
+  ReplaceFeedRows(database, slips, progress);
+  result.slips = static_cast<int>(slips.size());
+
+  TDsDbfTable feed;
+  feed.SetDatabase(&database);
+  feed.SetTableName(TableFileName(CanteenTable::Disketa));
+  // A deposit run keeps its own table: the month's, which the month's payments are matched against, stays.
+  const fs::path reference = slo / SlipReferenceTableName(month, year, run);
+  // Read under a shared lock: a feed that another window holds is not copied half-written.
+  if (CopyFileReplacing(feed.TablePath().string(), FindCaseInsensitive(reference).string(), false,
+                        FileLock::Shared) != CopyStatus::Ok) {
+    result.error = U("Kontrolní tabulku ") + reference.filename().string() + U(" nelze zapsat do složky slo.");
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace jidelna

@@ -1,0 +1,609 @@
+#include "dbf/dataset/dataset_dbf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "dbf/dbf_api.h"
+#include "dbf/dbf_handle.h"
+#include "dbf/filter_parser.h"
+#include "dbf/paths.h"
+
+namespace jidelna {
+
+namespace {
+
+constexpr int64_t kMsPerDay = 86400000;
+
+bool IsNumericText(char nativeType) { return nativeType == 'N' || nativeType == 'F'; }
+
+bool AcceptedForCreate(TFieldType t) {
+  return (t >= ftString && t <= ftDateTime) || (t >= ftAutoInc && t <= ftFmtMemo) || t == ftDBaseOle ||
+         t == ftTypedBinary || t == ftWideString;
+}
+
+// Text of an amount with `decimals` places, rounded half away from zero when it has fewer than two.
+std::string AmountText(Money value, int decimals) {
+  int64_t hellers = value.Hellers();
+  const bool negative = hellers < 0;
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hellers) : static_cast<uint64_t>(hellers);
+  std::string digits;
+  if (decimals >= 2) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%llu.%02llu", static_cast<unsigned long long>(magnitude / 100),
+                  static_cast<unsigned long long>(magnitude % 100));
+    digits = buf;
+    digits.append(static_cast<size_t>(decimals - 2), '0');
+  } else {
+    const uint64_t scale = decimals == 1 ? 10 : 100;
+    const uint64_t rounded = (magnitude + scale / 2) / scale;
+    magnitude = rounded;
+    digits = decimals == 1 ? std::to_string(rounded / 10) + "." + std::to_string(rounded % 10)
+                           : std::to_string(rounded);
+  }
+  const bool zero = magnitude == 0;
+  return (negative && !zero ? "-" : "") + digits;
+}
+
+}  // namespace
+
+TDsDbfTable::TDsDbfTable() = default;
+
+TDsDbfTable::~TDsDbfTable() {
+  try {
+    Close();
+  } catch (...) {
+    // Closing only frees the handle; nothing worth reporting while the table goes away.
+  }
+  if (database_ != nullptr) database_->Unregister(this);
+}
+
+// ---- properties
+
+void TDsDbfTable::SetDatabase(TDsDatabase* database) {
+  CheckInactive();
+  if (database == database_) return;
+  if (database_ != nullptr) database_->Unregister(this);
+  database_ = database;
+  if (database_ != nullptr) database_->Register(this);
+}
+
+void TDsDbfTable::SetTableName(const std::string& name) {
+  CheckInactive();
+  // A table lives in its connection's directory: a folder part or ".." would reach outside it.
+  if (!name.empty() && !IsPlainFileName(name)) DatabaseError("Invalid table name '" + name + "'", this);
+  tableName_ = name;
+}
+
+void TDsDbfTable::SetExclusive(bool exclusive) {
+  CheckInactive();
+  exclusive_ = (database_ != nullptr && database_->Exclusive()) || exclusive;
+}
+
+void TDsDbfTable::SetReadOnly(bool readOnly) {
+  CheckInactive();
+  readOnly_ = (database_ != nullptr && database_->ReadOnly()) || readOnly;
+}
+
+void TDsDbfTable::SetBufferRecords(int records) {
+  CheckInactive();
+  if (records > 0) bufferRecords_ = records;
+}
+
+void TDsDbfTable::SetShowDeleted(bool show) {
+  if (show == showDeleted_) return;
+  if (!Active()) {
+    showDeleted_ = show;
+    return;
+  }
+  CheckBrowseMode();
+  handle_->SetShowDeleted(show);
+  showDeleted_ = show;
+  Resync();
+}
+
+void TDsDbfTable::SetCodePage(CP_TYPE codePage) {
+  if (codePage == codePage_) return;
+  codePage_ = codePage;
+  if (!Active()) return;
+  CheckBrowseMode();
+  handle_->SetCodePage(codePage);
+  Resync();
+}
+
+void TDsDbfTable::SetFilter(const std::string& filter) {
+  if (!Active()) {
+    filter_ = filter;
+    return;
+  }
+  ApplyFilter(filter, filtered_, filterOptions_, true);
+}
+
+void TDsDbfTable::SetFiltered(bool filtered) {
+  if (!Active()) {
+    filtered_ = filtered;
+    return;
+  }
+  ApplyFilter(filter_, filtered, filterOptions_, true);
+}
+
+void TDsDbfTable::SetFilterOptions(TFilterOptions options) {
+  if (!Active()) {
+    filterOptions_ = options;
+    return;
+  }
+  ApplyFilter(filter_, filtered_, options, true);
+}
+
+// The new combination goes to the engine before it is stored: an expression the engine refuses leaves
+// the table with the filter it had.
+void TDsDbfTable::ApplyFilter(const std::string& filter, bool filtered, TFilterOptions options, bool move) {
+  if (move) {
+    CheckBrowseMode();
+    if (filter == filter_ && filtered == filtered_ && options == filterOptions_) return;
+  }
+  try {
+    if (filtered && !filter.empty()) {
+      RaiseDbfError(DbfSetFilter(handle_, filter, options));
+    } else {
+      RaiseDbfError(DbfClearFilter(handle_));
+    }
+  } catch (...) {
+    if (move) {
+      if (filtered_ && !filter_.empty()) {
+        DbfSetFilter(handle_, filter_, filterOptions_);
+      } else {
+        DbfClearFilter(handle_);
+      }
+    }
+    throw;
+  }
+  filter_ = filter;
+  filtered_ = filtered;
+  filterOptions_ = options;
+  if (move) First();
+}
+
+// ---- paths
+
+std::string TDsDbfTable::WindowsPath() const {
+  std::string dir = database_ != nullptr ? database_->DatabaseName() : std::string();
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') {
+    const char c = dir[0];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    dir += dir.size() == 1 && letter ? ":\\" : "\\";
+  }
+  std::string name = tableName_;
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return dir + name + ".dbf";
+}
+
+std::filesystem::path TDsDbfTable::TablePath() const { return LocalPath(WindowsPath()); }
+
+void TDsDbfTable::CheckTableSettings() const {
+  if (database_ == nullptr) DatabaseError("Missing Database property", this);
+  if (tableName_.empty()) DatabaseError("Missing TableName property", this);
+}
+
+// ---- open and close
+
+void TDsDbfTable::BuildFieldDefs(TDbfHandle* handle, TFieldDefs& defs) const {
+  defs.Clear();
+  TDsCustomHeader* header = handle->Header();
+  for (int i = 0; i < header->FieldCount(); ++i) {
+    const TDsCustomField* f = header->GetField(i);
+    std::string name = f->GetName();
+    if (defs.Find(name) != nullptr) {
+      int n = 1;
+      while (defs.Find(name + "_" + std::to_string(n)) != nullptr) ++n;
+      name += "_" + std::to_string(n);
+    }
+    const TFieldType type = f->GetDataType();
+    int size = 0;
+    int precision = 0;
+    if (type == ftString || type == ftBytes || IsBlobType(type) || type == ftDBaseOle || type == ftTypedBinary) {
+      size = f->GetLength();
+    } else if (type == ftBCD) {
+      size = f->GetDecimals();
+      precision = 32;
+    }
+    TFieldDef& def = defs.Add(name, type, size);
+    def.Precision = precision;
+    def.FieldNo = i + 1;
+    def.ReadOnly = type == ftAutoInc;
+  }
+}
+
+void TDsDbfTable::InternalOpen() {
+  CheckTableSettings();
+  if (!database_->Connected()) database_->SetConnected(true);
+  OpenParams params;
+  params.BufferRecords = bufferRecords_;
+  params.showDeleted = showDeleted_ ? 1 : 0;
+  params.codePage = codePage_;
+  RaiseDbfError(DbfOpenTable(TablePath().string(), readOnly_, exclusive_, &params, handle_));
+  if (handle_ == nullptr) throw ENoResultSet("Error creating cursor handle");
+  try {
+    recordLength_ = handle_->GetRecordLength();
+    BuildFieldDefs(handle_, FieldDefs());
+    ApplyFilter(filter_, filtered_, filterOptions_, false);
+  } catch (...) {
+    DbfCloseTable(handle_);
+    handle_ = nullptr;
+    throw;
+  }
+}
+
+void TDsDbfTable::InternalClose() {
+  if (handle_ != nullptr) DbfCloseTable(handle_);
+  handle_ = nullptr;
+  recordLength_ = 0;
+}
+
+void TDsDbfTable::UpdateFieldDefs() {
+  if (Active()) return;
+  TDbfHandle* handle = nullptr;
+  FieldDefs().Clear();
+  if (tableName_.empty() || DbfOpenTable(TablePath().string(), true, false, nullptr, handle) != DBF_OK ||
+      handle == nullptr) {
+    return;
+  }
+  try {
+    BuildFieldDefs(handle, FieldDefs());
+  } catch (...) {
+    FieldDefs().Clear();
+  }
+  DbfCloseTable(handle);
+}
+
+// ---- cursor
+
+void TDsDbfTable::InternalFirst() { RaiseDbfError(DbfFirst(handle_)); }
+void TDsDbfTable::InternalLast() { RaiseDbfError(DbfLast(handle_)); }
+void TDsDbfTable::InternalSetToRecord(TBookmark bookmark) { RaiseDbfError(DbfSetRecNo(handle_, bookmark)); }
+
+TDataSet::TGetResult TDsDbfTable::GetRecord(TRecordBuffer& buffer, TGetMode mode, bool check) {
+  buffer.data.resize(static_cast<size_t>(recordLength_));
+  RecordInfo info;
+  uint8_t code = mode == gmNext    ? DbfNext(handle_, buffer.data.data(), &info)
+                 : mode == gmPrior ? DbfPrior(handle_, buffer.data.data(), &info)
+                                   : DbfGetCurrent(handle_, buffer.data.data(), &info);
+  if (code == DBF_BOF) return grBOF;
+  if (code == DBF_EOF) return grEOF;
+  // A hidden deleted record under the cursor is raised only when the caller checks.
+  if (code == DBF_RECORD_DELETED && !check) return grError;
+  RaiseDbfError(code);
+  buffer.recNo = info.recNo;
+  buffer.status = info.status;
+  int32_t position = 0;
+  RaiseDbfError(DbfGetRecNo(handle_, position));
+  buffer.bookmark = position;
+  return grOK;
+}
+
+void TDsDbfTable::InternalInitRecord(TRecordBuffer& buffer) {
+  buffer.data.assign(static_cast<size_t>(recordLength_), ' ');
+  RaiseDbfError(DbfInitRecord(handle_, buffer.data.data()));
+  buffer.recNo = -1;
+  buffer.status = 2;
+  buffer.bookmark = 0;
+}
+
+void TDsDbfTable::InternalPost(TRecordBuffer& buffer, bool inserting) {
+  if (inserting) {
+    RaiseDbfError(DbfAppendRecord(handle_, buffer.data.data()));
+  } else {
+    RaiseDbfError(DbfSetRecNo(handle_, buffer.bookmark));
+    RaiseDbfError(DbfUpdateRecord(handle_, buffer.data.data()));
+  }
+}
+
+void TDsDbfTable::InternalDelete(const TRecordBuffer& buffer) {
+  RaiseDbfError(DbfSetRecNo(handle_, buffer.bookmark));
+  RaiseDbfError(DbfDeleteRecord(handle_));
+}
+
+int TDsDbfTable::GetRecordCount() const {
+  int32_t count = 0;
+  return DbfRecordCount(handle_, count) == DBF_OK ? count : -1;
+}
+
+bool TDsDbfTable::LocateRecord(const std::string& keyFields, const std::vector<Variant>& keyValues,
+                               bool singleValue, TLocateOptions options) {
+  const uint8_t engineOptions = options & (loCaseInsensitive | loPartialKey);
+  uint8_t code = singleValue && !keyValues.empty() ? DbfLocate(handle_, keyFields, keyValues[0], engineOptions)
+                                                   : DbfLocate(handle_, keyFields, keyValues, engineOptions);
+  if (code == DBF_NOT_FOUND) return false;
+  RaiseDbfError(code);
+  return true;
+}
+
+// ---- field data
+
+char TDsDbfTable::NativeType(const TField& field) const {
+  CheckActive();
+  return handle_->Header()->GetField(field.FieldNo() - 1)->GetNativeType();
+}
+
+int TDsDbfTable::NativeLength(const TField& field) const {
+  CheckActive();
+  return handle_->Header()->GetField(field.FieldNo() - 1)->GetLength();
+}
+
+int TDsDbfTable::NativeDecimals(const TField& field) const {
+  CheckActive();
+  return handle_->Header()->GetField(field.FieldNo() - 1)->GetDecimals();
+}
+
+bool TDsDbfTable::GetFieldData(const TField& field, const TRecordBuffer& buffer, Variant& value) const {
+  const int length = handle_->Header()->GetField(field.FieldNo() - 1)->GetLength();
+  std::vector<uint8_t> raw(static_cast<size_t>(std::max(length, 0)) + 16, 0);
+  bool isNull = true;
+  RaiseDbfError(DbfGetFieldData(handle_, field.FieldNo(), buffer.data.data(), raw.data(), isNull));
+  if (isNull) return false;
+  const uint8_t* p = raw.data();
+  switch (field.DataType()) {
+    case ftString:
+    case ftWideString:
+      value = std::string(reinterpret_cast<const char*>(p));
+      return true;
+    case ftSmallint: {
+      int16_t v;
+      std::memcpy(&v, p, sizeof v);
+      value = static_cast<int64_t>(v);
+      return true;
+    }
+    case ftWord: {
+      uint16_t v;
+      std::memcpy(&v, p, sizeof v);
+      value = static_cast<int64_t>(v);
+      return true;
+    }
+    case ftInteger:
+    case ftAutoInc: {
+      int32_t v;
+      std::memcpy(&v, p, sizeof v);
+      value = static_cast<int64_t>(v);
+      return true;
+    }
+    case ftBoolean: {
+      int16_t v;
+      std::memcpy(&v, p, sizeof v);
+      value = v != 0;
+      return true;
+    }
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: {
+      double v;
+      std::memcpy(&v, p, sizeof v);
+      value = v;
+      return true;
+    }
+    case ftDate: {
+      int32_t day;
+      std::memcpy(&day, p, sizeof day);
+      // A stored text that is no date delivers nothing; it reads as no value.
+      if (day <= 0) return false;
+      value = DayNumberToDate(day);
+      return true;
+    }
+    case ftDateTime: {
+      double ms;
+      std::memcpy(&ms, p, sizeof ms);
+      const double days = std::floor(ms / kMsPerDay);
+      if (days <= 0) return false;
+      const double fraction = (ms - days * kMsPerDay) / kMsPerDay;
+      value = TDateTime(DayNumberToDate(static_cast<int32_t>(days)).value + fraction);
+      return true;
+    }
+    default:
+      if (field.IsBlob()) {
+        int32_t block;
+        std::memcpy(&block, p, sizeof block);
+        value = static_cast<int64_t>(block);
+        return true;
+      }
+      value = std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(std::max(length, 0)));
+      return true;
+  }
+}
+
+void TDsDbfTable::SetFieldData(const TField& field, TRecordBuffer& buffer, const Variant& value) {
+  TDsCustomField* f = handle_->Header()->GetField(field.FieldNo() - 1);
+  const int length = f->GetLength();
+  if (jidelna::IsEmpty(value)) {
+    RaiseDbfError(DbfSetFieldData(handle_, field.FieldNo(), buffer.data.data(), nullptr));
+    return;
+  }
+  std::vector<uint8_t> raw(static_cast<size_t>(std::max(length, 0)) + 16, 0);
+  uint8_t* p = raw.data();
+  auto fitsInt = [&](int64_t v, int64_t lo, int64_t hi) {
+    if (v < lo || v > hi) DatabaseError("Value " + std::to_string(v) + " is out of range for field '" +
+                                            field.DisplayName() + "'", this);
+  };
+  switch (field.DataType()) {
+    case ftString:
+    case ftWideString: {
+      const std::string& s = std::get<std::string>(value);
+      raw.assign(s.begin(), s.end());
+      raw.push_back(0);
+      p = raw.data();
+      break;
+    }
+    case ftSmallint: {
+      int64_t v = std::get<int64_t>(value);
+      fitsInt(v, -32768, 32767);
+      int16_t x = static_cast<int16_t>(v);
+      std::memcpy(p, &x, sizeof x);
+      break;
+    }
+    case ftWord: {
+      int64_t v = std::get<int64_t>(value);
+      fitsInt(v, 0, 65535);
+      uint16_t x = static_cast<uint16_t>(v);
+      std::memcpy(p, &x, sizeof x);
+      break;
+    }
+    case ftInteger:
+    case ftAutoInc: {
+      int64_t v = std::get<int64_t>(value);
+      fitsInt(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+      int32_t x = static_cast<int32_t>(v);
+      std::memcpy(p, &x, sizeof x);
+      break;
+    }
+    case ftBoolean: {
+      int16_t x = std::get<bool>(value) ? -1 : 0;
+      std::memcpy(p, &x, sizeof x);
+      break;
+    }
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: {
+      double v = std::get<double>(value);
+      if (IsNumericText(f->GetNativeType())) {
+        // The engine would store only the first characters of a number too wide for the field, which
+        // turns 123 into 12: refuse it instead.
+        char text[400];
+        const int n = std::snprintf(text, sizeof text, "%.*f", f->GetDecimals(), v);
+        if (!std::isfinite(v) || n > length) {
+          DatabaseError("Value " + FloatToText(v) + " does not fit field '" + field.DisplayName() + "'", this);
+        }
+      }
+      std::memcpy(p, &v, sizeof v);
+      break;
+    }
+    case ftDate: {
+      int32_t day = DateToDayNumber(std::get<TDateTime>(value));
+      std::memcpy(p, &day, sizeof day);
+      break;
+    }
+    case ftDateTime: {
+      const double t = std::get<TDateTime>(value).value;
+      const double days = std::floor(t);
+      const double ms = static_cast<double>(DateToDayNumber(TDateTime(days))) * kMsPerDay +
+                        std::round((t - days) * kMsPerDay);
+      std::memcpy(p, &ms, sizeof ms);
+      break;
+    }
+    default: {
+      // Memo contents are never written; raw types take their bytes as given.
+      if (field.IsBlob()) return;
+      const std::string& s = std::get<std::string>(value);
+      std::memset(p, ' ', static_cast<size_t>(length));
+      std::memcpy(p, s.data(), std::min(s.size(), static_cast<size_t>(length)));
+      break;
+    }
+  }
+  RaiseDbfError(DbfSetFieldData(handle_, field.FieldNo(), buffer.data.data(), p));
+}
+
+Money TDsDbfTable::GetFieldMoney(const TField& field, const TRecordBuffer& buffer) const {
+  const TDsCustomField* f = handle_->Header()->GetField(field.FieldNo() - 1);
+  if (!IsNumericText(f->GetNativeType())) return TDataSet::GetFieldMoney(field, buffer);
+  const size_t offset = f->Offset();
+  const size_t length = static_cast<size_t>(f->GetLength());
+  if (offset + length > buffer.data.size()) return Money();
+  std::string text(reinterpret_cast<const char*>(buffer.data.data()) + offset, length);
+  std::optional<Money> money = Money::TryParse(text);
+  if (!money) DatabaseError("'" + text + "' in field '" + field.DisplayName() + "' is not an amount", this);
+  return *money;
+}
+
+void TDsDbfTable::SetFieldMoney(const TField& field, TRecordBuffer& buffer, Money value) {
+  const TDsCustomField* f = handle_->Header()->GetField(field.FieldNo() - 1);
+  if (!IsNumericText(f->GetNativeType())) {
+    TDataSet::SetFieldMoney(field, buffer, value);
+    return;
+  }
+  const size_t offset = f->Offset();
+  const size_t length = static_cast<size_t>(f->GetLength());
+  const std::string text = AmountText(value, f->GetDecimals());
+  if (text.size() > length || offset + length > buffer.data.size()) {
+    DatabaseError("Value " + value.ToString() + " does not fit field '" + field.DisplayName() + "'", this);
+  }
+  uint8_t* p = buffer.data.data() + offset;
+  std::memset(p, ' ', length);
+  std::memcpy(p + (length - text.size()), text.data(), text.size());
+}
+
+int64_t TDsDbfTable::GetBlobSize(const TField& field, const TRecordBuffer& buffer) {
+  uint32_t size = 0;
+  RaiseDbfError(DbfGetBlobSize(handle_, buffer.data.data(), field.FieldNo(), size));
+  return size;
+}
+
+int64_t TDsDbfTable::ReadBlob(const TField& field, const TRecordBuffer& buffer, int64_t offset, int64_t count,
+                              void* destination) {
+  uint32_t got = 0;
+  uint8_t code = DbfReadBlob(handle_, buffer.data.data(), field.FieldNo(), static_cast<uint32_t>(offset),
+                             static_cast<uint32_t>(count), destination, got);
+  if (code == DBF_OK || code == DBF_END_OF_BLOB) return got;
+  if (code == 47) return 0;  // "Invalid blob offset"
+  RaiseDbfError(code);
+  return 0;
+}
+
+// ---- table operations
+
+void TDsDbfTable::CheckDefinitions() const {
+  std::vector<std::string> names;
+  for (const TFieldDef& def : FieldDefs()) {
+    if (def.Hidden) continue;
+    if (!AcceptedForCreate(def.DataType)) DatabaseError("Invalid field type", this);
+    // The file keeps ten characters of a name: two names equal in those would read back as one.
+    const std::string stored = def.Name.substr(0, 10);
+    if (stored.empty() || stored.find('\0') != std::string::npos) {
+      DatabaseError("Invalid field name '" + def.Name + "'", this);
+    }
+    for (const std::string& other : names) {
+      if (SameTextAscii(other, stored)) DatabaseError("Duplicate field name '" + def.Name + "'", this);
+    }
+    names.push_back(stored);
+    const bool text = def.DataType == ftString || def.DataType == ftWideString;
+    if ((text && (def.Size < 1 || def.Size > 255)) || def.Size < 0 || def.Precision < 0) {
+      DatabaseError("Invalid field size of '" + def.Name + "'", this);
+    }
+  }
+}
+
+void TDsDbfTable::CreateTable() {
+  CheckTableSettings();
+  CheckInactive();
+  // Everything that can be refused is refused before the file is touched.
+  CheckDefinitions();
+  OpenParams params;
+  params.create = 1;
+  params.tableLevel = static_cast<int16_t>(tableLevel_);
+  params.codePage = codePage_;
+  // A file that cannot be created (or is held by another program) shows in FinishCreate's code.
+  std::unique_ptr<TDbfHandle> handle = TDbfHandle::CreateNew(TablePath().string(), &params);
+  for (const TFieldDef& def : FieldDefs()) {
+    if (def.Hidden) continue;
+    handle->AddFieldDef(def.Name, def.DataType, def.Required, def.Precision, def.Size);
+  }
+  const uint8_t code = handle->FinishCreate();
+  handle.reset();
+  RaiseDbfError(code);
+}
+
+void TDsDbfTable::EmptyTable() {
+  if (!Active()) return;
+  CheckBrowseMode();
+  RaiseDbfError(DbfZapTable(handle_));
+  ClearBuffers();
+  DataSetChangedEvent();
+}
+
+void TDsDbfTable::PackTable() {
+  if (!Active()) RaiseDbfError(DBF_INVALID_HANDLE);
+  CheckBrowseMode();
+  RaiseDbfError(DbfPackTable(handle_));
+}
+
+}  // namespace jidelna

@@ -1,0 +1,143 @@
+#pragma once
+// The dataset over one .dbf file of a connection's directory.
+//
+//   TDsDatabase db;  db.SetDatabaseName("data20122013\\");
+//   TDsDbfTable jidlo;  jidlo.SetName("DbfJ");  jidlo.SetDatabase(&db);  jidlo.SetTableName("JIDLO.DBF");
+//   jidlo.Open();
+//
+// Record numbers are physical positions in the file (deleted records count); RecordCount includes
+// deleted records. A new record always goes to the end of the file.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dbf/code_pages.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset.h"
+
+namespace jidelna {
+
+class TDbfHandle;
+
+// Filter options.
+enum TFilterOption : uint8_t { foCaseInsensitive = 0x01, foNoPartialCompare = 0x02 };
+using TFilterOptions = uint8_t;
+
+class TDsDbfTable : public TDataSet {
+ public:
+  TDsDbfTable();
+  ~TDsDbfTable() override;
+
+  // The connection; set while closed. Required for opening.
+  TDsDatabase* Database() const { return database_; }
+  void SetDatabase(TDsDatabase* database);
+
+  // A plain file name; its extension becomes ".dbf". Set while closed.
+  const std::string& TableName() const { return tableName_; }
+  void SetTableName(const std::string& name);
+
+  // The file this table opens: DatabaseName + "\" + TableName with ".dbf", mapped to this system and
+  // found case-insensitively.
+  std::filesystem::path TablePath() const;
+
+  // Set while closed; forced to true while the connection's flag is true at the moment of setting.
+  bool Exclusive() const { return exclusive_; }
+  void SetExclusive(bool exclusive);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool readOnly);
+
+  // Records the engine reads per file access (default 10); set while closed; 0 or less is ignored.
+  int BufferRecords() const { return bufferRecords_; }
+  void SetBufferRecords(int records);
+
+  bool ShowDeleted() const { return showDeleted_; }
+  void SetShowDeleted(bool show);
+  CP_TYPE CodePage() const { return codePage_; }
+  void SetCodePage(CP_TYPE codePage);
+  int TableLevel() const { return tableLevel_; }
+
+  // Filter expression. On an open table a new combination is checked and installed first (an invalid
+  // text raises "Invalid filter expression." and keeps the old one) and the table moves to its first
+  // record; on a closed table it is only stored.
+  const std::string& Filter() const { return filter_; }
+  void SetFilter(const std::string& filter);
+  bool Filtered() const { return filtered_; }
+  void SetFiltered(bool filtered);
+  TFilterOptions FilterOptions() const { return filterOptions_; }
+  void SetFilterOptions(TFilterOptions options);
+
+  bool CanModify() const override { return !readOnly_; }
+
+  // Creates the file anew from FieldDefs (the table must be closed; it stays closed). The definitions are
+  // checked before the file is touched.
+  void CreateTable();
+  // Cuts an open table back to no records (needs exclusive and writable); nothing on a closed table.
+  void EmptyTable();
+  // Removes the records flagged deleted (needs exclusive); the cursor is not re-read.
+  void PackTable();
+  // Reads the field definitions from the file while closed; on failure they are left empty.
+  void UpdateFieldDefs();
+
+  // Native layout of a field of the open file (type character, length, decimals).
+  char NativeType(const TField& field) const;
+  int NativeLength(const TField& field) const;
+  int NativeDecimals(const TField& field) const;
+
+ protected:
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalFirst() override;
+  void InternalLast() override;
+  TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode, bool check) override;
+  void InternalInitRecord(TRecordBuffer& buffer) override;
+  void InternalPost(TRecordBuffer& buffer, bool inserting) override;
+  void InternalDelete(const TRecordBuffer& buffer) override;
+  void InternalSetToRecord(TBookmark bookmark) override;
+  int GetRecordCount() const override;
+  bool GetFieldData(const TField& field, const TRecordBuffer& buffer, Variant& value) const override;
+  void SetFieldData(const TField& field, TRecordBuffer& buffer, const Variant& value) override;
+  Money GetFieldMoney(const TField& field, const TRecordBuffer& buffer) const override;
+  void SetFieldMoney(const TField& field, TRecordBuffer& buffer, Money value) override;
+  bool LocateRecord(const std::string& keyFields, const std::vector<Variant>& keyValues, bool singleValue,
+                    TLocateOptions options) override;
+  int64_t GetBlobSize(const TField& field, const TRecordBuffer& buffer) override;
+  int64_t ReadBlob(const TField& field, const TRecordBuffer& buffer, int64_t offset, int64_t count,
+                   void* destination) override;
+
+ private:
+  friend class TDsDatabase;
+  void CheckTableSettings() const;
+  void CheckDefinitions() const;
+  void ApplyFilter(const std::string& filter, bool filtered, TFilterOptions options, bool move);
+  void BuildFieldDefs(TDbfHandle* handle, TFieldDefs& defs) const;
+  std::string WindowsPath() const;
+
+  TDsDatabase* database_ = nullptr;
+  std::string tableName_;
+  bool exclusive_ = false;
+  bool readOnly_ = false;
+  int bufferRecords_ = 10;
+  bool showDeleted_ = false;
+  CP_TYPE codePage_ = ascii_ANSI;
+  int tableLevel_ = 4;
+  std::string filter_;
+  bool filtered_ = false;
+  TFilterOptions filterOptions_ = 0;
+  TDbfHandle* handle_ = nullptr;
+  int32_t recordLength_ = 0;
+};
+
+// Opens a table for a run and closes it however the run ends.
+class OpenForRun {
+ public:
+  explicit OpenForRun(TDsDbfTable& table) : table_(table) { table_.Open(); }
+  ~OpenForRun() { table_.Close(); }
+  OpenForRun(const OpenForRun&) = delete;
+  OpenForRun& operator=(const OpenForRun&) = delete;
+
+ private:
+  TDsDbfTable& table_;
+};
+
+}  // namespace jidelna

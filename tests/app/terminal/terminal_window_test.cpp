@@ -1,0 +1,144 @@
+// The "Terminál" dialog over the exchange: its controls, its buttons, and that a running exchange can
+// neither be started twice nor closed away.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/terminal/tfterminal.h"
+#include "dbf/paths.h"
+#include "platform/codec_qt.h"
+#include "tests/app/terminal/fixtures/terminal_fake.h"
+#include "tests/app/terminal/fixtures/terminal_school.h"
+
+namespace jidelna {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Cp;
+using test::FakeTerminal;
+using test::WriteLinesTo;
+
+class TerminalDialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    school.AddDiner(1, "Novak Jan", "CARD0001", "1");
+    // The dialog reads the terminal directory from jidelna.ini in the working directory when shown.
+    WriteLinesTo(env.root / "jidelna.ini", {"[Lusena]", "cesta=c:\\lusena\\term\\"});
+    previousDir_ = fs::current_path();
+    fs::current_path(env.root);
+    window.show();
+  }
+  void TearDown() override { fs::current_path(previousDir_); }
+
+  test::TerminalSurroundings env{EncodeDateTime(2027, 1, 27, 7, 45, 3)};
+  test::TerminalSchool school{env.root / "data20262027", 2026};
+  TFterminal window{school.database, 2026};
+
+ private:
+  fs::path previousDir_;
+};
+
+TEST_F(TerminalDialogTest, OpensWithItsControls) {
+  EXPECT_EQ(window.cestaTerminalu, "c:\\lusena\\term\\");
+  EXPECT_EQ(window.windowTitle(), ToQString(Cp("Terminál")));
+  EXPECT_EQ(window.ItemIndex(), 0);
+  const auto items = window.suiRadioGroup1->findChildren<QRadioButton*>();
+  ASSERT_EQ(items.size(), 3);
+  EXPECT_EQ(items[0]->text(), ToQString(Cp("Aktualizace z terminálu")));
+  EXPECT_EQ(items[1]->text(), ToQString(Cp("Příjem z terminálu")));
+  EXPECT_EQ(items[2]->text(), ToQString(Cp("Odeslání do terminálu")));
+  EXPECT_EQ(window.suiButton2->text(), "Zpet");
+  EXPECT_TRUE(window.suiButton3->isEnabled());
+  EXPECT_TRUE(window.suiButton4->isEnabled());
+  EXPECT_FALSE(window.suiProgressBar1->isVisible());
+  EXPECT_EQ(window.findChild<QPushButton*>("suiButton3"), window.suiButton3);
+}
+
+TEST_F(TerminalDialogTest, OkRunsTheChosenItemAndStaysOpen) {
+  FakeTerminal fake(env.terminalDir);
+  window.suiButton1->click();  // update: nothing was sent yet
+  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{Cp("Nebylo provedeno odeslání do terminalu")});
+  EXPECT_EQ(env.messages.Shown().back().caption, "Jidelna");
+
+  env.messages.Clear();
+  window.SetItemIndex(2);
+  window.suiButton1->click();
+  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{Cp("Přenos (odeslání) bez chyby. Odesláno 1")});
+  EXPECT_TRUE(window.suiProgressBar1->isVisible());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(fs::exists(env.Marker()));
+
+  env.messages.Clear();
+  window.SetItemIndex(1);
+  window.suiButton1->click();
+  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{Cp("Přenos (příjem) bez chyby. Počet 1")});
+  EXPECT_FALSE(fs::exists(env.Marker()));
+}
+
+TEST_F(TerminalDialogTest, AWaitingExchangeCannotBeStartedAgainNorClosed) {
+  FakeTerminal fake(env.terminalDir);
+  window.SetItemIndex(2);
+  bool checked = false;
+  env.pauses.OnPause([&](int ms) {
+    if (!checked) {
+      checked = true;
+      EXPECT_TRUE(window.Busy());
+      for (QPushButton* b : {window.suiButton1, window.suiButton2, window.suiButton3, window.suiButton4})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+      window.suiButton1Click();  // a click that got through anyway
+      window.suiButton3Click();
+      window.suiButton2Click();
+      window.close();
+      window.reject();
+      EXPECT_TRUE(window.isVisible());
+    }
+    if (ms > 0) env.WaitForTheStandIn();
+  });
+  window.suiButton1->click();
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(fake.Requests().size(), 1u);
+  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{Cp("Přenos (odeslání) bez chyby. Odesláno 1")});
+  EXPECT_FALSE(window.Busy());
+  for (QPushButton* b : {window.suiButton1, window.suiButton2, window.suiButton3, window.suiButton4})
+    EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+
+  window.suiButton2->click();
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(TerminalDialogTest, StopAndStartSwapTheirButtons) {
+  FakeTerminal fake(env.terminalDir);
+  window.suiButton3->click();
+  EXPECT_FALSE(window.suiButton3->isEnabled());
+  EXPECT_TRUE(window.suiButton4->isEnabled());
+  ASSERT_TRUE(fake.WaitFor(env.terminalDir / "tavmos.sta"));
+  EXPECT_FALSE(fake.Running());
+
+  window.suiButton4->click();
+  EXPECT_TRUE(window.suiButton3->isEnabled());
+  EXPECT_FALSE(window.suiButton4->isEnabled());
+  EXPECT_TRUE(env.messages.Texts().empty());
+}
+
+TEST_F(TerminalDialogTest, ATableErrorEndsTheExchangeWithItsMessage) {
+  for (const fs::directory_entry& e : fs::directory_iterator(env.root / "data20262027"))
+    if (SameTextAscii(e.path().filename().string(), "ZACI.DBF")) fs::remove(e.path());
+  window.SetItemIndex(2);
+  window.suiButton1->click();
+  ASSERT_EQ(env.messages.Shown().size(), 1u);
+  EXPECT_EQ(env.messages.Shown()[0].icon, MessageIcon::Stop);
+  EXPECT_FALSE(env.messages.Texts()[0].empty());  // the table layer's own message
+  EXPECT_FALSE(window.Busy());
+  EXPECT_TRUE(window.suiButton1->isEnabled());
+  EXPECT_FALSE(fs::exists(env.Marker()));
+}
+
+}  // namespace
+}  // namespace jidelna

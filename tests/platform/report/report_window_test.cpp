@@ -1,0 +1,184 @@
+// The report component's windows on Qt's offscreen platform: the preview and its PDF export, the PDF file
+// (read back with pdftotext, so a PDF without text cannot pass), and the template editor under "/ES".
+#include <QFileDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/command_line.h"
+#include "platform/report/report_editor.h"
+#include "platform/report/report_preview.h"
+#include "tests/platform/report/report_fixture.h"
+
+namespace jidelna {
+namespace {
+
+const char* const kClassTemplate = R"([report]
+title=Platby třídy
+[title]
+line={#TITLE} za {#P1}
+[group]
+field=TRIDA
+header=Třída {TRIDA}
+footer=Celkem {TRIDA}
+[column]
+field=JMENO
+caption=Jméno
+width=15
+[column]
+field=KC
+caption=Kč
+width=10
+format=money
+sum=yes
+[summary]
+total=Celkem
+)";
+
+// The text pdftotext finds in a PDF file, in UTF-8.
+std::string PdfText(const std::filesystem::path& pdf) {
+  std::string command = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+class ReportWindowTest : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    WriteTemplate("platby.pts", kClassTemplate);
+    report.SetTemplateName("platby.pts");
+    report.AddParameter(Utf8ToCp1250("září"));
+  }
+  void TearDown() override {
+    CommandLine::Set(std::vector<std::string>{});
+    ReportTest::TearDown();
+  }
+  static void ExpectReportIn(const std::string& pdfText) {
+    for (const char* expected : {"Platby třídy za září", "Třída 1A", "Čížek Jan", "Šťastná Eva", "Celkem 1A",
+                                 "1197,74", "Žák Ondřej", "1000000,19", "1001197,93"})
+      EXPECT_NE(pdfText.find(expected), std::string::npos) << expected << " missing in:\n" << pdfText;
+  }
+};
+
+TEST_F(ReportWindowTest, APdfFileHoldsTheTextsWithCzechLetters) {
+  const auto pdf = Folder() / "platby.pdf";
+  ASSERT_TRUE(report.WritePdf(pdf));
+  ExpectReportIn(PdfText(pdf));
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "platby.pdf.tmp"));
+}
+
+TEST_F(ReportWindowTest, PrintShowsThePreviewWhichExportsAPdf) {
+  const auto pdf = Folder() / "export.pdf";
+  messages.OnModal([&](QDialog& window) {
+    auto* preview = dynamic_cast<TReportPreview*>(&window);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->windowTitle(), QString("Platby třídy"));
+    ASSERT_EQ(preview->Document().pages.size(), 1u);
+    preview->exportPdf->trigger();
+    window.accept();
+  });
+  messages.OnModal([&](QDialog& window) {
+    auto* dialog = dynamic_cast<QFileDialog*>(&window);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QString::fromStdString(pdf.string()));
+    window.accept();  // QFileDialog::accept takes the selected file
+  });
+  report.Print();
+  EXPECT_EQ(messages.ModalWindows(), (std::vector<std::string>{"TReportPreview", "QFileDialog"}));
+  ExpectReportIn(PdfText(pdf));
+  EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(ReportWindowTest, AMalformedTemplateShowsNoPreview) {
+  WriteTemplate("platby.pts", "[report]\n[column]\nfield=KC\nformat=penize\n");
+  report.Print();
+  EXPECT_TRUE(messages.ModalWindows().empty());
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+  EXPECT_FALSE(report.WritePdf(Folder() / "nic.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "nic.pdf"));
+}
+
+TEST_F(ReportWindowTest, UnderEsPrintOpensTheEditorWhichSavesTheTemplate) {
+  CommandLine::Set(std::vector<std::string>{"/es"});
+  messages.OnModal([&](QDialog& window) {
+    auto* editor = dynamic_cast<TReportEditor*>(&window);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QString("Šablona sestavy platby.pts"));
+    EXPECT_FALSE(editor->noteLabel->isVisibleTo(editor));
+    EXPECT_EQ(editor->textEdit->toPlainText(), QString::fromUtf8(kClassTemplate));
+    editor->textEdit->setPlainText(editor->textEdit->toPlainText().replace("za {#P1}", "– {#P1}"));
+    editor->saveButton->click();
+    editor->closeButton->click();
+  });
+  report.Print();
+  EXPECT_EQ(messages.ModalWindows(), std::vector<std::string>{"TReportEditor"});
+  EXPECT_TRUE(messages.Shown().empty());  // saved, so closing asked nothing
+
+  const std::string saved = ReadFile("platby.pts");
+  EXPECT_EQ(saved.rfind("[report]\r\ntitle=Platby t\xF8\xED" "dy\r\n[title]\r\nline={#TITLE} \x96 {#P1}\r\n", 0), 0u);
+  CommandLine::Set(std::vector<std::string>{});
+  EXPECT_EQ(Rendered().substr(0, Rendered().find('\n')), "Platby třídy – září");
+}
+
+TEST_F(ReportWindowTest, ClosingTheEditorAsksAboutUnsavedChanges) {
+  struct Case { int answer; bool saved; };
+  for (Case c : {Case{2, false}, Case{1, true}}) {
+    SCOPED_TRACE(c.answer);
+    WriteTemplate("platby.pts", kClassTemplate);
+    messages.Clear();
+    messages.Answer(c.answer);
+    messages.OnModal([](QDialog& window) {
+      auto& editor = dynamic_cast<TReportEditor&>(window);
+      editor.textEdit->appendPlainText("; poznámka");
+      editor.closeButton->click();
+      EXPECT_FALSE(editor.isVisible());
+    });
+    report.EditTemplate();
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{Utf8ToCp1250("Šablona sestavy platby.pts byla změněna. Uložit změny?")});
+    EXPECT_EQ(ReadFile("platby.pts").find("; pozn\xE1mka\r\n") != std::string::npos, c.saved);
+  }
+}
+
+TEST_F(ReportWindowTest, TheEditorStartsAMissingTemplateFromThePlainTable) {
+  report.SetTemplateName("novy.pts");
+  const std::string plain = report.RenderText();
+  messages.OnModal([](QDialog& window) {
+    auto& editor = dynamic_cast<TReportEditor&>(window);
+    EXPECT_FALSE(editor.noteLabel->isVisibleTo(&editor));
+    editor.saveButton->click();
+    window.accept();
+  });
+  report.EditTemplate();
+  ASSERT_TRUE(std::filesystem::exists("novy.pts"));
+  // the saved skeleton prints what the missing template printed, without the note that it was missing
+  EXPECT_EQ(report.RenderText() + Utf8ToCp1250("\nŠablona sestavy novy.pts chybí: data jsou vytištěna bez úprav.\n"),
+            plain);
+  EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(ReportWindowTest, TheEditorWarnsBeforeReplacingAnotherProgramsTemplate) {
+  std::ofstream("platby.pts", std::ios::binary) << std::string("TPF0\0Sestava", 12);
+  messages.OnModal([](QDialog& window) {
+    auto& editor = dynamic_cast<TReportEditor&>(window);
+    EXPECT_TRUE(editor.noteLabel->isVisibleTo(&editor));
+    EXPECT_NE(editor.noteLabel->text().indexOf("platby.pts není šablona tohoto programu"), -1);
+    EXPECT_TRUE(editor.textEdit->toPlainText().startsWith("[report]"));
+  });
+  report.EditTemplate();
+  EXPECT_EQ(ReadFile("platby.pts"), std::string("TPF0\0Sestava", 12));  // closed unchanged, nothing written
+}
+
+}  // namespace
+}  // namespace jidelna

@@ -1,0 +1,493 @@
+// The report templates of the installation over the sample school, printed to PDF through print_report's
+// library as the program prints them: every one shows its title and Czech captions, never a raw field name,
+// and stays on its page; the totals of the billing runs, portion counts, VAT report and non-payers equal the
+// sums of the feed; the postal slips carry the amount in figures and words and the symbol at their places.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/orders/permanent_cancellations.h"
+#include "app/settings/tables.h"
+#include "billing/calculation/amount_words.h"
+#include "billing/calculation/calculation.h"
+#include "billing/calculation/feed_row.h"
+#include "billing/imports/bank_statement.h"
+#include "billing/imports/postal_payments.h"
+#include "billing/payment_files/bank_orders.h"
+#include "billing/payment_files/postal_slips.h"
+#include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "platform/clock.h"
+#include "platform/codec.h"
+#include "platform/progress.h"
+#include "platform/qt/scripted_messages.h"
+#include "platform/report/report.h"
+#include "platform/report/report_layout.h"
+#include "platform/report/report_template.h"
+#include "platform/sql_memtable.h"
+#include "tools/lib/installation.h"
+#include "tools/lib/print_report.h"
+#include "tools/lib/sample_school.h"
+
+namespace jidelna {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string U(const char* utf8) { return Utf8ToCp1250(utf8); }
+
+std::string Run(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+std::string PdfText(const fs::path& pdf) { return Run("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null"); }
+
+// The words of the PDF that pdftotext finds outside their page (or an empty list).
+std::vector<std::string> WordsOutsideThePage(const fs::path& pdf, int& words) {
+  const std::string html = Run("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
+  static const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+  static const std::regex word(
+      R"re(<word xMin="(-?[0-9.]+)" yMin="(-?[0-9.]+)" xMax="(-?[0-9.]+)" yMax="(-?[0-9.]+)">([^<]*)</word>)re");
+  std::vector<std::string> outside;
+  double width = 0, height = 0;
+  words = 0;
+  std::istringstream in(html);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, page)) {
+      width = std::stod(m[1]);
+      height = std::stod(m[2]);
+    } else if (std::regex_search(line, m, word)) {
+      ++words;
+      if (std::stod(m[1]) < 0 || std::stod(m[2]) < 0 || std::stod(m[3]) > width + 0.5 || std::stod(m[4]) > height + 0.5)
+        outside.push_back(m[5]);
+    }
+  }
+  return outside;
+}
+
+bool HasWord(const std::string& text, const std::string& word) {
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    auto edge = [&](size_t i) { return i >= text.size() || !(std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'); };
+    if ((at == 0 || edge(at - 1)) && edge(at + word.size())) return true;
+  }
+  return false;
+}
+
+// The last line of the text that starts with "Celkem" (the grand total), split at blanks.
+std::vector<std::string> TotalLine(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first;
+    if (!(words >> first) || first != "Celkem") continue;
+    tokens.clear();
+    for (std::string w; words >> w;) tokens.push_back(w);
+  }
+  return tokens;
+}
+
+// Changes the working directory to the installation folder for a while, as the program runs there.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+// Writes `value` into `line` at 1-based column `from`, `width` characters wide.
+void PutAt(std::string& line, size_t from, size_t width, const std::string& value, bool right = false) {
+  if (line.size() < from - 1 + width) line.resize(from - 1 + width, ' ');
+  std::string field = value.substr(0, width);
+  field = right ? std::string(width - field.size(), ' ') + field : field + std::string(width - field.size(), ' ');
+  line.replace(from - 1, width, field);
+}
+
+class TemplatesTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = fs::temp_directory_path() / ("jidelna-templates-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    MakeInstallation(folder_);
+    SampleSchoolOptions options;
+    options.diners = 200;
+    options.mealKinds = 2;
+    WriteSampleSettings(folder_, options);
+    FillSampleSchool(folder_ / "data20082009", options);
+  }
+  static void TearDownTestSuite() { fs::remove_all(folder_); }
+
+  void SetUp() override { database_.SetDatabaseName((folder_ / "data20082009").string()); }
+
+  static fs::path Pdf(const std::string& templateName) {
+    return folder_ / fs::path(templateName).replace_extension(".pdf");
+  }
+
+  PrintReportResult Print(PrintReportOptions options) {
+    options.folder = folder_;
+    options.pdf = Pdf(options.templateName);
+    return PrintReport(options);
+  }
+
+  void Calculate(int mode, int month) {
+    InFolder in(folder_);
+    CalculationRequest request;
+    request.Rezim = static_cast<int16_t>(mode);
+    request.VypMesic = static_cast<int16_t>(month);
+    request.VypRok = static_cast<int16_t>(YearOfMonth(month, 2008));
+    Calculation run(database_, request, ReadCalculationEnvironment(2, true, false));
+    run.Run();
+  }
+
+  void Configure(TDsDbfTable& t, CanteenTable table) {
+    t.SetDatabase(&database_);
+    t.SetTableName(TableFileName(table));
+  }
+
+  // The sums of the feed's fields as the reports write them: hellers with a decimal comma, counts whole.
+  std::map<std::string, std::string> FeedSums(const std::vector<std::string>& fields) {
+    TDsDbfTable feed;
+    Configure(feed, CanteenTable::Disketa);
+    feed.Open();
+    std::map<std::string, Money> sums;
+    for (feed.First(); !feed.Eof(); feed.Next())
+      for (const std::string& f : fields)
+        if (!feed.FieldByName(f).IsNull()) sums[f] += feed.FieldByName(f).AsMoney();
+    feed.Close();
+    std::map<std::string, std::string> texts;
+    for (const std::string& f : fields) {
+      const bool count = f == "CELKEM" || f == "ODHLASEK" || f == "POCET" || f.rfind("OBJ", 0) == 0 ||
+                         f.rfind("VYD", 0) == 0 || f.rfind("DNI", 0) == 0;
+      texts[f] = count ? std::to_string(sums[f].Crowns()) : sums[f].ToString(',');
+    }
+    return texts;
+  }
+
+ public:
+  // ZMENY.DBF rows of diner 5, for the history print.
+  void ChangeLog() {
+    TDsDbfTable zmeny;
+    Configure(zmeny, CanteenTable::Zmeny);
+    zmeny.Open();
+    const char* const rows[][4] = {{"1", "1", "0", "x"}, {"1", "0", "2", "i"}, {"2", "1", "0", "t"}};
+    for (int i = 0; i < 3; ++i) {
+      zmeny.Append();
+      zmeny.FieldByName("ID").SetAsInteger(5);
+      zmeny.FieldByName("DATUM").SetAsDateTime(EncodeDate(2008, 10, 6 + i));
+      zmeny.FieldByName("JIDLO").SetAsString(rows[i][0]);
+      zmeny.FieldByName("OBJ_P").SetAsString(rows[i][1]);
+      zmeny.FieldByName("OBJ_N").SetAsString(rows[i][2]);
+      zmeny.FieldByName("DATCAS").SetAsString("0" + std::to_string(3 + i) + ".10.2008 07:1" + std::to_string(i));
+      zmeny.FieldByName("ODKUD").SetAsString(rows[i][3]);
+      zmeny.Post();
+    }
+    zmeny.Close();
+  }
+
+  // The permanent cancellations of November written, which leaves their report rows in the feed.
+  void PermanentCancellations() {
+    InFolder in(folder_);
+    TDsDbfTable neprit, jidlo, svatky, zaci, disketa;
+    Configure(neprit, CanteenTable::Neprit);
+    Configure(jidlo, CanteenTable::Jidlo);
+    Configure(svatky, CanteenTable::Svatky);
+    Configure(zaci, CanteenTable::Zaci);
+    Configure(disketa, CanteenTable::Disketa);
+    for (TDsDbfTable* t : {&neprit, &jidlo, &svatky, &disketa}) t->SetExclusive(true);
+    SqlMemTable scratch;
+    SqlMemQuery query(scratch);
+    const PermanentResult result = ApplyPermanentCancellations({neprit, jidlo, svatky, zaci, disketa}, 11, 2008,
+                                                               scratch, query, NoProgress());
+    ASSERT_GT(result.reportRows, 0);
+  }
+
+  // A postal payment file for the first three slips of October (the second paid short), imported.
+  void PostalPayments() {
+    Calculate(rzSlozenky, 10);
+    InFolder in(folder_);
+    ASSERT_TRUE(PrepareSlips(database_, 10, 2008, FeedRun::Month).ok);
+    TDsDbfTable feed;
+    Configure(feed, CanteenTable::Disketa);
+    feed.Open();
+    std::ofstream file(folder_ / "slozenky.txt", std::ios::binary);
+    file << "1 hlavicka\r\n";
+    for (int i = 0; i < 3 && !feed.Eof(); ++i, feed.Next()) {
+      Money amount = feed.FieldByName("KC").AsMoney();
+      if (i == 1) amount -= Money::FromCrowns(20);
+      std::string line = "2";
+      PutAt(line, 8, 10, "16.10.2008");
+      PutAt(line, 23, 11, amount.ToString('.'), true);
+      PutAt(line, 38, 10, feed.FieldByName("VS").AsString());
+      PutAt(line, 58, 35, feed.FieldByName("JMENO").AsString());
+      PutAt(line, 93, 35, feed.FieldByName("ULICE").AsString());
+      file << line << "\r\n";
+    }
+    feed.Close();
+    file.close();
+    const PostalImport import = ImportPostalFile(database_, folder_ / "slozenky.txt", 2008, 2009);
+    ASSERT_TRUE(import.ok) << Cp1250ToUtf8(import.error);
+  }
+
+  // The bank file of October made, and a statement paying the first three orders (one of them short).
+  void BankStatement() {
+    Calculate(rzBanky, 10);
+    InFolder in(folder_);
+    const BankFileSettings settings = ReadBankFileSettings();
+    PrepareBankFeed(database_, settings);
+    fs::create_directories(folder_ / "banka");
+    ASSERT_TRUE(WriteBankFiles(database_, settings, 10, 2008, FeedRun::Month, (folder_ / "banka").string(), EncodeDate(2008, 10, 2)).ok);
+    TDsDbfTable feed;
+    Configure(feed, CanteenTable::Disketa);
+    feed.Open();
+    std::ofstream file(folder_ / "vypis.gpc", std::ios::binary);
+    file << "0740000001234567890SKOLA\r\n";
+    for (int i = 0; i < 3 && !feed.Eof(); ++i, feed.Next()) {
+      int64_t hellers = feed.FieldByName("KC").AsMoney().Hellers() - (i == 2 ? 1000 : 0);
+      std::string line = "075";
+      PutAt(line, 20, 16, feed.FieldByName("UCET").AsString());
+      std::string amount = std::to_string(hellers);
+      PutAt(line, 49, 12, std::string(12 - amount.size(), '0') + amount);
+      PutAt(line, 61, 1, "2");
+      PutAt(line, 62, 10, "0" + feed.FieldByName("VS").AsString());
+      PutAt(line, 74, 4, feed.FieldByName("KOD_BANKY").AsString());
+      PutAt(line, 78, 4, "0558");
+      PutAt(line, 82, 10, "0000000000");
+      PutAt(line, 123, 6, "171008");
+      file << line << "\r\n";
+    }
+    feed.Close();
+    file.close();
+    const StatementImport import = ImportStatement(database_, folder_ / "vypis.gpc", 2008, 2009);
+    ASSERT_TRUE(import.ok) << Cp1250ToUtf8(import.error);
+  }
+
+ protected:
+  static fs::path folder_;
+  ScriptedMessages messages_;
+  TDsDatabase database_;
+};
+
+fs::path TemplatesTest::folder_;
+
+struct TemplateCase {
+  const char* name;
+  std::function<void(PrintReportOptions&)> options;
+  std::vector<std::string> totals;  // fields whose sums the grand total shows
+  std::function<void(TemplatesTest*)> prepare = nullptr;
+};
+
+PrintReportOptions* Mode(PrintReportOptions& o, int mode, int month = 10) {
+  o.mode = mode;
+  o.month = month;
+  return &o;
+}
+
+const std::vector<std::string> kBillTotals = {"ODHLASEK", "POCET", "KCPOCET", "PZAL", "JR_ZALOHA", "KC"};
+const std::vector<std::string> kSumTotals = {"CELKEM", "KCCELKEM", "ODHLASEK", "KCODHLASEK", "POCET", "KCPOCET", "KC"};
+const std::vector<std::string> kCountTotals = {"CELKEM", "ODHLASEK", "POCET", "OBJ1", "OBJ2", "OBJ3",
+                                               "VYD1",   "VYD2",     "VYD3",  "KCPOCET"};
+const std::vector<std::string> kVatTotals = {"DNI0", "DNI9", "DNI19", "ZAKL0", "ZAKL9", "DAN9", "ZAKL19", "DAN19", "KCPOCET"};
+
+std::vector<TemplateCase> Cases() {
+  std::vector<TemplateCase> cases;
+  auto sum = [](const char* name, int divide, std::vector<std::string> totals) {
+    return TemplateCase{name, [divide](PrintReportOptions& o) { Mode(o, rzSumarne)->divide = divide; }, totals};
+  };
+  std::vector<std::string> withDeposits = kSumTotals;
+  withDeposits.push_back("PZAL");
+  cases.push_back(sum("vysumskup.pts", 0, kSumTotals));
+  cases.push_back(sum("vysumsk2.pts", 0, withDeposits));
+  cases.push_back(sum("vysumtypp.pts", 1, kSumTotals));
+  cases.push_back(sum("vysumty2.pts", 1, withDeposits));
+  const struct { const char* stem; int mode; int sort; } bills[] = {
+      {"vysporotr", rzSporoziro, 0}, {"vysporoucet", rzSporoziro, 1}, {"vyslozenky", rzSlozenky, 0},
+      {"vyhotove", rzHotove, 0},     {"vybankytr", rzBanky, 0},       {"vybankyuc", rzBanky, 1},
+      {"vyfaktura", rzFaktury, 0}};
+  static std::vector<std::string> names;  // the strings the cases point to
+  names.clear();
+  for (const auto& b : bills)
+    for (const char* suffix : {"", "2"}) names.push_back(std::string(b.stem) + suffix + ".pts");
+  size_t n = 0;
+  for (const auto& b : bills)
+    for (int totals = 0; totals < 2; ++totals) {
+      const int mode = b.mode, sort = b.sort;
+      cases.push_back({names[n++].c_str(), [mode, sort](PrintReportOptions& o) { Mode(o, mode)->sort = sort; }, kBillTotals});
+    }
+  cases.push_back({"dph1.pts", [](auto& o) { Mode(o, rzDph)->classes = "6A"; }, kVatTotals});
+  cases.push_back({"dph2.pts", [](auto& o) { Mode(o, rzDph); }, kVatTotals});
+  cases.push_back({"ostace1.pts", [](auto& o) { Mode(o, rzOstatniCeny)->classes = "1A,2A"; }, {}});
+  cases.push_back({"ostace2.pts", [](auto& o) { Mode(o, rzOstatniCeny); }, {}});
+  const char* const portions[] = {"pocp1.pts", "pocp1t.pts", "pocp2.pts", "pocp3.pts", "pocp4.pts"};
+  for (int g = 0; g < 5; ++g)
+    cases.push_back({portions[g],
+                     [g](PrintReportOptions& o) {
+                       o.mode = rzPorceSkupiny + g;
+                       o.from = EncodeDate(2008, 10, 6);
+                       o.to = EncodeDate(2008, 10, 10);
+                     },
+                     kCountTotals});
+  cases.push_back({"vypnepla.pts", [](auto& o) { Mode(o, rzNeplatici, 12); }, {"CASTKA", "UHRAZENO"}});
+  cases.push_back({"sez1.pts", [](auto& o) { Mode(o, rzSeznamTridy)->classes = "1A"; }, {}});
+  cases.push_back({"sez2.pts", [](auto& o) { Mode(o, rzSeznamZaku); }, {}});
+  cases.push_back({"sez3.pts", [](auto& o) { Mode(o, rzSeznamZaku); }, {}});
+  cases.push_back({"sez4.pts", [](auto& o) { Mode(o, rzSeznamZaku); }, {}});
+  cases.push_back({"trvaleos.pts", [](auto& o) { o.feed = "permanent-list"; }, {}});
+  cases.push_back({"prehled.pts", [](auto& o) { Mode(o, rzPrehledTridy)->classes = "1A"; }, {}});
+  cases.push_back({"kartaz.pts", [](auto& o) { o.mode = rzKarta, o.dinerId = 5; }, {}});
+  cases.push_back({"kartazh.pts",
+                   [](auto& o) {
+                     o.table = "ZMENY.DBF", o.filter = "id=5";
+                     o.parameters = {U("Veselá Jana"), "1A"};
+                   },
+                   {}, [](TemplatesTest* t) { t->ChangeLog(); }});
+  for (const char* slip : {"tisl.pts", "tisl2.pts", "tisl3.pts"})
+    cases.push_back({slip, [](auto& o) { Mode(o, rzSlozenky)->feed = "slips"; }, {}});
+  cases.push_back({"pruvo.pts", [](auto& o) { Mode(o, rzSporoziro)->feed = "savings-bank"; }, {}});
+  cases.push_back({"trvaleo.pts", [](auto& o) { o.parameters = {"11", "2008"}; }, {},
+                   [](TemplatesTest* t) { t->PermanentCancellations(); }});
+  cases.push_back({"zbanky.pts", [](auto&) {}, {}, [](TemplatesTest* t) { t->BankStatement(); }});
+  cases.push_back({"zsloz.pts", [](auto&) {}, {}, [](TemplatesTest* t) { t->PostalPayments(); }});
+  return cases;
+}
+
+TEST_F(TemplatesTest, EveryTemplatePrintsItsTitleCzechCaptionsAndTotalsWithinItsPage) {
+  std::vector<std::string> raw;  // field names that must never show as captions
+  for (int f = 0; f < kFeedFieldCount; ++f) raw.push_back(FeedFieldName(static_cast<Feed>(f)));
+  for (const char* name : {"NEPRIT1", "NEPRIT7", "OBJ_P", "OBJ_N", "DATCAS", "ODKUD"}) raw.push_back(name);
+  std::erase_if(raw, [](const std::string& name) { return name == "VS" || name == "DPH"; });  // Czech words too
+
+  std::set<std::string> covered;
+  for (const TemplateCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    covered.insert(c.name);
+    if (c.prepare) c.prepare(this);
+    if (HasFatalFailure()) return;
+    PrintReportOptions options;
+    options.templateName = c.name;
+    c.options(options);
+    const PrintReportResult result = Print(options);
+    ASSERT_TRUE(result.ok) << (result.errors.empty() ? "" : result.errors.front());
+    EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();  // nothing cut, no calculation warning
+    const std::string text = PdfText(Pdf(c.name));
+
+    const TemplateParseResult parsed = ParseReportTemplate(InstallationTemplateText(c.name), c.name);
+    ASSERT_TRUE(parsed.report);
+    const ReportTemplate& report = *parsed.report;
+    EXPECT_NE(text.find(Cp1250ToUtf8(report.title)), std::string::npos) << "title " << Cp1250ToUtf8(report.title);
+    EXPECT_NE(text.find("Základní škola Jihlava"), std::string::npos);  // the school, from the settings
+    if (!report.form) {
+      EXPECT_NE(text.find("Vytištěno " + FormatDate(Today())), std::string::npos);
+      EXPECT_NE(text.find("strana 1 z " + std::to_string(result.pages)), std::string::npos);
+    }
+    for (const ReportColumn& column : report.columns) {
+      std::string caption = Cp1250ToUtf8(column.caption);
+      int line = 0;
+      if (std::sscanf(caption.c_str(), "{#P%d}", &line) == 1) {  // the parameter line the program passes
+        ASSERT_LE(static_cast<size_t>(line), result.parameters.size());
+        caption = Cp1250ToUtf8(result.parameters[static_cast<size_t>(line) - 1]);
+      }
+      EXPECT_NE(text.find(caption), std::string::npos) << "caption " << caption;
+      EXPECT_NE(caption, column.field);
+    }
+    for (const std::string& name : raw) EXPECT_FALSE(HasWord(text, name)) << "raw field name " << name;
+    int words = 0;
+    EXPECT_EQ(WordsOutsideThePage(Pdf(c.name), words), std::vector<std::string>{});
+    EXPECT_GT(words, 20);
+
+    if (!c.totals.empty()) {
+      const std::vector<std::string> total = TotalLine(text);
+      for (const auto& [field, sum] : FeedSums(c.totals))
+        EXPECT_NE(std::find(total.begin(), total.end(), sum), total.end())
+            << field << " sums to " << sum << " in the feed, the total line holds: " << testing::PrintToString(total);
+    }
+  }
+  std::vector<std::string> installed = InstallationTemplateNames();
+  EXPECT_EQ(std::vector<std::string>(covered.begin(), covered.end()), installed);
+  EXPECT_EQ(installed.size(), 43u);
+}
+
+// The slip forms laid out over the slips of a month: every diner's slip holds the amount in figures and in
+// words and the variable symbol where the form puts them, in the area of its own, so many areas a page.
+TEST_F(TemplatesTest, SlipsCarryTheAmountInFiguresAndWordsAndTheSymbolAtTheFormsPlaces) {
+  const struct { const char* name; size_t perPage; } slips[] = {{"tisl.pts", 3}, {"tisl2.pts", 3}, {"tisl3.pts", 2}};
+  for (const auto& slip : slips) {
+    SCOPED_TRACE(slip.name);
+    PrintReportOptions options;
+    options.templateName = slip.name;
+    Mode(options, rzSlozenky)->feed = "slips";
+    ASSERT_TRUE(Print(options).ok);
+
+    InFolder in(folder_);
+    TDsDbfTable feed;
+    Configure(feed, CanteenTable::Disketa);
+    feed.Open();
+    struct Row { std::string kc, slovy, vs; };
+    std::vector<Row> rows;
+    for (feed.First(); !feed.Eof(); feed.Next()) {
+      const Money kc = feed.FieldByName("KC").AsMoney();
+      rows.push_back({kc.ToString(','), feed.FieldByName("SLOVY").AsString(), feed.FieldByName("VS").AsString()});
+      EXPECT_EQ(rows.back().slovy, CastkaSlovy(kc).substr(0, 40));
+    }
+    ASSERT_GT(rows.size(), 10u);
+    TSestava report;
+    report.SetTemplateName(slip.name);
+    report.SetDataSet(&feed);
+    ReportDocument document;
+    ASSERT_TRUE(report.Prepare(document));
+    feed.Close();
+    EXPECT_FALSE(document.cut);
+    ASSERT_EQ(document.pages.size(), (rows.size() + slip.perPage - 1) / slip.perPage);
+
+    const TemplateParseResult parsed = ParseReportTemplate(InstallationTemplateText(slip.name), slip.name);
+    const ReportForm& form = *parsed.report->form;
+    // Where the form puts the slip's amount, words and symbol (the right-hand part, not the payer's stub).
+    auto place = [&](const std::string& what) {
+      for (const ReportFormText& t : form.texts)
+        if (t.x > 60 && (t.field == what || t.text == "{" + what + "}")) return t;
+      ADD_FAILURE() << what;
+      return ReportFormText{};
+    };
+    const ReportFormText amount = place("KC"), words = place("SLOVY"), symbol = place("VS");
+    for (size_t r = 0; r < rows.size(); ++r) {
+      SCOPED_TRACE(r);
+      const ReportPage& page = document.pages[r / slip.perPage];
+      const double left = form.offsetX, top = form.offsetY + static_cast<double>(r % slip.perPage) * form.height;
+      auto at = [&](const ReportFormText& t, const std::string& text) {
+        for (const ReportItem& item : page.items)
+          if (item.kind == ReportItem::Text && item.text == text && std::abs(item.y - (top + t.y)) < 0.01 &&
+              item.x >= left + t.x - 0.01 && item.x <= left + t.x + (t.width > 0 ? t.width : form.width - t.x))
+            return true;
+        return false;
+      };
+      EXPECT_TRUE(at(amount, rows[r].kc)) << rows[r].kc;
+      EXPECT_TRUE(at(words, rows[r].slovy)) << Cp1250ToUtf8(rows[r].slovy);
+      EXPECT_TRUE(at(symbol, rows[r].vs)) << rows[r].vs;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace jidelna
