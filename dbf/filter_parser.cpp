@@ -455,9 +455,9 @@ namespace {
 
 // A field is null when it is all blanks, and an I, + or @ field also when its bytes are all zero. Asked
 // without a value, the engine only counts blanks; the value's own null flag tells the rest.
-bool IsNullOperand(const TDsCustomField& field) {
+bool IsNullOperand(const TDsCustomField& field, TFieldType type) {
   if (field.IsNull()) return true;
-  switch (field.GetDataType()) {
+  switch (type) {
     case ftInteger:
     case ftAutoInc:
     case ftDateTime: {
@@ -473,8 +473,9 @@ bool IsNullOperand(const TDsCustomField& field) {
 }  // namespace
 
 FilterValue FieldOperand(const TDsCustomField& field, bool nullTest) {
-  if (nullTest && IsNullOperand(field)) return FilterValue::Null();
-  switch (field.GetDataType()) {
+  const TFieldType type = field.GetDataType();
+  if (nullTest && IsNullOperand(field, type)) return FilterValue::Null();
+  switch (type) {
     case ftString:
     case ftWideString: {
       std::string s = field.AsString();
