@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "dbf/dataset/dataset_dbf.h"
+#include "dbf/file_io.h"
 #include "tests/dbf/fixtures/malformed.h"
 
 namespace jidelna::test {
@@ -169,6 +170,43 @@ TEST(Memo, KindFollowsByte29AndTextIsRead) {
     EXPECT_EQ(text, c.text) << int(c.byte29);
     DbfCloseTable(h);
   }
+}
+
+TEST(Memo, TheMemoFileIsOpenedAsTheTableIs) {
+  TempDir dir;
+  const std::string table = dir.File("m.dbf"), memo = dir.File("m.dbt");
+  WriteBytes(table, TableWithMemo(0x83, 1));
+  Bytes text(512, 0);
+  Append(text, std::string("Obed\x1A\x1A"));
+  WriteBytes(memo, text);
+  auto memoOpens = [&](FileLock lock) {
+    FileOpenStatus status;
+    return PosixFileSystem().Open(memo, FileAccess::Read, lock, status) != nullptr;
+  };
+  struct { bool readOnly, exclusive, othersRead, othersLock; } cases[] = {
+      {true, false, true, false}, {false, false, true, false}, {false, true, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.readOnly ? "read-only" : "read-write") + (c.exclusive ? ", exclusive" : ", shared"));
+    TDbfHandle* h = nullptr;
+    ASSERT_EQ(DbfOpenTable(table, c.readOnly, c.exclusive, nullptr, h), 0);
+    EXPECT_EQ(memoOpens(FileLock::Shared), c.othersRead);
+    EXPECT_EQ(memoOpens(FileLock::Exclusive), c.othersLock);
+    ASSERT_EQ(DbfNext(h, nullptr, nullptr), 0);
+    uint32_t size = 0;
+    EXPECT_EQ(DbfGetBlobSize(h, nullptr, 1, size), 0);
+    EXPECT_EQ(size, 4u);
+    DbfCloseTable(h);
+  }
+  // Held exclusively by another program, the memo file counts as missing; the table still opens.
+  FileOpenStatus status;
+  auto holder = PosixFileSystem().Open(memo, FileAccess::Read, FileLock::Exclusive, status);
+  ASSERT_NE(holder, nullptr);
+  TDbfHandle* h = nullptr;
+  ASSERT_EQ(DbfOpenTable(table, true, false, nullptr, h), 0);
+  ASSERT_EQ(DbfNext(h, nullptr, nullptr), 0);
+  uint32_t size = 0;
+  EXPECT_EQ(DbfGetBlobSize(h, nullptr, 1, size), DBF_CANNOT_SEEK);
+  DbfCloseTable(h);
 }
 
 TEST(Memo, WritingBlobsChangesNothing) {
