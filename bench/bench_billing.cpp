@@ -1,83 +1,100 @@
-// Billing a month of a sample school: the bank run (counts, diner data, amounts due written to JIDLO.DBF,
-// symbols, order, payment-type filter) and the portion counts of a month by group, on 1,000 and 5,000
-// diners with three meal kinds.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <map>
-#include <memory>
-
+// The calculation engine's runs over a month of the sample school: billing in each variant (and the deposit
+// run), the portion counts of a month by group and by day, VAT and the non-payers.
+#include "bench/run_bench.h"
 #include "billing/calculation/calculation.h"
-#include "dbf/dataset/database.h"
-#include "platform/qt/scripted_messages.h"
-#include "tools/lib/installation.h"
-#include "tools/lib/sample_school.h"
+#include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna {
 namespace {
 
-namespace fs = std::filesystem;
+using T = CanteenTable;
 
-struct School {
-  fs::path folder;
-  TDsDatabase db;
-  explicit School(int count)
-      : folder(fs::temp_directory_path() / ("jidelna_bench_billing_" + std::to_string(::getpid()) + "_" +
-                                            std::to_string(count))) {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const fs::path data = MakeDataDirectory(folder, 2008);
-    FillSampleSchool(data, {.diners = count, .mealKinds = 3});
-    db.SetDatabaseName(data.string());
-  }
-  ~School() {
-    db.Close();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
-};
-
-School& SchoolOf(int count) {
-  static std::map<int, std::unique_ptr<School>> schools;
-  auto& school = schools[count];
-  if (!school) school = std::make_unique<School>(count);
-  return *school;
+// The month billed: October 2008 of the school year 2008-2009.
+CalculationRequest MonthRequest(int mode) {
+  CalculationRequest request;
+  request.Rezim = static_cast<int16_t>(mode);
+  request.VypMesic = 10;
+  request.VypRok = kBenchYear;
+  return request;
 }
 
-void RunMode(benchmark::State& state, CalculationRequest request) {
-  School& school = SchoolOf(static_cast<int>(state.range(0)));
-  ScriptedMessages messages;
+void Calculate(RunContext& c, CalculationRequest request, bool sporozirOn = false) {
   CalculationEnvironment env;
   env.pocetJidel = 3;
-  for (auto _ : state) {
-    Calculation run(school.db, request, env);
-    run.Run();
-    benchmark::DoNotOptimize(run.Rows().size());
-  }
-  state.counters["diners"] = static_cast<double>(state.range(0));
+  env.sporozirOn = sporozirOn;
+  Calculation run(c.school.db, request, env);
+  run.Run();
+  c.Check(!run.Rows().empty(), "no rows");
 }
 
-void BM_BillMonthBanks(benchmark::State& state) {
-  CalculationRequest request;
-  request.Rezim = rzBanky;
-  request.VypMesic = 10;
-  request.VypRok = 2008;
-  RunMode(state, request);
+// A billing variant: it reads the month rows, the diners, the class codes and the serving days, and writes
+// the amounts due into JIDLO.DBF and the feed.
+// The deposit run reads only the diners, every one of whom has a deposit here.
+void RegisterBilling(const char* name, int mode, bool sporozirOn = false, bool deposit = false) {
+  RegisterRun({.name = std::string("Billing/") + name,
+               .reads = deposit ? std::vector<T>{T::Zaci, T::Ceny} : std::vector<T>{T::Jidlo, T::Zaci, T::Ceny, T::Dni},
+               .writes = {T::Jidlo, T::Disketa, T::Zaci},
+               .prepare = [=](RunContext& c) {
+                 if (!deposit) return;
+                 TDsDbfTable zaci;
+                 zaci.SetDatabase(&c.school.db);
+                 zaci.SetTableName(TableFileName(T::Zaci));
+                 zaci.Open();
+                 for (zaci.First(); !zaci.Eof(); zaci.Next()) {
+                   zaci.Edit();
+                   zaci.FieldByName("JR_ZALOHA").SetAsMoney(Money::FromCrowns(500));
+                   zaci.FieldByName("JRZ_MESIC").SetAsInteger(10);
+                   zaci.Post();
+                 }
+                 zaci.Close();
+               },
+               .run = [=](RunContext& c) {
+                 CalculationRequest request = MonthRequest(mode);
+                 request.SJrz = deposit ? 1 : 0;
+                 Calculate(c, request, sporozirOn);
+               }});
 }
 
-void BM_PortionCountsOfAMonth(benchmark::State& state) {
-  CalculationRequest request;
-  request.Rezim = rzPorceSkupiny;
-  request.DatumOd = EncodeDate(2008, 10, 1);
-  request.DatumDo = EncodeDate(2008, 10, 31);
-  RunMode(state, request);
+void RegisterPortions(const char* name, int mode) {
+  RegisterRun({.name = std::string("Portions/") + name,
+               .reads = {T::Jidlo, T::Zaci, T::Svatky},
+               .writes = {T::Disketa},
+               .run = [=](RunContext& c) {
+                 CalculationRequest request;
+                 request.Rezim = static_cast<int16_t>(mode);
+                 request.DatumOd = EncodeDate(kBenchYear, 10, 1);
+                 request.DatumDo = EncodeDate(kBenchYear, 10, 31);
+                 Calculate(c, request);
+               }});
 }
 
-BENCHMARK(BM_BillMonthBanks)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PortionCountsOfAMonth)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+const bool registered = [] {
+  RegisterBilling("Summary", rzSumarne);
+  RegisterBilling("SavingsBank", rzSporoziro, true);
+  RegisterBilling("Slips", rzSlozenky);
+  RegisterBilling("Cash", rzHotove);
+  RegisterBilling("Banks", rzBanky);
+  RegisterBilling("Invoices", rzFaktury);
+  RegisterBilling("Deposits", rzBanky, false, true);
+  RegisterPortions("ByGroup", rzPorceSkupiny);
+  RegisterPortions("ByGroupAndDay", rzPorceSkupinyDen);
+  RegisterRun({.name = "Vat",
+               .reads = {T::Jidlo, T::Zaci, T::Ceny, T::Dni},
+               .writes = {T::Disketa},
+               .run = [](RunContext& c) { Calculate(c, MonthRequest(rzDph)); }});
+  for (const auto& [name, mode] : {std::pair{"NonPayers", rzNeplatici}, {"NonPayersOfMonth", rzNeplaticiMesic}})
+    RegisterRun({.name = name,
+                 .reads = {T::Jidlo, T::Zaci, T::Ceny},
+                 .writes = {T::Disketa},
+                 .run = [mode](RunContext& c) {
+                   CalculationRequest request = MonthRequest(mode);
+                   request.FiltrTypPlatby = "S*HBF";
+                   Calculate(c, request);
+                 }});
+  return true;
+}();
 
 }  // namespace
 }  // namespace jidelna
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return jidelna::RunBenchmarks(argc, argv); }

@@ -1,5 +1,6 @@
 // The diner picker on a school of 5,000 diners: opening the pick list (the copy of ZACI.DBF into the memory
 // table, the list in Czech order and the search dialog filled with it), and one keystroke of part search.
+// The run benchmark DinerPicker times the pick list without the dialog on the run benchmarks' schools.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "app/search/diner_picker.h"
 #include "app/search/search.h"
+#include "bench/run_bench.h"
 #include "dbf/czech_collation.h"
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
@@ -116,14 +118,30 @@ void BM_PartSearchKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_PartSearchKeystroke)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
+const bool registered = [] {
+  RegisterRun({.name = "DinerPicker",
+               .reads = {CanteenTable::Zaci},
+               .run = [](RunContext& c) {
+                 TDsDbfTable diners;
+                 diners.SetDatabase(&c.school.db);
+                 diners.SetTableName(TableFileName(CanteenTable::Zaci));
+                 SqlMemTable table;
+                 SqlMemQuery query(table);
+                 int listed = 0;
+                 PickDiner(diners, table, query, [&](SqlMemQuery& q, const std::string&) {
+                   for (q.First(); !q.Eof(); q.Next()) ++listed;
+                   return false;
+                 });
+                 c.Check(listed == c.Diners(), "not every diner listed");
+               }});
+  return true;
+}();
+
 }  // namespace
 }  // namespace jidelna
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return jidelna::RunBenchmarks(argc, argv);
 }

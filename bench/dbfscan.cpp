@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/full_scan.h"
 #include "dbf/dbf_api.h"
 #include "dbf/dbf_handle.h"
 #include "dbf/field_text.h"
@@ -128,21 +129,11 @@ int Locate(TDbfHandle* handle, const Options& options) {
 }
 
 int Scan(TDbfHandle* handle) {
-  const TDsCustomHeader& header = *handle->Header();
   const auto start = std::chrono::steady_clock::now();
-  int64_t records = 0, nulls = 0;
-  alignas(8) uint8_t value[272];
-  while (DbfNext(handle, nullptr, nullptr) == 0) {
-    ++records;
-    for (int i = 0; i < header.FieldCount(); ++i) {
-      bool isNull = true;
-      header.GetField(i)->GetData(nullptr, value, isNull);
-      nulls += isNull;
-    }
-  }
+  const ScanCount count = ScanOpenTable(handle);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%" PRId64 " records, %d fields, %.3f s, %.0f records/s\n", records, header.FieldCount(), seconds,
-              seconds > 0 ? static_cast<double>(records) / seconds : 0.0);
+  std::printf("%" PRId64 " records, %d fields, %.3f s, %.0f records/s\n", count.records, count.fields, seconds,
+              seconds > 0 ? static_cast<double>(count.records) / seconds : 0.0);
   return 0;
 }
 

@@ -28,7 +28,12 @@ namespace {
 
 constexpr uint8_t kBlank = 0x20;
 
-bool AllBytes(const uint8_t* p, size_t n, uint8_t value) { return CountChar(p, n, value) == static_cast<int>(n); }
+// Asked of every field read; most fields are a few bytes long, so a plain loop beats a call.
+bool AllBytes(const uint8_t* p, size_t n, uint8_t value) {
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != value) return false;
+  return true;
+}
 
 TFieldType DataTypeOf(char type) {
   switch (type) {
@@ -100,7 +105,11 @@ uint32_t LoadBigEndian32(const uint8_t* p) {
 TDbfField::TDbfField(TDbfHeader* header) : TDsCustomField(header) {}
 
 TDbfHeader* TDbfField::DbfHeader() const { return static_cast<TDbfHeader*>(Header()); }
-bool TDbfField::Wide() const { return DbfHeader()->TableKind() == kLevel7; }
+// The version bytes of level 7 (TableKindOf), tested directly: asked for every field read.
+bool TDbfField::Wide() const {
+  const uint8_t version = DbfHeader()->Image()[0];
+  return version == 0x04 || version == 0x8C;
+}
 
 int TDbfField::GetDecimals() const { return descriptor_[Wide() ? 34 : 17]; }
 int TDbfField::GetLength() const { return descriptor_[Wide() ? 33 : 16]; }
@@ -192,21 +201,41 @@ bool TDbfField::GetData(const uint8_t* record, void* value, bool& isNull) const 
   const uint8_t* base = RecordOrCurrent(record);
   if (!base) return false;
   const uint8_t* p = base + Offset();
-  const size_t length = static_cast<size_t>(GetLength());
-  const char type = GetNativeType();
+  // Read for every field of every record: the descriptor is looked at once.
+  const bool wide = Wide();
+  const size_t length = descriptor_[wide ? 33 : 16];
+  const char type = static_cast<char>(descriptor_[wide ? 32 : 11]);
+  uint8_t* out = static_cast<uint8_t*>(value);
+  if (type == 'C' && length == 1) {
+    // Flags and day states, most fields of a month row: one byte, a blank kept as " ", a NUL as "".
+    const uint8_t c = p[0];
+    isNull = c == kBlank;
+    if (!value) return false;
+    DbfHeader()->Owner()->CopyFromTable(out, p, c != 0);
+    out[c != 0] = 0;
+    return true;
+  }
+  if (type == 'C') {
+    // Most fields are characters: the null test, the copy up to a NUL and the trim in one pass.
+    size_t used = length, end = 0;
+    bool blank = true;
+    for (size_t i = 0; i < length; ++i) {
+      const uint8_t c = p[i];
+      if (c == kBlank) continue;
+      blank = false;
+      if (c == 0 && used == length) used = i;
+      if (i < used) end = i + 1;
+    }
+    isNull = blank;
+    if (!value) return false;
+    DbfHeader()->Owner()->CopyFromTable(out, p, used);
+    end = std::max<size_t>(end, std::min<size_t>(used, 1));
+    out[end] = 0;
+    return true;
+  }
   isNull = AllBytes(p, length, kBlank);
   if (!value) return false;
-  uint8_t* out = static_cast<uint8_t*>(value);
   switch (type) {
-    case 'C': {
-      const size_t used = strnlen(reinterpret_cast<const char*>(p), length);
-      std::memcpy(out, p, used);
-      DbfHeader()->Owner()->TranslateFromTable(out, used);
-      size_t end = used;
-      while (end > 1 && out[end - 1] == kBlank) --end;
-      out[end] = 0;
-      return true;
-    }
     case 'D': {
       if (isNull) return false;
       int16_t c[8];

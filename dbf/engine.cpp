@@ -190,6 +190,7 @@ class WriteLocks {
 TDsCustomHandle::TDsCustomHandle(const std::string& path, bool readOnly, bool exclusive, const OpenParams* params)
     : filter_(std::make_unique<TDsDbParser>(this)), path_(path), readOnly_(readOnly), exclusive_(exclusive) {
   (void)params;
+  SetCodePage(codePage_);
 }
 
 TDsCustomHandle::~TDsCustomHandle() {
@@ -202,16 +203,8 @@ TDsCustomHandle::~TDsCustomHandle() {
 
 void TDsCustomHandle::SetCodePage(int cp) {
   codePage_ = cp >= 0 && cp < kCodePageCount ? static_cast<CP_TYPE>(cp) : ascii_ANSI;
-}
-
-void TDsCustomHandle::TranslateFromTable(uint8_t* buffer, size_t count) const {
-  const uint8_t* table = GetCodePage(codePage_).dbfToAnsi;
-  for (size_t i = 0; i < count; ++i) buffer[i] = table[buffer[i]];
-}
-
-void TDsCustomHandle::TranslateToTable(uint8_t* buffer, size_t count) const {
-  const uint8_t* table = GetCodePage(codePage_).ansiToDbf;
-  for (size_t i = 0; i < count; ++i) buffer[i] = table[buffer[i]];
+  dbfToAnsi_ = GetCodePage(codePage_).dbfToAnsi;
+  ansiToDbf_ = GetCodePage(codePage_).ansiToDbf;
 }
 
 uint8_t TDsCustomHandle::OpenFile(bool create) {

@@ -193,8 +193,20 @@ class TDsCustomHandle {
   CP_TYPE CodePage() const { return codePage_; }
   void SetCodePage(int cp);
   int32_t BufferRecords() const { return bufferRecords_; }
-  void TranslateFromTable(uint8_t* buffer, size_t count) const;
-  void TranslateToTable(uint8_t* buffer, size_t count) const;
+  // Called for every character field read or written: the tables of the code page are kept at hand.
+  void TranslateFromTable(uint8_t* buffer, size_t count) const {
+    const uint8_t* table = dbfToAnsi_;
+    for (size_t i = 0; i < count; ++i) buffer[i] = table[buffer[i]];
+  }
+  // Copies `count` bytes of the table into `to`, translated.
+  void CopyFromTable(uint8_t* to, const uint8_t* from, size_t count) const {
+    const uint8_t* table = dbfToAnsi_;
+    for (size_t i = 0; i < count; ++i) to[i] = table[from[i]];
+  }
+  void TranslateToTable(uint8_t* buffer, size_t count) const {
+    const uint8_t* table = ansiToDbf_;
+    for (size_t i = 0; i < count; ++i) buffer[i] = table[buffer[i]];
+  }
 
  protected:
   enum class Direction { Forward, Backward };
@@ -210,6 +222,8 @@ class TDsCustomHandle {
   uint8_t lastResult_ = 0;
   std::unique_ptr<TDsDbParser> filter_;
   CP_TYPE codePage_ = ascii_ANSI;
+  const uint8_t* dbfToAnsi_;  // of codePage_
+  const uint8_t* ansiToDbf_;
   int16_t tableLevel_ = 4;
   std::unique_ptr<File> file_;
   bool showDeleted_ = false;

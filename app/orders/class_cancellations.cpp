@@ -43,13 +43,15 @@ bool IsBlank(const std::string& text) { return Trim(text).empty(); }
 // The month rows of one month by (diner, kind): one pass instead of a search per grid row. As a search
 // from the table's start would, the first row in file order wins.
 using MonthRowKey = std::pair<int, std::string>;
-std::map<MonthRowKey, int> IndexMonthRows(TDsDbfTable& jidlo, int month) {
+// The month rows of the given diners only: a class's grid would not want the whole school indexed.
+std::map<MonthRowKey, int> IndexMonthRows(TDsDbfTable& jidlo, int month, const std::unordered_set<int>& ids) {
   std::map<MonthRowKey, int> rows;
   TField& id = jidlo.FieldByName("ID");
   TField& mesic = jidlo.FieldByName("MESIC");
   TField& kind = jidlo.FieldByName("JIDLO");
   for (jidlo.First(); !jidlo.Eof(); jidlo.Next())
-    if (mesic.AsInteger() == month) rows.emplace(MonthRowKey{id.AsInteger(), Trim(kind.AsString())}, jidlo.RecNo());
+    if (mesic.AsInteger() == month && ids.count(id.AsInteger()))
+      rows.emplace(MonthRowKey{id.AsInteger(), Trim(kind.AsString())}, jidlo.RecNo());
   return rows;
 }
 
@@ -358,8 +360,11 @@ bool ToggleClassGridCell(ClassDayCells& grid, int row, int column) {
 }
 
 int SaveClassGrid(TDsDatabase& database, const ClassDayCells& grid) {
+  std::unordered_set<int> ids;
+  for (int r = ClassDayCells::kFirstDataRow; r < grid.RowCount(); ++r)
+    if (int id = 0; PositiveNumber(grid.Cell(r, 2), id)) ids.insert(id);
   ScopedTable jidlo(database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
-  const std::map<MonthRowKey, int> monthRows = IndexMonthRows(*jidlo, grid.Days().month);
+  const std::map<MonthRowKey, int> monthRows = IndexMonthRows(*jidlo, grid.Days().month, ids);
   int written = 0;
   for (int r = ClassDayCells::kFirstDataRow; r < grid.RowCount(); ++r) {
     int id = 0;

@@ -11,36 +11,61 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-void AddTrimmed(std::vector<std::string>& out, std::string_view text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  if (first < last) out.emplace_back(text.substr(first, last - first));
-}
+// Cuts a script into statements as its text comes, piece by piece, by the rules of SplitSqlScript; each
+// statement, trimmed, goes to `done` as soon as its ";" (or the end) is read. Execute feeds the lines of a
+// script this way, so that a large script is never held a second time as text and as statements.
+class StatementSplitter {
+ public:
+  explicit StatementSplitter(bool backslashEscapes) : backslashEscapes_(backslashEscapes) {}
+
+  template <class Done>
+  void Feed(std::string_view piece, Done&& done) {
+    for (const char c : piece) {
+      if (escaped_) {
+        escaped_ = false;  // the escaped character, whatever it is
+      } else if (quote_) {
+        if (c == '\\' && quote_ != '`' && backslashEscapes_) escaped_ = true;
+        else if (c == quote_) quote_ = 0;  // a doubled quote closes and opens again
+      } else if (c == '\'' || c == '"' || c == '`') {
+        quote_ = c;
+      } else if (c == ';') {
+        Emit(done);
+        continue;
+      }
+      current_ += c;
+    }
+  }
+  // The text after the last ";".
+  template <class Done>
+  void Finish(Done&& done) {
+    Emit(done);
+  }
+
+ private:
+  template <class Done>
+  void Emit(Done&& done) {
+    size_t first = 0;
+    size_t last = current_.size();
+    while (first < last && IsBlank(current_[first])) ++first;
+    while (last > first && IsBlank(current_[last - 1])) --last;
+    if (first < last) done(current_.substr(first, last - first));
+    current_.clear();
+  }
+
+  bool backslashEscapes_;
+  char quote_ = 0;
+  bool escaped_ = false;
+  std::string current_;
+};
 
 }  // namespace
 
 std::vector<std::string> SplitSqlScript(std::string_view script, bool backslashEscapes) {
   std::vector<std::string> statements;
-  size_t start = 0;
-  char quote = 0;
-  for (size_t i = 0; i < script.size(); ++i) {
-    char c = script[i];
-    if (quote) {
-      if (c == '\\' && quote != '`' && backslashEscapes) {
-        ++i;  // the escaped character, whatever it is
-      } else if (c == quote) {
-        quote = 0;  // a doubled quote closes and opens again
-      }
-    } else if (c == '\'' || c == '"' || c == '`') {
-      quote = c;
-    } else if (c == ';') {
-      AddTrimmed(statements, script.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  if (start < script.size()) AddTrimmed(statements, script.substr(start));
+  StatementSplitter splitter(backslashEscapes);
+  auto add = [&](std::string statement) { statements.push_back(std::move(statement)); };
+  splitter.Feed(script, add);
+  splitter.Finish(add);
   return statements;
 }
 
@@ -65,18 +90,23 @@ std::string WebScript::Text() const {
 }
 
 void WebScript::Execute() {
-  std::string text = Text();
   connection_.Connect();
-  std::vector<std::string> statements = SplitSqlScript(text, connection_.BackslashEscapes());
-  for (size_t i = 0; i < statements.size(); ++i) {
+  StatementSplitter splitter(connection_.BackslashEscapes());
+  int index = 0;
+  auto run = [&](const std::string& statement) {
     try {
-      connection_.Execute(statements[i]);
+      connection_.Execute(statement);
     } catch (const WebSqlError& e) {
-      int index = static_cast<int>(i);
-      if (onError_) onError_(WebScriptFailure{index, e.what(), text});
+      if (onError_) onError_(WebScriptFailure{index, e.what(), Text()});
       throw WebScriptError(e, index);
     }
+    ++index;
+  };
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (i > 0) splitter.Feed("\r\n", run);
+    splitter.Feed(lines_[i], run);
   }
+  splitter.Finish(run);
 }
 
 }  // namespace jidelna

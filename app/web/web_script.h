@@ -44,6 +44,7 @@ class WebScript {
 
   void Clear() { lines_.clear(); }
   void Add(const std::string& line) { lines_.push_back(line); }
+  void Add(std::string&& line) { lines_.push_back(std::move(line)); }
   // The lines of a cp1250 text file (CR LF or LF); throws std::runtime_error when it cannot be read.
   void LoadFromFile(const std::filesystem::path& file);
   const std::vector<std::string>& Lines() const { return lines_; }
@@ -51,7 +52,7 @@ class WebScript {
   std::string Text() const;
 
   // Connects first (an unreachable server throws WebConnectError before anything is sent), then splits the
-  // script by the connection's quoting rules and sends the statements in order. A failing statement calls the error handler and throws WebScriptError: the
+  // script by the connection's quoting rules and sends the statements in order, each as soon as it is cut. A failing statement calls the error handler and throws WebScriptError: the
   // statements before it stay executed, the rest is not sent.
   void Execute();
 

@@ -131,9 +131,10 @@ class InsertRows {
     ++inStatement_;
   }
   int Rows() const { return rows_; }
-  // The statements, ended by ";"; none without rows.
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines = lines_;
+  // The statements, ended by ";"; none without rows. Taken out: a large school's rows are held once.
+  std::vector<std::string> TakeLines() {
+    std::vector<std::string> lines = std::move(lines_);
+    lines_.clear();
     if (rows_ > 0) lines.push_back(";");
     return lines;
   }
@@ -149,8 +150,9 @@ void WriteTrace(const std::filesystem::path& file, const std::vector<std::string
   if (!WriteTextLines(file, lines)) throw std::runtime_error(Utf8ToCp1250("Nelze zapsat soubor ") + file.string());
 }
 
-void Append(std::vector<std::string>& to, const std::vector<std::string>& lines) {
-  to.insert(to.end(), lines.begin(), lines.end());
+void Append(std::vector<std::string>& to, std::vector<std::string>&& lines) {
+  to.insert(to.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+  lines.clear();
 }
 
 }  // namespace
@@ -297,8 +299,8 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
   orderRows_ = objed.Rows();
   overviewRows_ = prehled.Rows();
   // A school without diners (or meal kinds) has no rows and no insert statements.
-  const std::vector<std::string> orderLines = objed.Lines();
-  const std::vector<std::string> overviewLines = prehled.Lines();
+  std::vector<std::string> orderLines = objed.TakeLines();
+  std::vector<std::string> overviewLines = prehled.TakeLines();
 
   std::vector<std::string> servingDays;
   for (int nth = 1; nth <= 2; ++nth) {
@@ -331,12 +333,17 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
   }
   paymentRows_ = uhrady.Rows();
 
+  WriteTrace(places.traceDir / kUploadTraceOrders, orderLines);
+  WriteTrace(places.traceDir / kUploadTraceServingDays, servingDays);
+  WriteTrace(places.traceDir / kUploadTraceOverview, overviewLines);
+
+  // The lines move into the script, and from it into the runner: a large school's rows are held once.
   std::vector<std::string> script = head;
-  Append(script, menu);
-  Append(script, uhrady.Lines());
-  Append(script, orderLines);
-  Append(script, servingDays);
-  Append(script, overviewLines);
+  Append(script, std::move(menu));
+  Append(script, uhrady.TakeLines());
+  Append(script, std::move(orderLines));
+  Append(script, std::move(servingDays));
+  Append(script, std::move(overviewLines));
   Append(script, {"UPDATE prehled ,jidelnicek SET prehled.TEXT_A=jidelnicek.TEXT_A,prehled.TEXT_B=jidelnicek.TEXT_B,"
                   "prehled.TEXT_C=jidelnicek.TEXT_C,prehled.TEXT_D=jidelnicek.TEXT_D",
                   " WHERE prehled.ICO=jidelnicek.ICO and prehled.DATUM=jidelnicek.DATUM and "
@@ -349,9 +356,6 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
                       qKey + ";",
                   "COMMIT;", "UNLOCK TABLES;", "SET autocommit=1;"});
 
-  WriteTrace(places.traceDir / kUploadTraceOrders, orderLines);
-  WriteTrace(places.traceDir / kUploadTraceServingDays, servingDays);
-  WriteTrace(places.traceDir / kUploadTraceOverview, overviewLines);
   WriteTrace(places.traceDir / kUploadTraceScript, script);
 
   view_.diners.End();
@@ -359,7 +363,8 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
   view_.sending(true);
   // The script runs as built, the very text of a.txt.
   script_.Clear();
-  for (const std::string& line : script) script_.Add(line);
+  for (std::string& line : script) script_.Add(std::move(line));
+  script = {};
   try {
     script_.Execute();
   } catch (...) {

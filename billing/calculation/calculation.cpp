@@ -132,12 +132,26 @@ GroupKey KeyOf(const FeedRow& row, const std::vector<Feed>& columns) {
 }
 
 void StableSortRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
-  std::stable_sort(rows.begin(), rows.end(), [&](const FeedRow& a, const FeedRow& b) {
+  // A row is large: the order is found on indices and each row moved once.
+  std::vector<size_t> order(rows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     for (Feed f : columns)
-      if (const int c = CompareFeedColumn(a, b, f); c != 0) return c < 0;
+      if (const int c = CompareFeedColumn(rows[a], rows[b], f); c != 0) return c < 0;
     return false;
   });
+  std::vector<FeedRow> sorted;
+  sorted.reserve(rows.size());
+  for (size_t i : order) sorted.push_back(std::move(rows[i]));
+  rows = std::move(sorted);
 }
+
+// A diner and a month, or a diner and a meal kind, as one key of a hash table.
+struct PairHash {
+  size_t operator()(const std::pair<int64_t, int64_t>& key) const {
+    return std::hash<int64_t>()(key.first * 1000003 + key.second);
+  }
+};
 
 template <class Keep>
 void KeepRows(std::vector<FeedRow>& rows, Keep keep) {
@@ -224,9 +238,8 @@ void Calculation::Run() {
       if (mode >= 1 && mode <= 99) DosadCastku();
     }
     DosadVS();
-    if (mode > 0) Setrid();
-    if (mode == rzPrehledTridy) smazZaNula();
-    if (mode == rzSumarne) Sumarne();
+    // The variant's payment type is kept before the sort, which is stable: the same rows in the same order,
+    // and fewer to sort.
     switch (mode) {
       case rzSporoziro: Sporoziro(); break;
       case rzSlozenky: Slozenky(); break;
@@ -235,6 +248,9 @@ void Calculation::Run() {
       case rzFaktury: Faktury(); break;
       default: break;
     }
+    if (mode > 0) Setrid();
+    if (mode == rzPrehledTridy) smazZaNula();
+    if (mode == rzSumarne) Sumarne();
   } else {
     PocetPorciDni();
   }
@@ -342,8 +358,9 @@ void Calculation::LoadHolidays() {
   svatky.Close();
 }
 
-void Calculation::LoadMonthRecords(int month) {
-  // kAllMonths loads every record.
+void Calculation::LoadMonthRecords(int month, const std::function<bool(const MonthRecord&)>& keep) {
+  // kAllMonths loads every record (that `keep` keeps), without the days, which only a month's rows count.
+  // `keep` sees a record's ID, month, year, meal kind and ZRUSEN; the rest is read only for a kept one.
   if (recordsMonth_ == month) return;
   records_.clear();
   TDsDbfTable jidlo;
@@ -363,21 +380,25 @@ void Calculation::LoadMonthRecords(int month) {
     const int m = mesic.AsInteger();
     if (month != kAllMonths && m != month) continue;
     MonthRecord r;
+    r.recNo = jidlo.RecNo();
     r.id = id.AsInteger();
     r.mesic = m;
     r.rok = rok.AsString();
     int64_t k = 0;
     if (TryStrToInt(kind.AsString(), k)) r.kind = k;
     r.zrusen = zrusen.AsString();
+    if (keep && !keep(r)) continue;
     r.sazba = AmountOf(sazba);
     r.castka = AmountOf(castka);
     r.uhrazeno = AmountOf(uhrazeno);
     r.datUhrady = DateOfField(datUhrady);
-    for (int d = 0; d < 31; ++d) {
-      const std::string s = den[d]->AsString();
-      r.den[d] = s.empty() ? ' ' : s[0];
-      const std::string c = code[d]->AsString();
-      r.code[d] = c.empty() ? ' ' : c[0];
+    if (month != kAllMonths) {
+      for (int d = 0; d < 31; ++d) {
+        const std::string s = den[d]->AsString();
+        r.den[d] = s.empty() ? ' ' : s[0];
+        const std::string c = code[d]->AsString();
+        r.code[d] = c.empty() ? ' ' : c[0];
+      }
     }
     records_.push_back(std::move(r));
   }
@@ -402,7 +423,7 @@ int Calculation::ServingDaysOfMonth() {
 
 void Calculation::AppendMonthRow(const MonthRecord& rec, int servingDays, std::vector<FeedRow>& out) {
   const int mode = request_.Rezim;
-  FeedRow row;
+  FeedRow& row = out.emplace_back();  // built in place: a row is large
   row.Set(Feed::ID, rec.id);
   row.Set(Feed::MESIC, int64_t{request_.VypMesic});
   row.Set(Feed::ROK, FourDigits(request_.VypRok));
@@ -437,35 +458,11 @@ void Calculation::AppendMonthRow(const MonthRecord& rec, int servingDays, std::v
     row.Set(Feed::CELKEM, servingDays);
     row.Set(Feed::ODHLASEK, k);
     row.Set(Feed::POCET, std::max(servingDays - k, 0));
-  } else if (rec.zrusen.empty() && mode > rzPrehledTridy) {
-    for (Feed f : {Feed::OBJ1, Feed::OBJ2, Feed::OBJ3, Feed::VYD1, Feed::VYD2, Feed::VYD3}) row.Set(f, 0);
-    row.Set(Feed::DATUM, request_.VypDen);
-    const DateParts day = DecodeDate(request_.VypDen);
-    if (IsServingDay(day.year, day.month, day.day)) {
-      const char state = rec.den[day.day - 1], code = rec.code[day.day - 1];
-      if (state != ' ') {
-        k = 1;
-      } else {
-        switch (code) {
-          case '1': row.Set(Feed::OBJ1, 1); break;
-          case '2': row.Set(Feed::OBJ2, 1); break;
-          case '3': row.Set(Feed::OBJ3, 1); break;
-          case 'A': case 'D': row.Set(Feed::VYD1, 1); row.Set(Feed::OBJ1, 1); break;
-          case 'B': case 'E': row.Set(Feed::VYD2, 1); row.Set(Feed::OBJ2, 1); break;
-          case 'C': case 'F': row.Set(Feed::VYD3, 1); row.Set(Feed::OBJ3, 1); break;
-          default: break;
-        }
-      }
-      row.Set(Feed::CELKEM, 1);
-      row.Set(Feed::ODHLASEK, k);
-      row.Set(Feed::POCET, 1 - k);
-    }
   }
   const Money price = row.Amount(Feed::SAZBA);
   row.Set(Feed::KCCELKEM, price * row.Int(Feed::CELKEM));
   row.Set(Feed::KCODHLASEK, price * row.Int(Feed::ODHLASEK));
   row.Set(Feed::KCPOCET, price * row.Int(Feed::POCET));
-  out.push_back(std::move(row));
 }
 
 void Calculation::PocetPorci() {
@@ -473,6 +470,7 @@ void Calculation::PocetPorci() {
   LoadHolidays();
   for (int d = 0; d < 31; ++d) servingDays_[d] = IsServingDay(request_.VypRok, request_.VypMesic, d + 1);
   LoadMonthRecords(request_.VypMesic);
+  rows_.reserve(rows_.size() + records_.size());
   for (const MonthRecord& rec : records_) AppendMonthRow(rec, servingDays, rows_);
 }
 
@@ -566,22 +564,22 @@ void Calculation::DosadJmeno() {
 
 void Calculation::DosadCastku() {
   // The first row of each diner and meal kind, as a Locate on "id;jidlo" finds it.
-  std::map<std::pair<int64_t, int64_t>, Money> amounts;
+  std::unordered_map<std::pair<int64_t, int64_t>, Money, PairHash> amounts;
   for (const FeedRow& row : rows_)
     if (row.Has(Feed::JIDLO)) amounts.emplace(std::pair(row.Int(Feed::ID), row.Int(Feed::JIDLO)), row.Amount(Feed::KC));
 
+  // The month's records as the count read them, in file order: no second walk over the table.
+  LoadMonthRecords(request_.VypMesic);
   TDsDbfTable jidlo;
   OpenTable(jidlo, database_, CanteenTable::Jidlo, "DbfJ");
-  TField &id = jidlo.FieldByName("ID"), &mesic = jidlo.FieldByName("MESIC"), &kind = jidlo.FieldByName("JIDLO"),
-         &castka = jidlo.FieldByName("CASTKA");
+  TField& castka = jidlo.FieldByName("CASTKA");
   Walk walk(rowsProgress_, jidlo.RecordCount());
-  for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) {
-    walk.Step(jidlo.RecNo());
-    if (mesic.AsInteger() != request_.VypMesic) continue;
-    int64_t k = 0;
-    if (!TryStrToInt(kind.AsString(), k)) continue;
-    const auto found = amounts.find({id.AsInteger(), k});
+  for (const MonthRecord& rec : records_) {
+    walk.Step(rec.recNo);
+    if (rec.kind.index() == 0) continue;
+    const auto found = amounts.find({rec.id, std::get<int64_t>(rec.kind)});
     if (found == amounts.end()) continue;
+    jidlo.SetRecNo(rec.recNo);
     if (!castka.IsNull() && castka.AsMoney() == found->second) continue;  // nothing to change
     jidlo.Edit();
     castka.SetAsMoney(found->second);
@@ -606,8 +604,8 @@ void Calculation::DosadVS() {
   const bool deposit = request_.SJrz == 1;
   // The card print names its diner only; a class filter left by an earlier report must not empty the card.
   const bool classFilter = !request_.FiltrTridy.empty() && request_.Rezim != rzKarta;
-  std::vector<FeedRow> kept;
-  kept.reserve(rows_.size());
+  // Rows are large: the kept ones are marked and closed up once.
+  std::vector<bool> kept(rows_.size(), false);
   Walk walk(rowsProgress_, static_cast<int>(rows_.size()));
   int n = 0;
   for (FeedRow& row : rows_) {
@@ -618,6 +616,7 @@ void Calculation::DosadVS() {
       if (!severalClasses && trida != request_.FiltrTridy) continue;
       if (severalClasses && std::find(classes.begin(), classes.end(), trida) == classes.end()) continue;
     }
+    kept[static_cast<size_t>(n - 1)] = true;
     const auto found = classCodes_.find(trida);
     if (found == classCodes_.end()) {
       Warn("neni trida " + trida);
@@ -629,17 +628,27 @@ void Calculation::DosadVS() {
       row.Set(Feed::VS, VariableSymbol(row.Text(Feed::ROK), row.Int(Feed::MESIC), found->second,
                                        row.Int(Feed::CISLO_ZAKA), false));
     }
-    kept.push_back(std::move(row));
   }
-  rows_ = std::move(kept);
+  size_t to = 0;
+  for (size_t from = 0; from < rows_.size(); ++from) {
+    if (!kept[from]) continue;
+    if (to != from) rows_[to] = std::move(rows_[from]);
+    ++to;
+  }
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(to), rows_.end());
 }
 
 void Calculation::Neplatici() {
   const int64_t chosen = int64_t{request_.VypRok} * 100 + request_.VypMesic;
-  LoadMonthRecords(kAllMonths);
   auto keyOf = [](const MonthRecord& r) { return ToInt(r.rok) * 100 + r.mesic; };
   auto kindOf = [](const MonthRecord& r) { return r.kind.index() == 0 ? int64_t{-1} : std::get<int64_t>(r.kind); };
-  std::map<std::pair<int64_t, int>, size_t> byDinerMonth;
+  // Only the records the two passes below take are kept.
+  LoadMonthRecords(kAllMonths, [&](const MonthRecord& r) {
+    const int64_t kind = kindOf(r);
+    if (keyOf(r) > chosen) return false;
+    return kind == 1 || (kind >= 2 && kind <= env_.pocetJidel && r.zrusen.empty());
+  });
+  std::unordered_map<std::pair<int64_t, int64_t>, size_t, PairHash> byDinerMonth;
   for (const MonthRecord& rec : records_) {
     if (kindOf(rec) != 1 || keyOf(rec) > chosen) continue;
     FeedRow row;
@@ -697,7 +706,7 @@ void Calculation::VyberJrZ() {
 }
 
 void Calculation::Karta() {
-  LoadMonthRecords(kAllMonths);
+  LoadMonthRecords(kAllMonths, [&](const MonthRecord& r) { return r.id == request_.FiltrId; });
   for (const MonthRecord& rec : records_) {
     if (rec.id != request_.FiltrId) continue;
     FeedRow row;
@@ -769,30 +778,106 @@ void Calculation::PocetPorciDni() {
     Money kcCelkem, kcOdhlasek, kcPocet;
   };
   std::map<GroupKey, Sums> groups;
+
+  // A record's row holds in the group columns its kind and price, its diner's class, group and payment type
+  // (empty for a diner who is not there), and the day (the run's day for a registered month, else today).
+  // Only the day changes from day to day: the rest is found once a month, as one of the month's distinct
+  // partial keys, and each day's group of a partial key is looked up once.
+  std::vector<Feed> partialColumns;
+  for (Feed f : columns)
+    if (f != Feed::DATUM) partialColumns.push_back(f);
+  const bool byDay = partialColumns.size() != columns.size();
+  struct RecordGroup {
+    bool dinerFound = false;
+    int partial = 0;  // index into partialKeys
+  };
+  std::vector<RecordGroup> recordGroups;
+  std::vector<GroupKey> partialKeys;
+  std::vector<Sums*> dayGroups;  // [partial * 2 + (registered ? 0 : 1)]
+  int groupsMonth = -1;
+  auto columnValue = [&](Feed f, const MonthRecord& rec, const Diner* d) -> FeedValue {
+    switch (f) {
+      case Feed::JIDLO: return rec.kind;
+      case Feed::SAZBA: return rec.sazba;
+      case Feed::SKUPINA: return d ? d->skupina : std::string();
+      case Feed::TRIDA: return d ? d->trida : std::string();
+      case Feed::TYPPLATBY: return d ? PaymentType(d->kodBanky, d->ucet, env_.sporozirOn) : std::string();
+      default: return {};
+    }
+  };
+
   const int n = static_cast<int>(std::llround(request_.DatumDo.value - request_.DatumOd.value));
   if (n > 0) daysProgress_.Begin(n);
-  std::vector<FeedRow> dayRows;
   for (int i = 0; i <= n; ++i) {
     if (n > 0) daysProgress_.Step(i);
     request_.VypDen = TDateTime(request_.DatumOd.value + i);
     request_.VypMesic = static_cast<int16_t>(DecodeDate(request_.VypDen).month);
     LoadMonthRecords(request_.VypMesic);
-    dayRows.clear();
-    for (const MonthRecord& rec : records_) AppendMonthRow(rec, 0, dayRows);
-    FillDinerRows(dayRows);
-    for (const FeedRow& row : dayRows) {
-      if (row.Text(Feed::ZRUSEN) == "Z") continue;
-      Sums& s = groups[KeyOf(row, columns)];
-      s.celkem += row.Int(Feed::CELKEM);
-      s.odhlasek += row.Int(Feed::ODHLASEK);
-      s.pocet += row.Int(Feed::POCET);
-      for (int a = 0; a < 3; ++a) {
-        s.obj[a] += row.Int(static_cast<Feed>(static_cast<int>(Feed::OBJ1) + a));
-        s.vyd[a] += row.Int(static_cast<Feed>(static_cast<int>(Feed::VYD1) + a));
+    LoadDiners();
+    if (groupsMonth != recordsMonth_) {
+      groupsMonth = recordsMonth_;
+      recordGroups.assign(records_.size(), {});
+      partialKeys.clear();
+      std::map<GroupKey, int> partialIndex;
+      for (size_t r = 0; r < records_.size(); ++r) {
+        const MonthRecord& rec = records_[r];
+        const auto found = dinerIndex_.find(rec.id);
+        const Diner* diner = found == dinerIndex_.end() ? nullptr : &diners_[found->second];
+        GroupKey key{{}, &partialColumns};
+        for (Feed f : partialColumns) key.values.push_back(columnValue(f, rec, diner));
+        const auto [it, added] = partialIndex.emplace(key, static_cast<int>(partialKeys.size()));
+        if (added) partialKeys.push_back(std::move(key));
+        recordGroups[r] = {diner != nullptr, it->second};
       }
-      s.kcCelkem += row.Amount(Feed::KCCELKEM);
-      s.kcOdhlasek += row.Amount(Feed::KCODHLASEK);
-      s.kcPocet += row.Amount(Feed::KCPOCET);
+      dayGroups.assign(partialKeys.size() * 2, nullptr);
+    }
+    if (byDay) std::fill(dayGroups.begin(), dayGroups.end(), nullptr);
+
+    const DateParts day = DecodeDate(request_.VypDen);
+    const bool counted = IsServingDay(day.year, day.month, day.day);
+    Walk walk(rowsProgress_, static_cast<int>(records_.size()));
+    int step = 0;
+    for (const MonthRecord& rec : records_) {
+      walk.Step(++step);
+      if (!recordGroups[static_cast<size_t>(step - 1)].dinerFound) Warn("neni id " + std::to_string(rec.id));
+    }
+    for (size_t r = 0; r < records_.size(); ++r) {
+      const MonthRecord& rec = records_[r];
+      if (rec.zrusen == "Z") continue;
+      const bool registered = rec.zrusen.empty();
+      Sums*& group = dayGroups[static_cast<size_t>(recordGroups[r].partial) * 2 + (registered ? 0 : 1)];
+      if (!group) {
+        const GroupKey& partial = partialKeys[static_cast<size_t>(recordGroups[r].partial)];
+        GroupKey key{{}, &columns};
+        size_t p = 0;
+        for (Feed f : columns) key.values.push_back(f == Feed::DATUM ? FeedValue(registered ? request_.VypDen : today_)
+                                                                       : partial.values[p++]);
+        group = &groups[key];
+      }
+      // A day of a registered month counts when it is a working day and no holiday: a cancelled day, or the
+      // portions the order code orders and issues.
+      if (!registered || !counted) continue;
+      Sums& s = *group;
+      const Money price = rec.sazba.index() == 0 ? Money() : std::get<Money>(rec.sazba);
+      const char state = rec.den[day.day - 1], code = rec.code[day.day - 1];
+      const int64_t k = state != ' ' ? 1 : 0;
+      if (!k) {
+        switch (code) {
+          case '1': ++s.obj[0]; break;
+          case '2': ++s.obj[1]; break;
+          case '3': ++s.obj[2]; break;
+          case 'A': case 'D': ++s.vyd[0]; ++s.obj[0]; break;
+          case 'B': case 'E': ++s.vyd[1]; ++s.obj[1]; break;
+          case 'C': case 'F': ++s.vyd[2]; ++s.obj[2]; break;
+          default: break;
+        }
+      }
+      s.celkem += 1;
+      s.odhlasek += k;
+      s.pocet += 1 - k;
+      s.kcCelkem += price;
+      s.kcOdhlasek += price * k;
+      s.kcPocet += price * (1 - k);
     }
   }
   if (n > 0) daysProgress_.End();

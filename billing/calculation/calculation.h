@@ -10,9 +10,11 @@
 // walked once into a per-run index, so the cost grows linearly with the school.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "billing/calculation/feed_row.h"
@@ -126,6 +128,7 @@ class Calculation {
   };
   // A month-order record; day states and order codes as single characters, ' ' for none.
   struct MonthRecord {
+    int recNo = 0;
     int64_t id = 0;
     int mesic = 0;
     std::string rok;
@@ -162,8 +165,9 @@ class Calculation {
   void LoadDiners();
   void LoadClasses();
   void LoadHolidays();
-  // The month-order records of one month, or of all.
-  void LoadMonthRecords(int month);
+  // The month-order records of one month, or of all (without their days); `keep` may leave some out, by
+  // ID, month, year, meal kind and ZRUSEN.
+  void LoadMonthRecords(int month, const std::function<bool(const MonthRecord&)>& keep = {});
   int ServingDaysOfMonth();
   // A day the canteen serves: it exists, is no holiday and, unless the canteen cooks at weekends, no
   // Saturday or Sunday. Only a day state on such a day cancels a portion.
@@ -181,7 +185,7 @@ class Calculation {
 
   std::vector<FeedRow> rows_;
   std::vector<Diner> diners_;                      // in file order
-  std::map<int64_t, size_t> dinerIndex_;           // ID -> first diner with it
+  std::unordered_map<int64_t, size_t> dinerIndex_;  // ID -> first diner with it
   bool dinersLoaded_ = false;
   std::map<std::string, std::string> classCodes_;  // TRIDA -> VARS
   std::set<std::pair<int, int>> holidays_;         // (day, month)

@@ -44,6 +44,15 @@ int CompareBy(const FeedRow& a, const FeedRow& b, const std::vector<Feed>& colum
   return 0;
 }
 
+// The rows' order by the columns, as positions: a row is large, so it is not moved while sorting.
+std::vector<size_t> SortedOrder(const std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
+  std::vector<size_t> order(rows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return CompareBy(rows[a], rows[b], columns) < 0; });
+  return order;
+}
+
 }  // namespace
 
 std::vector<FeedRow> ReadFeedRows(TDsDatabase& database) {
@@ -57,15 +66,16 @@ std::vector<FeedRow> ReadFeedRows(TDsDatabase& database) {
 }
 
 void SortFeedRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
-  std::stable_sort(rows.begin(), rows.end(),
-                   [&](const FeedRow& a, const FeedRow& b) { return CompareBy(a, b, columns) < 0; });
+  std::vector<FeedRow> sorted;
+  sorted.reserve(rows.size());
+  for (size_t i : SortedOrder(rows, columns)) sorted.push_back(std::move(rows[i]));
+  rows = std::move(sorted);
 }
 
 std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::vector<Feed>& key) {
-  std::vector<FeedRow> sorted = rows;
-  SortFeedRows(sorted, key);
   std::vector<FeedRow> out;
-  for (const FeedRow& row : sorted) {
+  for (size_t i : SortedOrder(rows, key)) {
+    const FeedRow& row = rows[i];
     if (!out.empty() && CompareBy(out.back(), row, key) == 0) {
       out.back().Set(Feed::KC, out.back().Amount(Feed::KC) + row.Amount(Feed::KC));
       continue;

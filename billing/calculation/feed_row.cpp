@@ -102,7 +102,13 @@ int CompareFeedValues(const FeedValue& a, const FeedValue& b, bool textColumn) {
 }
 
 int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field) {
-  if (field == Feed::JMENO) return CompareCzech(a.Text(field), b.Text(field));
+  if (field == Feed::JMENO) {
+    // The sorts compare names often: texts are compared where they are held, without copies.
+    const auto* sa = std::get_if<std::string>(&a.Value(field));
+    const auto* sb = std::get_if<std::string>(&b.Value(field));
+    if (sa && sb) return CompareCzech(*sa, *sb);
+    return CompareCzech(a.Text(field), b.Text(field));
+  }
   return CompareFeedValues(a.Value(field), b.Value(field), IsTextFeedField(field));
 }
 
