@@ -12,10 +12,10 @@
 #include <map>
 #include <memory>
 
-#include "app/czech_collation.h"
 #include "app/search/diner_picker.h"
 #include "app/search/search.h"
 #include "bench/run_bench.h"
+#include "dbf/czech_collation.h"
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/qt/scripted_messages.h"

@@ -1,6 +1,7 @@
 // dbfscan: reads a .dbf table through the engine.
 //   dbfscan FILE          reads every field of every record and prints the count and records per second
-//   dbfscan --dump FILE   writes each visible record as one line of tab-separated values (UTF-8)
+//   dbfscan --dump FILE   writes each visible record as one line of tab-separated values (UTF-8); a field
+//                         of a type the engine does not decode as its bytes in lowercase hexadecimal
 //   dbfscan --filter TEXT FILE      writes the records the filter shows, as --dump writes them
 //   dbfscan --locate FIELDS VALUES FILE
 //                         writes the record Locate finds (fields and values separated by ";"), or
@@ -16,7 +17,7 @@
 #include "bench/full_scan.h"
 #include "dbf/dbf_api.h"
 #include "dbf/dbf_handle.h"
-#include "dbf/text.h"
+#include "dbf/field_text.h"
 #include "dbf/variant.h"
 #include "platform/codec.h"
 
@@ -82,57 +83,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   return true;
 }
 
-std::string MemoText(TDbfHandle* handle, int fieldNo) {
-  uint32_t size = 0;
-  if (DbfGetBlobSize(handle, nullptr, fieldNo, size) != 0 || size == 0) return std::string();
-  std::string text(size, '\0');
-  uint32_t got = 0;
-  DbfReadBlob(handle, nullptr, fieldNo, 0, size, text.data(), got);
-  text.resize(got);
-  return text;
-}
-
-// The text of one field of the current record; empty for a null or a value that cannot be read.
-std::string FieldText(TDbfHandle* handle, const TDsCustomField& field) {
-  alignas(8) uint8_t value[272] = {};
-  bool isNull = true;
-  const bool delivered = field.GetData(nullptr, value, isNull);
-  if (isNull || !delivered) return std::string();
-  char text[64];
-  switch (field.GetNativeType()) {
-    case 'C': return Cp1250ToUtf8(TrimRight(reinterpret_cast<const char*>(value)));
-    case 'M': return Cp1250ToUtf8(TrimRight(MemoText(handle, field.FieldNo())));
-    case 'N': case 'F': {
-      double number;
-      std::memcpy(&number, value, 8);
-      std::snprintf(text, sizeof text, "%.*f", field.GetDecimals(), number);
-      return text;
-    }
-    case 'D': {
-      int32_t day;
-      std::memcpy(&day, value, 4);
-      const DateParts d = DecodeDate(DayNumberToDate(day));
-      std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-      return text;
-    }
-    case 'L': {
-      int16_t flag;
-      std::memcpy(&flag, value, 2);
-      return flag ? "T" : "F";
-    }
-    case 'I': case '+': {
-      int32_t number;
-      std::memcpy(&number, value, 4);
-      return std::to_string(number);
-    }
-    case 'O': {
-      double number;
-      std::memcpy(&number, value, 8);
-      std::snprintf(text, sizeof text, "%.15g", number);
-      return text;
-    }
-    default: return std::string();
-  }
+// The text of one field of the current record, character data in UTF-8.
+std::string DumpText(TDbfHandle* handle, const TDsCustomField& field) {
+  const std::string text = FieldText(handle, field);
+  const char type = field.GetNativeType();
+  return type == 'C' || type == 'M' ? Cp1250ToUtf8(text) : text;
 }
 
 // The current record as one line of tab-separated values.
@@ -141,7 +96,7 @@ void WriteRecord(TDbfHandle* handle) {
   std::string line;
   for (int i = 0; i < header.FieldCount(); ++i) {
     if (i) line += '\t';
-    line += FieldText(handle, *header.GetField(i));
+    line += DumpText(handle, *header.GetField(i));
   }
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stdout);

@@ -1,6 +1,8 @@
 // Generated once from the list of code pages; driver ids and short names beyond the well-known ones are ours.
 #include "dbf/code_pages.h"
 
+#include "dbf/code_page_tables.h"
+
 namespace jidelna {
 namespace {
 
@@ -80,8 +82,13 @@ const uint8_t kKamenickyToAnsi[256] = {
     0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23,
 };
 
+using code_page_tables::kCp1251ToCp866;
+using code_page_tables::kCp866ToCp1251;
+
 // DOS code pages: accented letters read as their base letters, every other byte from 0x80 up as "#";
-// writing keeps 7-bit text and stores "#" for everything above.
+// writing keeps 7-bit text and stores "#" for everything above. The Cyrillic DOS pages translate their
+// letters both ways to and from Windows Cyrillic (1251), the text of a Cyrillic Windows; the Bulgarian
+// "868" pages are read as 866, the code page their driver id 0x26 names to every other reader.
 const CodePageInfo kCodePages[kCodePageCount] = {
     {0x5A, "ACCGEN", kIdentity, kIdentity},  // Access_General
     {0x5A, "", kIdentity, kIdentity},  // Access_Greece
@@ -105,7 +112,7 @@ const CodePageInfo kCodePages[kCodePageCount] = {
     {0x57, "", kIdentity, kIdentity},  // Borland_PTG_Latin1
     {0x57, "", kIdentity, kIdentity},  // Borland_SVE_Latin1
     {0x57, "", kIdentity, kIdentity},  // DB2_SQL_ANSI_DEU
-    {0x26, "", kSevenBit, kSevenBit},  // dBASE_BUL_868
+    {0x26, "", kCp866ToCp1251, kCp1251ToCp866},  // dBASE_BUL_868
     {0x4D, "", kIdentity, kIdentity},  // dBASE_CHS_cp936
     {0x4F, "", kIdentity, kIdentity},  // dBASE_CHT_cp950
     {0x1F, "DB852CZ0", kCp852ToAnsi, kSevenBit},  // dBASE_CSY_cp852
@@ -137,7 +144,7 @@ const CodePageInfo kCodePages[kCodePageCount] = {
     {0x23, "", kCp852ToAnsi, kSevenBit},  // dBASE_PLK_cp852
     {0x02, "", kSevenBit, kSevenBit},  // dBASE_PTB_cp850
     {0x24, "", kSevenBit, kSevenBit},  // dBASE_PTG_cp860
-    {0x26, "", kSevenBit, kSevenBit},  // dBASE_RUS_cp866
+    {0x26, "", kCp866ToCp1251, kCp1251ToCp866},  // dBASE_RUS_cp866
     {0x64, "", kCp852ToAnsi, kSevenBit},  // dBASE_SLO_cp852
     {0x01, "", kSevenBit, kSevenBit},  // dBASE_SVE_cp437
     {0x02, "", kSevenBit, kSevenBit},  // dBASE_SVE_cp850
@@ -155,9 +162,9 @@ const CodePageInfo kCodePages[kCodePageCount] = {
     {0x02, "", kSevenBit, kSevenBit},  // Oracle_SQL_WE850
     {0x7D, "", kIdentity, kIdentity},  // Paradox_ANSI_HEBREW
     {0x01, "", kSevenBit, kSevenBit},  // Paradox_ascii
-    {0x26, "", kSevenBit, kSevenBit},  // Paradox_BUL_868
+    {0x26, "", kCp866ToCp1251, kCp1251ToCp866},  // Paradox_BUL_868
     {0x4D, "", kIdentity, kIdentity},  // Paradox_China_936
-    {0x26, "", kSevenBit, kSevenBit},  // Paradox_Cyrr_866
+    {0x26, "", kCp866ToCp1251, kCp1251ToCp866},  // Paradox_Cyrr_866
     {0x64, "", kCp852ToAnsi, kSevenBit},  // Paradox_Czech_852
     {0x68, "", kKamenickyToAnsi, kSevenBit},  // Paradox_Czech_867
     {0x01, "", kSevenBit, kSevenBit},  // Paradox_ESP_437

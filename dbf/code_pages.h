@@ -1,6 +1,8 @@
 #pragma once
 // The code pages a table is read and written through: language driver id and short name written at
-// creation, and the two translation tables applied to character data.
+// creation, and the two translation tables applied to character data. The tables translate between the
+// table's bytes and Windows ("ANSI") text: the program's cp1250 for the Latin pages, Windows Cyrillic
+// (1251) for the Cyrillic DOS pages.
 #include <cstddef>
 #include <cstdint>
 

@@ -101,6 +101,16 @@ TDateTime DayNumberToDate(int32_t dayNumber) {
   return TDateTime(static_cast<double>(static_cast<int64_t>(dayNumber) - kDayNumberOfZero));
 }
 
+bool EngineDateTimeToDate(double ms, TDateTime& out) {
+  constexpr double kMsPerDay = 86400000.0;
+  constexpr double kLastDayNumber = 3652059;  // 31 December 9999
+  const double days = std::floor(ms / kMsPerDay);
+  if (!(days >= 1 && days <= kLastDayNumber)) return false;  // not a NaN either
+  const double fraction = (ms - days * kMsPerDay) / kMsPerDay;
+  out = TDateTime(DayNumberToDate(static_cast<int32_t>(days)).value + fraction);
+  return true;
+}
+
 std::string FormatDate(TDateTime dt) {
   const DateParts p = DecodeDate(dt);
   char text[16];

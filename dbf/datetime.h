@@ -43,6 +43,9 @@ TDateTime IncDay(TDateTime dt, int days);
 // Day numbers of the table engine: 1 January 0001 is day 1.
 int32_t DateToDayNumber(TDateTime dt);
 TDateTime DayNumberToDate(int32_t dayNumber);
+// The engine's date-time value (day number * 86400000 + milliseconds of the day) as a date and time; false
+// for a value outside 1.1.0001 .. 31.12.9999, such as a damaged table holds, which is no date.
+bool EngineDateTimeToDate(double ms, TDateTime& out);
 
 // "dd.mm.yyyy"
 std::string FormatDate(TDateTime dt);

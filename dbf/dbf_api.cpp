@@ -51,10 +51,8 @@ uint8_t DbfInitRecord(TDbfHandle* handle, uint8_t* buffer) {
 
 uint8_t DbfAppendRecord(TDbfHandle* handle, const uint8_t* buffer) {
   if (!handle) return DBF_INVALID_HANDLE;
-  if (const uint8_t r = handle->Append(buffer, false)) return r;
   // A header or end byte that did not reach the disk is reported too.
-  if (const uint8_t r = handle->DbfHeader()->WriteHeader()) return r;
-  return handle->DbfHeader()->WriteTerminators();
+  return handle->Append(buffer, true);
 }
 
 uint8_t DbfInsertRecord(TDbfHandle* handle, const uint8_t* buffer) { return DbfAppendRecord(handle, buffer); }

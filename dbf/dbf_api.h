@@ -6,7 +6,8 @@
 // Value buffers are in the dataset framework's record-buffer forms: ftString NUL-terminated cp1250 text
 // (field length + 1 bytes), ftInteger/ftAutoInc int32_t, ftSmallint int16_t, ftWord uint16_t, ftBoolean
 // int16_t (-1 true, 0 false), ftFloat/ftCurrency double, ftDate int32_t day number (1.1.0001 = 1),
-// ftDateTime double (day number * 86400000 + ms of the day), blob types int32_t block number.
+// ftDateTime double (day number * 86400000 + ms of the day), blob types int32_t block number; the types
+// whose bytes are handed over undecoded (G, T, Y and the types the engine does not know) the field's bytes.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
+
+#include "dbf/money.h"
 
 namespace jidelna {
 
@@ -51,7 +54,8 @@ TFieldType DataTypeOf(char type) {
   }
 }
 
-// The lengths a field of each type may have; false for a type this engine does not know.
+// The lengths a field of each type may have. A type this engine does not decode (the null flags of other
+// tools, "V", "Q", "W" ...) is read as its raw bytes, whatever its length.
 bool LengthFitsType(char type, int length) {
   switch (type) {
     case 'C': return length >= 1;
@@ -61,53 +65,16 @@ bool LengthFitsType(char type, int length) {
     case 'I': case '+': return length == 4;
     case '@': case 'O': case 'T': case 'Y': return length == 8;
     case 'M': case 'B': case 'P': case 'G': return length >= 1 && length <= 32;
-    default: return false;
+    default: return length >= 1;
   }
 }
 
-// Digits with at most one point and at most 15 digits in all, as most fields hold them: the digits as a whole
-// number and the power of ten are both exact doubles, so one division rounds once, as from_chars does. False
-// for anything else, which from_chars then reads.
-bool ParsePlainDecimal(const char* p, const char* end, bool negative, double& out) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  uint64_t mantissa = 0;
-  int digits = 0, decimals = 0;
-  bool point = false;
-  for (; p != end; ++p) {
-    const unsigned d = static_cast<unsigned char>(*p) - '0';
-    if (d <= 9) {
-      if (++digits > 15) return false;
-      mantissa = mantissa * 10 + d;
-      decimals += point;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0) return false;
-  const double value = static_cast<double>(mantissa) / kPowers[decimals];
-  out = negative ? -value : value;
-  return true;
-}
-
-// Leading blanks, then a decimal number with a point and nothing after it; anything else is not a number.
+// A numeric field's text (at most 32 characters) by the one reading of decimal text that amounts share.
 bool ParseNumber(const uint8_t* p, size_t n, double& out) {
-  n = std::min<size_t>(n, 32);
-  size_t i = 0;
-  while (i < n && p[i] == kBlank) ++i;
-  const char* begin = reinterpret_cast<const char*>(p) + i;
-  const char* end = reinterpret_cast<const char*>(p) + n;
-  if (begin == end) return false;
-  const char* digits = begin;
-  if (*digits == '+' || *digits == '-') ++digits;
-  if (digits == end || !(std::isdigit(static_cast<unsigned char>(*digits)) || *digits == '.')) return false;
-  if (ParsePlainDecimal(digits, end, *begin == '-', out)) return true;
-  double value = 0;
-  const auto r = std::from_chars(begin + (*begin == '+' ? 1 : 0), end, value, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != end) return false;
-  out = value;
+  DecimalText number;
+  if (!ScanDecimalText(std::string_view(reinterpret_cast<const char*>(p), std::min<size_t>(n, 32)), number))
+    return false;
+  out = DecimalTextValue(number);
   return true;
 }
 
@@ -319,9 +286,9 @@ bool TDbfField::GetData(const uint8_t* record, void* value, bool& isNull) const 
       return true;
     }
     default:
-      // Raw types: the bytes as they are, never more than a value form holds.
+      // Raw types: the field's bytes as they are. A value buffer holds any field's length, as for C.
       if (isNull) return false;
-      std::memcpy(out, p, std::min<size_t>(length, 8));
+      std::memcpy(out, p, length);
       return true;
   }
 }
@@ -400,8 +367,7 @@ uint8_t TDbfField::SetData(const void* value, uint8_t* record) {
       return DBF_OK;
     }
     default:
-      std::memset(p, kBlank, length);
-      std::memcpy(p, in, std::min<size_t>(length, 8));
+      std::memcpy(p, in, length);
       return DBF_OK;
   }
 }
@@ -430,6 +396,21 @@ int32_t TDbfHeader::GetRecordCount() const {
 void TDbfHeader::SetRecordCount(int32_t count) {
   const uint32_t c = static_cast<uint32_t>(count);
   std::memcpy(image_.data() + 4, &c, 4);
+}
+uint8_t TDbfHeader::RereadRecordCount() {
+  File* file = GetFile();
+  uint8_t stored[4];
+  if (!file || !file->Seek(4)) return DBF_CANNOT_SEEK;
+  if (file->Read(stored, 4) != 4) return DBF_CANNOT_READ;
+  uint32_t count;
+  std::memcpy(&count, stored, 4);
+  // Only records the file holds; a count below this program's is a header that a writer without locks put
+  // back, and the records after it are kept.
+  const int64_t size = file->Size();
+  if (count > static_cast<uint32_t>(GetRecordCount()) && count < INT32_MAX &&
+      GetHeaderLength() + static_cast<int64_t>(count) * GetRecordLength() <= size)
+    SetRecordCount(static_cast<int32_t>(count));
+  return DBF_OK;
 }
 bool TDbfHeader::IsEncrypted() const { return image_[15] == 1; }
 bool TDbfHeader::HasProductionIndex() const { return image_[28] == 1; }
@@ -624,8 +605,11 @@ void TDbfBlobHandle::Open(const std::string& tablePath) {
     std::transform(ext.begin(), ext.end(), ext.begin(), upper ? ::tolower : ::toupper);
     path = p.replace_extension(ext).string();
   }
+  // With the table's own access and sharing, so that a table held exclusively holds its memos too. A memo
+  // file that cannot be opened so counts as missing: memo reads then fail.
   FileOpenStatus status;
-  file_ = fs.Open(path, FileAccess::Read, FileLock::None, status);
+  file_ = fs.Open(path, owner_->ReadOnly() ? FileAccess::Read : FileAccess::ReadWrite,
+                  owner_->Exclusive() ? FileLock::Exclusive : FileLock::Shared, status);
   if (!file_) return;
   header_.fill(0);
   if (file_->Seek(0)) file_->Read(header_.data(), 512);
@@ -814,16 +798,24 @@ uint8_t TDbfHandle::ReplaceContents(int32_t keptCount, const std::function<bool(
 uint8_t TDbfHandle::Pack() {
   if (!exclusive_) return DBF_TABLE_BUSY;
   if (readOnly_) return DBF_READ_ONLY;
-  const int32_t count = GetRecordCount();
   const int64_t length = GetRecordLength();
-  // First pass: count the live records of 1..count, so the header can be written first.
+  // Every whole record stored goes through, also those after the header's count: an append cut short
+  // between writing its record and the header leaves such a record, written in full. A trailing part of a
+  // record (the end-of-file byte, a record cut short) is no record.
+  const int64_t fileSize = file_->Size();
+  if (fileSize < 0) return DBF_CANNOT_SEEK;
+  const int64_t stored = std::max<int64_t>(0, (fileSize - header_->GetHeaderLength()) / length);
+  if (stored > INT32_MAX) return DBF_INVALID_FILE;
+  const int32_t count = static_cast<int32_t>(stored);
+  // First pass: count the live records, so the header can be written first.
   int32_t kept = 0;
   uint8_t readError = DBF_OK;
   auto forEachBlock = [&](const std::function<bool(const uint8_t*, int64_t)>& use) {
     std::vector<uint8_t> block(static_cast<size_t>(bufferRecords_ * length));
-    for (int32_t first = 1; first <= count; first += bufferRecords_) {
+    for (int64_t first = 1; first <= count; first += bufferRecords_) {
       const int64_t records = std::min<int64_t>(bufferRecords_, count - first + 1);
-      if (!file_->Seek(RecordOffset(first))) return readError = DBF_CANNOT_SEEK, false;
+      const int64_t offset = header_->GetHeaderLength() + (first - 1) * length;
+      if (!file_->Seek(offset)) return readError = DBF_CANNOT_SEEK, false;
       if (file_->Read(block.data(), records * length) != records * length) return readError = DBF_CANNOT_READ, false;
       if (!use(block.data(), records)) return false;
     }

@@ -79,7 +79,8 @@ class TDbfHeader : public TDsCustomHeader {
   bool HasBlobFields() const;
   uint8_t LanguageDriverId() const { return image_[29]; }
   std::string LanguageDriverName() const;
-  uint8_t WriteTerminators();
+  uint8_t WriteTerminators() override;
+  uint8_t RereadRecordCount() override;
   // Checks the header against the descriptors and the file size; 0 or 48.
   uint8_t Validate(int64_t fileSize) const;
 

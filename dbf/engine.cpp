@@ -110,11 +110,8 @@ TDateTime TDsCustomField::AsDateTime() const {
   switch (GetDataType()) {
     case ftDate: return DayNumberToDate(Load<int32_t>(s.bytes));
     case ftDateTime: {
-      const double ms = Load<double>(s.bytes);
-      const double days = std::floor(ms / 86400000.0);
-      const double rest = (ms - days * 86400000.0) / 86400000.0;
-      const TDateTime date = DayNumberToDate(static_cast<int32_t>(days));
-      return TDateTime(date.value + rest);
+      TDateTime dateTime;
+      return EngineDateTimeToDate(Load<double>(s.bytes), dateTime) ? dateTime : TDateTime();
     }
     default: return TDateTime();
   }
@@ -154,6 +151,41 @@ TDsCustomField* TDsCustomHeader::FindField(const std::string& name) const {
 }
 
 // ---- handle ------------------------------------------------------------------------------------------
+
+namespace {
+
+// The lock byte of a shared table's header; each record's follows it at the record's number.
+constexpr int64_t kHeaderLock = kLockArea + 1;
+
+// The locks one write to a shared table holds, given back however the write ends. An exclusive table has
+// its file to itself and takes none.
+class WriteLocks {
+ public:
+  WriteLocks(File* file, bool shared) : file_(shared ? file : nullptr) {}
+  ~WriteLocks() {
+    while (held_ > 0) file_->UnlockRange(at_[--held_], 1);
+  }
+  WriteLocks(const WriteLocks&) = delete;
+  WriteLocks& operator=(const WriteLocks&) = delete;
+
+  // The header before the record, in every write, so that two writers never wait for each other.
+  bool Header() { return Take(kHeaderLock); }
+  bool Record(int32_t n) { return Take(kHeaderLock + n); }
+
+ private:
+  bool Take(int64_t at) {
+    if (!file_) return true;
+    if (!file_->LockRange(at, 1)) return false;
+    at_[held_++] = at;
+    return true;
+  }
+
+  File* file_;
+  int64_t at_[2] = {};
+  int held_ = 0;
+};
+
+}  // namespace
 
 TDsCustomHandle::TDsCustomHandle(const std::string& path, bool readOnly, bool exclusive, const OpenParams* params)
     : filter_(std::make_unique<TDsDbParser>(this)), path_(path), readOnly_(readOnly), exclusive_(exclusive) {
@@ -323,8 +355,15 @@ uint8_t TDsCustomHandle::GetCurrent(uint8_t* buffer, RecordInfo* info) {
 
 uint8_t TDsCustomHandle::Append(const uint8_t* buffer, bool writeHeader) {
   if (readOnly_) return DBF_READ_ONLY;
+  if (!file_) return DBF_CANNOT_SEEK;
+  WriteLocks locks(file_.get(), !exclusive_);
+  if (!exclusive_) {
+    if (!locks.Header()) return DBF_OBJECT_LOCKED;
+    if (const uint8_t r = header_->RereadRecordCount()) return r;
+    writeHeader = true;  // the next program reads the count from the file
+  }
   const int32_t count = GetRecordCount();
-  if (!file_ || !file_->Seek(RecordOffset(count + 1))) return DBF_CANNOT_SEEK;
+  if (!file_->Seek(RecordOffset(count + 1))) return DBF_CANNOT_SEEK;
   const int64_t length = GetRecordLength();
   if (file_->Write(buffer, length) != length) return DBF_CANNOT_WRITE;
   const int32_t n = count + 1;
@@ -338,38 +377,48 @@ uint8_t TDsCustomHandle::Append(const uint8_t* buffer, bool writeHeader) {
   }
   CopyToCache(n, buffer);
   CopyFromCache(n, nullptr);
-  return writeHeader ? header_->WriteHeader() : uint8_t{DBF_OK};
+  if (!writeHeader) return DBF_OK;
+  if (const uint8_t r = header_->WriteHeader()) return r;
+  return header_->WriteTerminators();
 }
 
 uint8_t TDsCustomHandle::Update(const uint8_t* buffer) {
   if (readOnly_) return DBF_READ_ONLY;
   if (position_ < 1 || position_ > GetRecordCount()) return DBF_NOT_CURRENT;
-  if (!file_ || !file_->Seek(RecordOffset(position_))) return DBF_CANNOT_SEEK;
+  if (!file_) return DBF_CANNOT_SEEK;
+  WriteLocks locks(file_.get(), !exclusive_);
+  if (!locks.Record(position_)) return DBF_OBJECT_LOCKED;
+  if (!file_->Seek(RecordOffset(position_))) return DBF_CANNOT_SEEK;
   const int64_t length = GetRecordLength();
   if (file_->Write(buffer, length) != length) return DBF_CANNOT_WRITE;
   CopyToCache(position_, buffer);
   return DBF_OK;
 }
 
-uint8_t TDsCustomHandle::Delete(bool writeHeader) {
+uint8_t TDsCustomHandle::WriteStatusLocked(uint8_t status, bool writeHeader) {
   if (readOnly_) return DBF_READ_ONLY;
   if (position_ < 1 || position_ > GetRecordCount()) return DBF_NOT_CURRENT;
-  if (!file_ || !file_->Seek(RecordOffset(position_))) return DBF_CANNOT_SEEK;
-  if (const uint8_t r = WriteRecordStatus(3)) return r;
-  SetCachedDeleted(position_);
-  header_->SetDeletedCount(header_->GetDeletedCount() + 1);
+  if (!file_) return DBF_CANNOT_SEEK;
+  WriteLocks locks(file_.get(), !exclusive_);
+  if (writeHeader && !locks.Header()) return DBF_OBJECT_LOCKED;
+  if (!locks.Record(position_)) return DBF_OBJECT_LOCKED;
+  // The header written back must carry the records another program appended meanwhile.
+  if (writeHeader && !exclusive_)
+    if (const uint8_t r = header_->RereadRecordCount()) return r;
+  if (!file_->Seek(RecordOffset(position_))) return DBF_CANNOT_SEEK;
+  if (const uint8_t r = WriteRecordStatus(status)) return r;
+  if (status == 3) {
+    SetCachedDeleted(position_);
+    header_->SetDeletedCount(header_->GetDeletedCount() + 1);
+  } else {
+    ClearCachedDeleted(position_);
+    header_->SetDeletedCount(header_->GetDeletedCount() - 1);
+  }
   return writeHeader ? header_->WriteHeader() : uint8_t{DBF_OK};
 }
 
-uint8_t TDsCustomHandle::Undelete(bool writeHeader) {
-  if (readOnly_) return DBF_READ_ONLY;
-  if (position_ < 1 || position_ > GetRecordCount()) return DBF_NOT_CURRENT;
-  if (!file_ || !file_->Seek(RecordOffset(position_))) return DBF_CANNOT_SEEK;
-  if (const uint8_t r = WriteRecordStatus(0)) return r;
-  ClearCachedDeleted(position_);
-  header_->SetDeletedCount(header_->GetDeletedCount() - 1);
-  return writeHeader ? header_->WriteHeader() : uint8_t{DBF_OK};
-}
+uint8_t TDsCustomHandle::Delete(bool writeHeader) { return WriteStatusLocked(3, writeHeader); }
+uint8_t TDsCustomHandle::Undelete(bool writeHeader) { return WriteStatusLocked(0, writeHeader); }
 
 bool TDsCustomHandle::IsEncrypted() const { return header_ && header_->IsEncrypted(); }
 

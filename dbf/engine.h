@@ -104,6 +104,11 @@ class TDsCustomHeader {
   virtual void SetRecordLength(int32_t length) = 0;
   virtual int32_t GetRecordCount() const = 0;
   virtual void SetRecordCount(int32_t count) = 0;
+  // Takes the record count from the file, where another program sharing the table may have raised it since
+  // the header was read. Called under the header lock.
+  virtual uint8_t RereadRecordCount() { return DBF_OK; }
+  // The end-of-file mark after the last record, in formats that have one.
+  virtual uint8_t WriteTerminators() { return DBF_OK; }
   virtual int32_t GetBaseSize() const = 0;
   virtual bool IsEncrypted() const = 0;
   virtual bool HasProductionIndex() const = 0;
@@ -158,6 +163,10 @@ class TDsCustomHandle {
   uint8_t GetCurrent(uint8_t* buffer, RecordInfo* info);
   uint8_t Next(uint8_t* buffer, RecordInfo* info);
   uint8_t Prior(uint8_t* buffer, RecordInfo* info);
+  // The writes of a table opened shared lock its header (appends, and deletions that write the header) and
+  // the record in the file for as long as they write, and an append re-reads the record count under the lock,
+  // so that programs appending to one table side by side never write over each other's records.
+  // writeHeader: the header and the end-of-file mark are written too (a shared table's always are).
   uint8_t Append(const uint8_t* buffer, bool writeHeader);
   uint8_t Update(const uint8_t* buffer);
   uint8_t Delete(bool writeHeader);
@@ -206,6 +215,8 @@ class TDsCustomHandle {
   void AllocCache();
   uint8_t LoadBlock(int32_t first);
   uint8_t ReadRecordAt(Direction direction, uint8_t* buffer, RecordInfo* info, bool& visible, bool& deleted);
+  // The deletion flag of the current record (3 deleted, 0 live), under a shared table's locks.
+  uint8_t WriteStatusLocked(uint8_t status, bool writeHeader);
   bool IsVisible(bool deleted);
 
   uint8_t lastResult_ = 0;

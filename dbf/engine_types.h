@@ -63,6 +63,7 @@ enum DbfResult : uint8_t {
   DBF_RECORD_DELETED = 19,
   DBF_READ_ONLY = 20,
   DBF_TABLE_BUSY = 24,
+  DBF_OBJECT_LOCKED = 25,      // the lock a write to a shared table needs could not be taken
   DBF_NOT_CURRENT = 27,        // update or delete at a position that is no record
   DBF_BOF = 29,
   DBF_EOF = 30,

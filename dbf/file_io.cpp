@@ -1,10 +1,10 @@
 #include "dbf/file_io.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <random>
@@ -12,6 +12,20 @@
 
 namespace jidelna {
 namespace {
+
+// fcntl locks of the open file description: two opens in one program conflict as flock() locks do, and
+// closing another descriptor of the same file gives nothing back.
+bool LockBytes(int fd, short type, int64_t offset, int64_t length, bool wait) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = length;
+  for (;;) {
+    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
 
 class PosixFile : public File {
  public:
@@ -50,6 +64,8 @@ class PosixFile : public File {
 
   bool Truncate(int64_t size) override { return ::ftruncate(fd_, size) == 0; }
   bool Sync() override { return ::fsync(fd_) == 0; }
+  bool LockRange(int64_t offset, int64_t length) override { return LockBytes(fd_, F_WRLCK, offset, length, true); }
+  void UnlockRange(int64_t offset, int64_t length) override { LockBytes(fd_, F_UNLCK, offset, length, false); }
 
  private:
   int fd_;
@@ -65,13 +81,22 @@ class PosixFs : public FileSystem {
       case FileAccess::ReadWrite: flags |= O_RDWR; break;
       case FileAccess::Create: flags |= O_RDWR | O_CREAT; break;
     }
-    const int fd = ::open(path.c_str(), flags, 0666);
+    // A write lock needs a file open for writing: an exclusive reader opens it so where it may. Where it may
+    // not, it takes a read lock, which keeps out every writer but not other readers.
+    bool writable = access != FileAccess::Read;
+    int fd = -1;
+    if (!writable && lock == FileLock::Exclusive) {
+      fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+      writable = fd >= 0;
+    }
+    if (fd < 0) fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
       status = FileOpenStatus::Failed;
       return nullptr;
     }
-    if (lock != FileLock::None && ::flock(fd, (lock == FileLock::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-      status = errno == EWOULDBLOCK ? FileOpenStatus::Busy : FileOpenStatus::Failed;
+    if (lock != FileLock::None &&
+        !LockBytes(fd, lock == FileLock::Exclusive && writable ? F_WRLCK : F_RDLCK, kLockArea, 1, false)) {
+      status = errno == EAGAIN || errno == EACCES ? FileOpenStatus::Busy : FileOpenStatus::Failed;
       ::close(fd);
       return nullptr;
     }
@@ -117,6 +142,8 @@ class FailingFile : public File {
   int64_t Size() override { return base_->Size(); }
   bool Truncate(int64_t size) override { return !fs_.TruncateFails() && base_->Truncate(size); }
   bool Sync() override { return base_->Sync(); }
+  bool LockRange(int64_t offset, int64_t length) override { return base_->LockRange(offset, length); }
+  void UnlockRange(int64_t offset, int64_t length) override { base_->UnlockRange(offset, length); }
 
  private:
   FailingFileSystem& fs_;
@@ -149,6 +176,16 @@ bool FailingFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 namespace {
+
+constexpr const char* kRewriteSuffix = ".tmp";
+
+// "<name>.tmp" followed by digits only.
+bool IsRewriteTemporaryOf(const std::string& candidate, const std::string& name) {
+  const std::string stem = name + kRewriteSuffix;
+  if (candidate.size() <= stem.size() || candidate.compare(0, stem.size(), stem) != 0) return false;
+  return std::all_of(candidate.begin() + static_cast<std::ptrdiff_t>(stem.size()), candidate.end(),
+                     [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
 
 // The file that `path` names with its symbolic links followed (a dangling link names its missing target);
 // empty for a loop of links.
@@ -188,16 +225,18 @@ bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill
   FileSystem& fs = CurrentFileSystem();
   const std::string target = FollowLinks(path);
   if (target.empty()) return false;
+  RemoveStaleRewriteFiles(target);
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   std::random_device random;
   std::string temp;
   std::unique_ptr<File> out;
   for (int attempt = 0; attempt < 20 && !out; ++attempt) {
-    temp = target + ".tmp" + std::to_string(random() % 1000000);
+    temp = target + kRewriteSuffix + std::to_string(random() % 1000000);
     if (fs.Exists(temp)) continue;
     FileOpenStatus status;
-    out = fs.Open(temp, FileAccess::Create, reopened ? FileLock::Exclusive : FileLock::None, status);
+    // Locked for as long as it is written, so that a cleanup by another program leaves it alone.
+    out = fs.Open(temp, FileAccess::Create, FileLock::Exclusive, status);
   }
   if (!out) return false;
   SetModes(temp, exists ? &old : nullptr, modes, newFileMask);
@@ -207,12 +246,40 @@ bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill
     fs.Remove(temp);
     return false;
   }
-  fs.SyncFolder(target);
+  // The lock is not kept on the renamed file longer than the caller asks: others may open it now.
   if (reopened) *reopened = std::move(out);
+  else out.reset();
+  fs.SyncFolder(target);
   return true;
 }
 
 }  // namespace
+
+void RemoveStaleRewriteFiles(const std::string& path) {
+  namespace fsys = std::filesystem;
+  const fsys::path target(path);
+  const std::string name = target.filename().string();
+  if (name.empty()) return;
+  fsys::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::vector<std::string> stale;
+  std::error_code error;
+  for (fsys::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    // Never a link or anything but a plain file: opening a pipe would wait for ever.
+    std::error_code kindError;
+    if (!IsRewriteTemporaryOf(it->path().filename().string(), name) || !it->is_regular_file(kindError) ||
+        it->is_symlink(kindError))
+      continue;
+    stale.push_back(it->path().string());
+  }
+  FileSystem& fs = CurrentFileSystem();
+  for (const std::string& temp : stale) {
+    // A rewrite that is running holds its file under a write lock, which a read lock cannot get past.
+    FileOpenStatus status = FileOpenStatus::Failed;
+    std::unique_ptr<File> probe = fs.Open(temp, FileAccess::Read, FileLock::Shared, status);
+    if (probe) fs.Remove(temp);
+  }
+}
 
 bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& fill,
                  std::unique_ptr<File>* reopened, FileModes modes) {

@@ -19,7 +19,17 @@ class File {
   virtual int64_t Size() = 0;  // -1 on failure
   virtual bool Truncate(int64_t size) = 0;
   virtual bool Sync() = 0;
+  // Waits for a write lock on the bytes [offset, offset + length) and gives it back. The lock belongs to this
+  // open file, so it holds against other opens in the same program as well as against other programs. A
+  // file that nobody else can open (a test's) needs none.
+  virtual bool LockRange(int64_t /*offset*/, int64_t /*length*/) { return true; }
+  virtual void UnlockRange(int64_t /*offset*/, int64_t /*length*/) {}
 };
+
+// Locks stand above every table's data, where dBASE programs place theirs too, so that a lock never stands in
+// the way of a read on a file system that enforces locks. The first byte holds the open mode (FileLock);
+// the table engine locks the bytes after it.
+inline constexpr int64_t kLockArea = int64_t{1} << 40;
 
 enum class FileAccess { Read, ReadWrite, Create };  // Create empties an existing file (after locking it)
 enum class FileLock { None, Shared, Exclusive };     // advisory, never waits
@@ -37,7 +47,9 @@ class FileSystem {
   virtual bool SyncFolder(const std::string& path) = 0;
 };
 
-// The POSIX file system; locks are flock() locks, so two opens in one process conflict as well.
+// The POSIX file system. Its locks are fcntl() byte-range locks of the open file (not of the process), so two
+// opens in one process conflict as well; unlike flock() locks they also hold between computers on a network
+// folder and never block each other's byte ranges there.
 FileSystem& PosixFileSystem();
 
 // The file system the engine uses; tests swap it for the duration of a test.
@@ -93,12 +105,18 @@ enum class FileModes {
 };
 
 // Rewrites a file in place so that an interruption leaves the old file whole: `fill` writes the new
-// contents into a sibling temporary file, which is synced and renamed over `path`. On any failure the
-// temporary file is removed and `path` is untouched. With `reopened` given, the new file stays open
-// read-write under an exclusive lock taken before the rename and is handed back there. A symbolic link
-// at `path` stays: its target is rewritten, the temporary file lying beside the target.
+// contents into a sibling temporary file ("<name>.tmp<digits>", locked exclusively while it is written),
+// which is synced and renamed over `path`. On any failure the temporary file is removed and `path` is
+// untouched. With `reopened` given, the new file stays open read-write under the exclusive lock and is
+// handed back there. A symbolic link at `path` stays: its target is rewritten, the temporary file lying
+// beside the target. Temporary files that killed rewrites of the file left are removed first.
 bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& fill,
                  std::unique_ptr<File>* reopened = nullptr, FileModes modes = FileModes::Kept);
+
+// Removes the temporary files of rewrites of `path` that are not running any more: regular files named
+// "<name>.tmp<digits>" beside it that nobody holds locked. A rewrite by another program that is writing
+// its file right now holds it locked and is left alone.
+void RemoveStaleRewriteFiles(const std::string& path);
 
 }  // namespace jidelna
 

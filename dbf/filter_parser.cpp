@@ -8,6 +8,8 @@
 #include <cstring>
 #include <deque>
 
+#include "dbf/code_page_tables.h"
+#include "dbf/czech_collation.h"
 #include "dbf/datetime.h"
 #include "dbf/engine.h"
 
@@ -76,6 +78,14 @@ struct CaseTables {
 const CaseTables& Cases() {
   static const CaseTables tables;
   return tables;
+}
+
+// Wildcard matching ignores case through the capitals of code page 1251, as the language defines it, not
+// through the user's locale. On every Czech letter of the program's cp1250 text (á č ď é ě í ň ó ř š ť ú
+// ů ý ž and their capitals) the two code pages pair small and capital letters alike, so Czech names match
+// whatever their case; letters of other languages follow 1251 (so Slovak "ľ" does not find "Ľ").
+char UpperForWildcard(char c) {
+  return static_cast<char>(code_page_tables::kUpperCp1251[static_cast<uint8_t>(c)]);
 }
 
 // ---- number, date and time texts -------------------------------------------------------------------
@@ -441,9 +451,31 @@ FilterValue FilterValue::Null() {
   return v;
 }
 
+namespace {
+
+// A field is null when it is all blanks, and an I, + or @ field also when its bytes are all zero. Asked
+// without a value, the engine only counts blanks; the value's own null flag tells the rest.
+bool IsNullOperand(const TDsCustomField& field, TFieldType type) {
+  if (field.IsNull()) return true;
+  switch (type) {
+    case ftInteger:
+    case ftAutoInc:
+    case ftDateTime: {
+      alignas(8) uint8_t value[8];
+      bool isNull = false;
+      field.GetData(nullptr, value, isNull);
+      return isNull;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
 FilterValue FieldOperand(const TDsCustomField& field, bool nullTest) {
-  if (nullTest && field.IsNull()) return FilterValue::Null();
-  switch (field.GetDataType()) {
+  const TFieldType type = field.GetDataType();
+  if (nullTest && IsNullOperand(field, type)) return FilterValue::Null();
+  switch (type) {
     case ftString:
     case ftWideString: {
       std::string s = field.AsString();
@@ -485,18 +517,7 @@ std::string LowerCp1250(std::string_view s) {
 }
 
 int CompareText(std::string_view a, std::string_view b, bool caseInsensitive) {
-  // Letters first by their upper case, so that "a" sorts before "B"; with case counting, a lower-case
-  // letter sorts before its capital.
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t ua = static_cast<uint8_t>(UpperCp1250(a[i])), ub = static_cast<uint8_t>(UpperCp1250(b[i]));
-    if (ua != ub) return ua < ub ? -1 : 1;
-  }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  if (caseInsensitive) return 0;
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return static_cast<uint8_t>(a[i]) > static_cast<uint8_t>(b[i]) ? -1 : 1;
-  return 0;
+  return CompareCzechText(a, b, caseInsensitive);
 }
 
 size_t CharPosFrom(char c, std::string_view text, size_t from) {
@@ -511,7 +532,7 @@ bool MatchFixedLength(std::string_view text, std::string_view pattern, size_t n,
   for (size_t i = 0; i < n; ++i) {
     const char p = pattern[i], t = text[i];
     if (p == '?' || p == t) continue;
-    if (caseInsensitive && UpperCp1250(p) == UpperCp1250(t)) continue;
+    if (caseInsensitive && UpperForWildcard(p) == UpperForWildcard(t)) continue;
     return false;
   }
   return true;

@@ -123,10 +123,12 @@ FilterValue FieldOperand(const TDsCustomField& field, bool nullTest);
 size_t CharPosFrom(char c, std::string_view text, size_t from);
 // The first n characters of text and pattern agree, "?" in the pattern standing for any character.
 bool MatchFixedLength(std::string_view text, std::string_view pattern, size_t n, bool caseInsensitive);
-// "?" matches one character, "*" any run; an empty pattern never matches.
+// "?" matches one character, "*" any run; an empty pattern never matches. Case is ignored through the
+// capitals of code page 1251.
 bool WildcardMatch(std::string_view text, std::string_view pattern, bool caseInsensitive);
 
-// cp1250 case mapping and the comparison the string operators use (<0, 0, >0).
+// cp1250 case mapping (UPPER, LOWER, POSTEXT), and the comparison the string operators use (<0, 0, >0):
+// the Czech alphabetical order of the whole strings (CompareCzechText).
 char UpperCp1250(char c);
 char LowerCp1250(char c);
 std::string UpperCp1250(std::string_view s);

@@ -1,6 +1,7 @@
 #include "dbf/money.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -25,53 +26,72 @@ bool PushDigit(int64_t& value, char digit) {
 
 }  // namespace
 
-std::optional<Money> Money::TryParse(std::string_view text) {
-  size_t i = 0;
-  size_t end = text.size();
-  while (i < end && IsBlank(text[i])) ++i;
-  while (end > i && IsBlank(text[end - 1])) --end;
-  if (i == end) return Money();
-
+bool ScanDecimalText(std::string_view text, DecimalText& number) {
+  // Every numeric field of a scan comes through here: pointers, one pass.
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && IsBlank(*p)) ++p;
+  while (end > p && IsBlank(end[-1])) --end;
   bool negative = false;
-  if (text[i] == '-' || text[i] == '+') {
-    negative = text[i] == '-';
-    ++i;
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  const char* digits = p;
+  while (p < end && IsDigit(*p)) ++p;
+  const char* wholeEnd = p;
+  char separator = 0;
+  if (p < end && (*p == '.' || *p == ',')) {
+    separator = *p++;
+    while (p < end && IsDigit(*p)) ++p;
   }
+  const char* fraction = separator ? wholeEnd + 1 : wholeEnd;
+  if (p != end || (wholeEnd == digits && p == fraction)) return false;
+  number.negative = negative;
+  number.whole = std::string_view(digits, static_cast<size_t>(wholeEnd - digits));
+  number.fraction = std::string_view(fraction, static_cast<size_t>(p - fraction));
+  number.digits = std::string_view(digits, static_cast<size_t>(p - digits));
+  number.separator = separator;
+  return true;
+}
+
+double DecimalTextValue(const DecimalText& number) {
+  // Up to 15 digits are exact in a double, as are the powers of ten up to 1e22: one division then gives
+  // the correctly rounded value, the one a full conversion gives.
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  double value = 0;
+  if (number.whole.size() + number.fraction.size() <= 15) {
+    int64_t mantissa = 0;
+    for (char c : number.whole) mantissa = mantissa * 10 + (c - '0');
+    for (char c : number.fraction) mantissa = mantissa * 10 + (c - '0');
+    value = static_cast<double>(mantissa) / kPowersOfTen[number.fraction.size()];
+  } else if (number.separator == ',') {
+    // The same digits with a point.
+    std::string withPoint(number.digits);
+    withPoint[number.whole.size()] = '.';
+    std::from_chars(withPoint.data(), withPoint.data() + withPoint.size(), value);
+  } else {
+    // Digits only: a value beyond the range of a double leaves 0, and no field can hold one.
+    std::from_chars(number.digits.data(), number.digits.data() + number.digits.size(), value);
+  }
+  return number.negative ? -value : value;
+}
+
+std::optional<Money> Money::TryParse(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), IsBlank)) return Money();
+  DecimalText number;
+  if (!ScanDecimalText(text, number)) return std::nullopt;
 
   int64_t crowns = 0;
-  size_t digits = 0;
-  while (i < end && IsDigit(text[i])) {
-    if (!PushDigit(crowns, text[i])) return std::nullopt;
-    ++i;
-    ++digits;
-  }
-
+  for (char digit : number.whole)
+    if (!PushDigit(crowns, digit)) return std::nullopt;
   int64_t hellers = 0;
-  int fractionDigits = 0;
-  bool roundUp = false;
-  if (i < end && (text[i] == '.' || text[i] == ',')) {
-    ++i;
-    while (i < end && IsDigit(text[i])) {
-      if (fractionDigits < 2) {
-        hellers = hellers * 10 + (text[i] - '0');
-      } else if (fractionDigits == 2) {
-        roundUp = text[i] >= '5';
-      }
-      ++fractionDigits;
-      ++digits;
-      ++i;
-    }
-  }
-  if (i != end || digits == 0) return std::nullopt;
-  while (fractionDigits < 2) {
-    hellers *= 10;
-    ++fractionDigits;
-  }
+  for (size_t k = 0; k < 2; ++k) hellers = hellers * 10 + (k < number.fraction.size() ? number.fraction[k] - '0' : 0);
+  const bool roundUp = number.fraction.size() > 2 && number.fraction[2] >= '5';
 
   int64_t extra = hellers + (roundUp ? 1 : 0);
   if (crowns > (kMax - extra) / 100) return std::nullopt;
   int64_t total = crowns * 100 + extra;
-  return Money(negative ? -total : total);
+  return Money(number.negative ? -total : total);
 }
 
 Money Money::Parse(std::string_view text) {

@@ -10,6 +10,21 @@
 
 namespace jidelna {
 
+// A number written as text, as numeric fields store it and the user types an amount: optional blanks, an
+// optional sign, digits with an optional "." or "," and decimals, optional blanks. This is the one reading
+// of such text: a numeric field gives the same value as a number and as an amount.
+struct DecimalText {
+  bool negative = false;
+  std::string_view whole;     // the digits before the separator
+  std::string_view fraction;  // the digits after it
+  std::string_view digits;    // the text from the first digit or the separator to the last digit
+  char separator = 0;         // "." or ",", 0 without one
+};
+// False for text of any other form, blank or empty text included.
+bool ScanDecimalText(std::string_view text, DecimalText& number);
+// The value of decimal text as a double (to the nearest double).
+double DecimalTextValue(const DecimalText& number);
+
 class Money {
  public:
   constexpr Money() = default;
@@ -17,10 +32,9 @@ class Money {
   static constexpr Money FromHellers(int64_t hellers) { return Money(hellers); }
   static constexpr Money FromCrowns(int64_t crowns) { return Money(crowns * 100); }
 
-  // Reads the text of a numeric field or a typed amount: optional blanks, an optional sign, digits with an
-  // optional "." or "," and decimals, optional blanks. Blank or empty text is zero. Decimals beyond the
-  // hellers are rounded half away from zero. Anything else (letters, a second separator, an exponent, the
-  // "*" that fills an overflowed field, a value beyond the range) gives nullopt.
+  // Reads the text of a numeric field or a typed amount (ScanDecimalText). Blank or empty text is zero.
+  // Decimals beyond the hellers are rounded half away from zero. Anything else (letters, a second
+  // separator, an exponent, the "*" that fills an overflowed field, a value beyond the range) gives nullopt.
   static std::optional<Money> TryParse(std::string_view text);
   // As TryParse; throws std::invalid_argument for text that is not an amount.
   static Money Parse(std::string_view text);

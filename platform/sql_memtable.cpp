@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "dbf/czech_collation.h"
 #include "dbf/dataset/dataset.h"
 #include "dbf/dataset/fields.h"
 #include "dbf/filter_parser.h"
@@ -123,6 +124,11 @@ Variant ReadColumn(sqlite3_stmt* stmt, int column) {
       return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
     }
   }
+}
+
+int CollateCzech(void*, int sizeA, const void* a, int sizeB, const void* b) {
+  return CompareCzech(std::string_view(static_cast<const char*>(a), static_cast<size_t>(sizeA)),
+                      std::string_view(static_cast<const char*>(b), static_cast<size_t>(sizeB)));
 }
 
 }  // namespace
@@ -287,6 +293,11 @@ int64_t SqlMemQuery::AsInteger(const std::string& name) const {
     }
   }
   return 0;
+}
+
+void RegisterCzechCollation(sqlite3* db) {
+  if (sqlite3_create_collation_v2(db, "CZECH", SQLITE_UTF8, nullptr, CollateCzech, nullptr) != SQLITE_OK)
+    throw Exception(std::string("SQL: ") + sqlite3_errmsg(db));
 }
 
 }  // namespace jidelna

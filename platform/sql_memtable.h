@@ -100,4 +100,8 @@ class SqlMemQuery {
   int row_ = 0;
 };
 
+// Registers the Czech alphabetical order (CompareCzech) on the database as the collation "CZECH"
+// ("order by jmeno collate czech").
+void RegisterCzechCollation(sqlite3* db);
+
 }  // namespace jidelna

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/settings/settings.h"
+#include "app/settings/table_sort.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"
@@ -49,12 +50,14 @@ bool HasDbfExtension(const fs::path& path) {
   return SameTextAscii(path.extension().string(), ".dbf");
 }
 
-// The *.dbf files of a folder, without subfolders, in name order; false when the folder cannot be read.
+// The *.dbf files of a folder, without subfolders, in name order; false when the folder cannot be read. A
+// sort's work table that a killed sort left is no table of the year.
 bool ListTables(const fs::path& folder, std::vector<fs::path>& tables) {
   std::error_code error;
   fs::directory_iterator it(folder, error);
   for (; !error && it != fs::directory_iterator(); it.increment(error))
-    if (HasDbfExtension(it->path()) && it->is_regular_file()) tables.push_back(it->path());
+    if (HasDbfExtension(it->path()) && !IsSortWorkTable(it->path()) && it->is_regular_file())
+      tables.push_back(it->path());
   std::sort(tables.begin(), tables.end());
   return !error;
 }

@@ -9,16 +9,16 @@
 #include <unordered_set>
 #include <utility>
 
-#include "app/czech_collation.h"
+#include "app/orders/diner_orders.h"
+#include "app/orders/permanent_cancellations.h"
+#include "app/settings/table_setup.h"
+#include "app/settings/tables.h"
 #include "app/terminal/terminal_marker.h"
 #include "app/terminal/terminal_messages.h"
 #include "app/web/web_query.h"
 #include "app/web/web_school_key.h"
 #include "app/web/web_sql_values.h"
-#include "app/orders/diner_orders.h"
-#include "app/orders/permanent_cancellations.h"
-#include "app/settings/table_setup.h"
-#include "app/settings/tables.h"
+#include "dbf/czech_collation.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/progress.h"

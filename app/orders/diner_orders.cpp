@@ -1,11 +1,10 @@
 #include "app/orders/diner_orders.h"
 
-#include "app/czech_collation.h"
+#include "app/settings/table_setup.h"
+#include "app/settings/tables.h"
 #include "app/terminal/terminal_log.h"
 #include "app/terminal/terminal_protocol.h"
 #include "app/terminal/terminal_single.h"
-#include "app/settings/table_setup.h"
-#include "app/settings/tables.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/clock.h"
 #include "platform/messages.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/school_year/school_year.h"
@@ -54,6 +55,67 @@ void CopyFileKeepingDate(const fs::path& from, const fs::path& to, const std::st
       throw CreationStopped(U("Soubor ") + name + U(" nelze do nového roku zapsat (není plný disk?)."));
   }
 }
+
+// A creation holds a lock file beside its work folder ("data20132014.tmp.lock") for as long as it builds the
+// year; a work folder whose lock file nobody holds is what a killed creation left.
+fs::path WorkLockPath(const fs::path& work) { return fs::path(work.string() + ".lock"); }
+
+// "data<digits>.tmp", the work folders of creations.
+bool IsWorkFolderName(const std::string& name) {
+  constexpr std::string_view kPrefix = "data", kSuffix = ".tmp";
+  if (name.size() <= kPrefix.size() + kSuffix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0 ||
+      name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+    return false;
+  return std::all_of(name.begin() + kPrefix.size(), name.end() - kSuffix.size(),
+                     [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the work folders (and their lock files) of creations that are not running any more, whatever year
+// they were building. A creation running in another program holds its lock file and is left alone.
+void RemoveStaleWorkFolders(const fs::path& folder) {
+  std::vector<fs::path> works;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0) name.resize(name.size() - 5);
+    std::error_code kindError;
+    if (IsWorkFolderName(name) && !it->is_symlink(kindError)) works.push_back(folder / name);
+  }
+  std::sort(works.begin(), works.end());
+  works.erase(std::unique(works.begin(), works.end()), works.end());
+  FileSystem& files = CurrentFileSystem();
+  for (const fs::path& work : works) {
+    const std::string lockPath = WorkLockPath(work).string();
+    FileOpenStatus status = FileOpenStatus::Failed;
+    // Held while removing, so a creation of that year starting now waits for a clean folder.
+    std::unique_ptr<File> probe = files.Open(lockPath, FileAccess::Read, FileLock::Shared, status);
+    if (status == FileOpenStatus::Busy) continue;
+    std::error_code ignored;
+    if (fs::is_directory(fs::symlink_status(work, ignored))) fs::remove_all(work, ignored);
+    if (probe) files.Remove(lockPath);
+  }
+}
+
+// The lock of one creation: taken before its work folder is touched, given back (and its file removed)
+// however the creation ends.
+class CreationLock {
+ public:
+  explicit CreationLock(const fs::path& work) : path_(WorkLockPath(work).string()) {
+    FileOpenStatus status = FileOpenStatus::Failed;
+    file_ = CurrentFileSystem().Open(path_, FileAccess::Create, FileLock::Exclusive, status);
+  }
+  ~CreationLock() {
+    if (file_) CurrentFileSystem().Remove(path_);
+  }
+  CreationLock(const CreationLock&) = delete;
+  CreationLock& operator=(const CreationLock&) = delete;
+  // False when another program is founding the same year right now (or the folder takes no file).
+  bool Held() const { return file_ != nullptr; }
+
+ private:
+  std::string path_;
+  std::unique_ptr<File> file_;
+};
 
 // The model year's files, in name order; subfolders are not copied.
 std::vector<fs::path> ModelFiles(const fs::path& model) {
@@ -234,11 +296,13 @@ NewYearOutcome CreateSchoolYear(const NewYearRequest& request, Progress& steps, 
   steps.Step(10);
   const fs::path target = FolderPath(outcome.directory);
   const fs::path work = FolderPath(NewYearWorkDirectory(request.newYear));
+  const CreationLock lock(work);
+  // Work folders that killed creations left are no years; this year's is built anew.
+  RemoveStaleWorkFolders(work.has_parent_path() ? work.parent_path() : fs::path("."));
   std::error_code error;
   const bool exists = fs::exists(LocalPath(outcome.directory), error) || error;
-  // A work folder left by an interrupted run is not a year; it is built anew.
-  fs::remove_all(work, error);
-  if (exists || !fs::create_directory(work, error)) {
+  if (lock.Held()) fs::remove_all(work, error);
+  if (!lock.Held() || exists || !fs::create_directory(work, error)) {
     steps.End();
     outcome.result = NewYearResult::DirectoryNotCreated;
     outcome.message = U("POZOR! Adresář ") + ShownDirectory(outcome.directory) + U(" nezaložen.");

@@ -1,6 +1,5 @@
 #include "app/search/diner_picker.h"
 
-#include "app/czech_collation.h"
 #include "app/search/search.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/sql_memtable.h"

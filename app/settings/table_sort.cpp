@@ -6,6 +6,7 @@
 
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
+#include "dbf/paths.h"
 #include "platform/codec.h"
 #include "platform/sql_memtable.h"
 
@@ -25,8 +26,19 @@ void Configure(TDsDbfTable& t, const TDsDbfTable& like, const std::string& table
   t.SetExclusive(true);
 }
 
+constexpr const char* kWorkTableSuffix = "_srt";
+
 std::string WorkTableName(const std::string& tableName) {
-  return std::filesystem::path(tableName).stem().string() + "_srt";
+  return std::filesystem::path(tableName).stem().string() + kWorkTableSuffix;
+}
+
+// What a killed sort of the table left: its work table and the temporary files of the copies. Only called
+// while the table is held exclusively, so no other sort of it is running.
+void RemoveLeftovers(const std::filesystem::path& tablePath, const std::filesystem::path& workPath) {
+  std::error_code ignored;
+  std::filesystem::remove(workPath, ignored);
+  RemoveStaleRewriteFiles(workPath.string());
+  RemoveStaleRewriteFiles(tablePath.string());
 }
 
 std::string OrderClause(const std::vector<std::string>& orderBy) {
@@ -84,6 +96,13 @@ class SortRun {
 
 }  // namespace
 
+bool IsSortWorkTable(const std::filesystem::path& file) {
+  const std::string stem = file.stem().string();
+  const std::string suffix = kWorkTableSuffix;
+  return SameTextAscii(file.extension().string(), ".dbf") && stem.size() > suffix.size() &&
+         SameTextAscii(stem.substr(stem.size() - suffix.size()), suffix);
+}
+
 void SortTableFile(TDsDbfTable& table, const std::vector<std::string>& orderBy, SqlMemTable& scratch,
                    SqlMemQuery& query) {
   SortRun run(table, scratch, query);
@@ -92,6 +111,11 @@ void SortTableFile(TDsDbfTable& table, const std::vector<std::string>& orderBy, 
     TDsDbfTable source;
     Configure(source, table, table.TableName());
     source.Open();
+    TDsDbfTable work;
+    Configure(work, table, WorkTableName(table.TableName()));
+    const std::filesystem::path tablePath = source.TablePath();
+    const std::filesystem::path workPath = work.TablePath();
+    RemoveLeftovers(tablePath, workPath);
     // The memo file would not follow the rows; such a table is left as it is.
     for (int f = 0; f < source.FieldCount(); ++f)
       if (source.Fields(f).IsBlob()) SortFailed(table.TableName());
@@ -99,10 +123,6 @@ void SortTableFile(TDsDbfTable& table, const std::vector<std::string>& orderBy, 
     query.SQL = "select * from " + scratch.TableName() + "\n order by " + OrderClause(orderBy);
     query.Open();
 
-    TDsDbfTable work;
-    Configure(work, table, WorkTableName(table.TableName()));
-    const std::filesystem::path tablePath = source.TablePath();
-    const std::filesystem::path workPath = work.TablePath();
     run.RemoveAtEnd(workPath);
     // The work table starts as a copy of the file, so it has exactly the file's layout.
     if (!ReplaceWithCopy(tablePath, workPath)) SortFailed(table.TableName());

@@ -4,6 +4,7 @@
 // Whatever interrupts the run, the file holds either the old rows or all of them sorted, never fewer.
 //
 //   SortTableFile(DbfSv, {"mesic", "den"}, Form1->SQLMemTable1(), Form1->SQLMemQuery1());
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,9 @@ class TDsDbfTable;
 // are; a failed replacement raises Exception with a Czech message, and the file stays as it was.
 void SortTableFile(TDsDbfTable& table, const std::vector<std::string>& orderBy, SqlMemTable& scratch,
                    SqlMemQuery& query);
+
+// Whether a file is a sort's work table ("CENY_srt.dbf"), which only a killed sort leaves behind; the next
+// sort of its table removes it.
+bool IsSortWorkTable(const std::filesystem::path& file);
 
 }  // namespace jidelna

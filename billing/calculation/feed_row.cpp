@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "app/czech_collation.h"
+#include "dbf/czech_collation.h"
 #include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna {

@@ -1,6 +1,5 @@
 #include "billing/reports/class_lists.h"
 
-#include "app/czech_collation.h"
 #include "billing/calculation/calculation.h"
 #include "platform/sql_memtable.h"
 

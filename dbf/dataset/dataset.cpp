@@ -1,8 +1,11 @@
 #include "dbf/dataset/dataset.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "dbf/filter_parser.h"
 #include "dbf/paths.h"
+#include "dbf/text.h"
 
 namespace jidelna {
 
@@ -193,14 +196,14 @@ TField& TDataSet::FieldByName(const std::string& name) const {
 
 // ---- reading records
 
-bool TDataSet::ReadInto(TRecordBuffer& buffer, TGetMode mode) {
-  if (GetRecord(buffer, mode) != grOK) return false;
+bool TDataSet::ReadInto(TRecordBuffer& buffer, TGetMode mode, bool check) {
+  if (GetRecord(buffer, mode, check) != grOK) return false;
   CalculateFields(buffer);
   return true;
 }
 
-bool TDataSet::ReadActive(TGetMode mode) {
-  if (!ReadInto(scratch_, mode)) return false;
+bool TDataSet::ReadActive(TGetMode mode, bool check) {
+  if (!ReadInto(scratch_, mode, check)) return false;
   std::swap(active_, scratch_);
   hasRecord_ = true;
   return true;
@@ -208,7 +211,7 @@ bool TDataSet::ReadActive(TGetMode mode) {
 
 // The record at the cursor, or when it is gone (deleted, filtered out) the next visible one, else the prior.
 bool TDataSet::SyncToCursor() {
-  if (ReadActive(gmCurrent) || ReadActive(gmNext) || ReadActive(gmPrior)) return true;
+  if (ReadActive(gmCurrent, false) || ReadActive(gmNext, false) || ReadActive(gmPrior, false)) return true;
   hasRecord_ = false;
   active_ = TRecordBuffer();
   return false;
@@ -612,7 +615,11 @@ void TDataSet::WriteFieldMoney(const TField& field, Money value) {
 Money TDataSet::GetFieldMoney(const TField& field, const TRecordBuffer& buffer) const {
   Variant v;
   if (!GetFieldData(field, buffer, v)) return Money();
-  if (auto* d = std::get_if<double>(&v)) return Money::FromDouble(*d);
+  if (auto* d = std::get_if<double>(&v)) {
+    // A binary number beyond any amount (a damaged table) is refused as such a text is.
+    if (std::isfinite(*d) && std::fabs(*d) < 9.0e16) return Money::FromDouble(*d);
+    DatabaseError("'" + FloatToText(*d) + "' in field '" + field.DisplayName() + "' is not an amount", this);
+  }
   if (auto* i = std::get_if<int64_t>(&v)) return Money::FromCrowns(*i);
   if (auto* s = std::get_if<std::string>(&v)) {
     if (auto m = Money::TryParse(*s)) return *m;
@@ -645,13 +652,19 @@ void TDataSet::GotoBookmark(TBookmark bookmark) {
   CheckBrowseMode();
   Fire(BeforeScroll);
   InternalSetToRecord(bookmark);
-  SyncToCursor();
+  // The record itself is read with checking: a deleted record under a hidden-deleted cursor raises rather
+  // than letting the next record take its place. One the filter hides falls back as a vanished one does.
+  if (!ReadActive(gmCurrent, true)) SyncToCursor();
   bof_ = eof_ = !hasRecord_;
   NotifyScrolled();
   Fire(AfterScroll);
 }
 
-bool TDataSet::BookmarkValid(TBookmark bookmark) { return Active() && bookmark > 0; }
+bool TDataSet::BookmarkValid(TBookmark bookmark) {
+  if (!Active() || bookmark <= 0) return false;
+  InternalSetToRecord(bookmark);
+  return true;
+}
 
 int TDataSet::CompareBookmarks(TBookmark a, TBookmark b) const { return a < b ? -1 : a > b ? 1 : 0; }
 
@@ -680,16 +693,36 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<Variant>& 
   return true;
 }
 
-Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<Variant>& keyValues,
-                         const std::string& resultField) {
+namespace {
+
+// The values of the fields named in "KC;VS" (blanks around each name removed; an unknown name raises) at the
+// record `locate` moves to; empty when it finds none.
+std::vector<Variant> LookupValues(TDataSet& dataSet, const std::string& names, const std::function<bool()>& locate) {
+  std::vector<TField*> fields;
+  for (size_t start = 0;;) {
+    const size_t semi = names.find(';', start);
+    fields.push_back(&dataSet.FieldByName(Trim(names.substr(start, semi - start))));
+    if (semi == std::string::npos) break;
+    start = semi + 1;
+  }
+  if (!locate()) return {};
+  std::vector<Variant> values;
+  for (const TField* field : fields) values.push_back(field->Value());
+  return values;
+}
+
+}  // namespace
+
+std::vector<Variant> TDataSet::Lookup(const std::string& keyFields, const std::vector<Variant>& keyValues,
+                                      const std::string& resultFields) {
   CheckActive();
-  TField& field = FieldByName(resultField);
-  if (!LocateRecord(keyFields, keyValues, false, 0)) return {};
-  TRecordBuffer found;
-  if (!ReadInto(found, gmCurrent)) return {};
-  Variant value;
-  WithCalcBuffer(found, [&] { value = field.Value(); });
-  return value;
+  return LookupValues(*this, resultFields, [&] { return Locate(keyFields, keyValues); });
+}
+
+std::vector<Variant> TDataSet::Lookup(const std::string& keyFields, const Variant& keyValue,
+                                      const std::string& resultFields) {
+  CheckActive();
+  return LookupValues(*this, resultFields, [&] { return Locate(keyFields, keyValue); });
 }
 
 // The fields read `buffer` while `action` runs; the current record stays as it is.
@@ -714,7 +747,7 @@ std::vector<TBookmark> TDataSet::VisibleBookmarks() {
   std::vector<TBookmark> bookmarks;
   TRecordBuffer buffer;
   InternalFirst();
-  while (GetRecord(buffer, gmNext) == grOK) bookmarks.push_back(buffer.bookmark);
+  while (GetRecord(buffer, gmNext, true) == grOK) bookmarks.push_back(buffer.bookmark);
   return bookmarks;
 }
 
@@ -722,7 +755,7 @@ bool TDataSet::ReadAt(TBookmark bookmark, const std::function<void()>& read) {
   CheckActive();
   TRecordBuffer buffer;
   InternalSetToRecord(bookmark);
-  if (!ReadInto(buffer, gmCurrent)) return false;
+  if (!ReadInto(buffer, gmCurrent, false)) return false;
   WithCalcBuffer(buffer, read);
   return true;
 }

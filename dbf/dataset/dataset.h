@@ -163,6 +163,8 @@ class TDataSet : public TComponent {
   // Bookmarks.
   TBookmark GetBookmark() const;
   void GotoBookmark(TBookmark bookmark);
+  // Any bookmark of an open dataset counts as valid; testing it sets the cursor's position to it (the
+  // current record stays).
   bool BookmarkValid(TBookmark bookmark);
   int CompareBookmarks(TBookmark a, TBookmark b) const;
 
@@ -171,13 +173,13 @@ class TDataSet : public TComponent {
   // pending edit's place.
   bool Locate(const std::string& keyFields, const Variant& keyValue, TLocateOptions options = 0);
   bool Locate(const std::string& keyFields, const std::vector<Variant>& keyValues, TLocateOptions options = 0);
-  // The value of resultField in the first record matching the keys; empty when none. The current
-  // record stays as it was.
-  Variant Lookup(const std::string& keyFields, const std::vector<Variant>& keyValues,
-                 const std::string& resultField);
-  Variant Lookup(const std::string& keyFields, const Variant& keyValue, const std::string& resultField) {
-    return Lookup(keyFields, std::vector<Variant>{keyValue}, resultField);
-  }
+  // Locates the first record matching the keys (no options) and gives the values of the result fields
+  // there, one per name in resultFields ("KC;VS"), calculated fields included; the dataset stays on that
+  // record. Empty when no record matches (the current record then stays as it was).
+  std::vector<Variant> Lookup(const std::string& keyFields, const std::vector<Variant>& keyValues,
+                              const std::string& resultFields);
+  std::vector<Variant> Lookup(const std::string& keyFields, const Variant& keyValue,
+                              const std::string& resultFields);
   // Moves among the records the filter shows; the result is also Found().
   bool FindFirst();
   bool FindLast();
@@ -221,15 +223,17 @@ class TDataSet : public TComponent {
 
  protected:
   enum TGetMode { gmCurrent, gmNext, gmPrior };
-  enum TGetResult { grOK, grBOF, grEOF };
+  enum TGetResult { grOK, grBOF, grEOF, grError };
 
   // What a dataset supplies. Field definitions are rebuilt by InternalOpen.
   virtual void InternalOpen() = 0;
   virtual void InternalClose() = 0;
   virtual void InternalFirst() = 0;  // before the first record
   virtual void InternalLast() = 0;   // after the last record
-  // Reads the current, next or prior visible record into the buffer (data, recNo, status, bookmark).
-  virtual TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode) = 0;
+  // Reads the current, next or prior visible record into the buffer (data, recNo, status, bookmark). The
+  // ends of the table give grBOF and grEOF. Other failures raise when `check` is set; without it, one that
+  // only says no record stands here (a hidden deleted record under the cursor) gives grError.
+  virtual TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode, bool check) = 0;
   virtual void InternalInitRecord(TRecordBuffer& buffer) = 0;
   virtual void InternalPost(TRecordBuffer& buffer, bool inserting) = 0;
   virtual void InternalDelete(const TRecordBuffer& buffer) = 0;
@@ -270,8 +274,8 @@ class TDataSet : public TComponent {
   void SetState(TDataSetState state);
   void CreateFields();
   void Fire(const TDataSetNotifyEvent& event);
-  bool ReadInto(TRecordBuffer& buffer, TGetMode mode);
-  bool ReadActive(TGetMode mode);
+  bool ReadInto(TRecordBuffer& buffer, TGetMode mode, bool check = true);
+  bool ReadActive(TGetMode mode, bool check = true);
   bool SyncToCursor();
   void CalculateFields(TRecordBuffer& buffer);
   void BeginInsertAppend();

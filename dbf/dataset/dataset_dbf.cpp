@@ -266,15 +266,16 @@ void TDsDbfTable::InternalFirst() { RaiseDbfError(DbfFirst(handle_)); }
 void TDsDbfTable::InternalLast() { RaiseDbfError(DbfLast(handle_)); }
 void TDsDbfTable::InternalSetToRecord(TBookmark bookmark) { RaiseDbfError(DbfSetRecNo(handle_, bookmark)); }
 
-TDataSet::TGetResult TDsDbfTable::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
+TDataSet::TGetResult TDsDbfTable::GetRecord(TRecordBuffer& buffer, TGetMode mode, bool check) {
   buffer.data.resize(static_cast<size_t>(recordLength_));
   RecordInfo info;
   uint8_t code = mode == gmNext    ? DbfNext(handle_, buffer.data.data(), &info)
                  : mode == gmPrior ? DbfPrior(handle_, buffer.data.data(), &info)
                                    : DbfGetCurrent(handle_, buffer.data.data(), &info);
   if (code == DBF_BOF) return grBOF;
-  // A hidden deleted record under the cursor counts as no record; the caller moves on.
-  if (code == DBF_EOF || code == DBF_RECORD_DELETED) return grEOF;
+  if (code == DBF_EOF) return grEOF;
+  // A hidden deleted record under the cursor is raised only when the caller checks.
+  if (code == DBF_RECORD_DELETED && !check) return grError;
   RaiseDbfError(code);
   buffer.recNo = info.recNo;
   buffer.status = info.status;
@@ -394,10 +395,9 @@ bool TDsDbfTable::GetFieldData(const TField& field, const TRecordBuffer& buffer,
     case ftDateTime: {
       double ms;
       std::memcpy(&ms, p, sizeof ms);
-      const double days = std::floor(ms / kMsPerDay);
-      if (days <= 0) return false;
-      const double fraction = (ms - days * kMsPerDay) / kMsPerDay;
-      value = TDateTime(DayNumberToDate(static_cast<int32_t>(days)).value + fraction);
+      TDateTime dateTime;
+      if (!EngineDateTimeToDate(ms, dateTime)) return false;
+      value = dateTime;
       return true;
     }
     default:

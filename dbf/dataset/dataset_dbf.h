@@ -89,7 +89,7 @@ class TDsDbfTable : public TDataSet {
   void InternalClose() override;
   void InternalFirst() override;
   void InternalLast() override;
-  TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode) override;
+  TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode, bool check) override;
   void InternalInitRecord(TRecordBuffer& buffer) override;
   void InternalPost(TRecordBuffer& buffer, bool inserting) override;
   void InternalDelete(const TRecordBuffer& buffer) override;

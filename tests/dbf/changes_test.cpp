@@ -110,19 +110,30 @@ TEST_F(ChangesTest, PackKeepsTheLiveRecordsAndEndsAfterTheLast) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
-TEST_F(ChangesTest, PackLeavesNoEndByteAndKeepsOnlyCountedRecords) {
-  Fill(3);
+TEST_F(ChangesTest, PackKeepsWholeRecordsAfterTheCountAndDropsAPartOne) {
+  Fill(4);
+  {
+    Table t(path);
+    DbfSetRecNo(t.H(), 4);
+    ASSERT_EQ(DbfDeleteRecord(t.H()), 0);
+  }
   Bytes b = ReadBytes(path);
   b.pop_back();  // the 0x1A
-  Append(b, std::string(" JUNK "));  // bytes after the counted records are no records
+  b[4] = 2;      // the count of an append cut short before its header: R3 and R4 are stored in full
+  Append(b, std::string(" HA"));  // half a record
   WriteBytes(path, b);
   {
     Table t(path);
     ASSERT_EQ(t.OpenResult(), 0);
+    EXPECT_EQ(t.H()->GetRecordCount(), 2) << "reading stops at the count";
     ASSERT_EQ(DbfPackTable(t.H()), 0);
+    int32_t count = 0;
+    DbfRecordCount(t.H(), count);
+    EXPECT_EQ(count, 3);
   }
   const Bytes packed = ReadBytes(path);
   EXPECT_EQ(packed.size(), 65u + 3 * 6);
+  EXPECT_EQ(CountInHeader(packed), 3u);
   EXPECT_NE(packed.back(), 0x1A);
   EXPECT_EQ(Names(), (std::vector<std::string>{"R1", "R2", "R3"}));
 }

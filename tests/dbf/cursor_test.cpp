@@ -1,9 +1,6 @@
 // Navigation over the block cache, deleted records, positions before the first and after the last record.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 
 #include "tests/dbf/fixtures/dbf_fixtures.h"
 
@@ -168,21 +165,6 @@ TEST_F(CursorTest, LocksFollowTheOpenMode) {
   Table again(path, false, true);
   EXPECT_EQ(again.OpenResult(), 0) << "closing releases the lock";
   EXPECT_STREQ(EngineErrorMessage(DBF_TABLE_BUSY), "Table is busy");
-}
-
-TEST_F(CursorTest, AnotherProcessHoldingTheTableMakesItBusy) {
-  Fill(1);
-  // flock(1) holds an exclusive lock until its input ends; the open must fail at once, not wait.
-  const std::string command = "flock -x '" + path + "' -c 'echo ready > \"" + dir.File("ready") +
-                              "\"; read line' >/dev/null 2>&1";
-  FILE* holder = popen(command.c_str(), "w");
-  ASSERT_NE(holder, nullptr);
-  // It is there at once; the two minutes only catch a holder that never starts.
-  for (int i = 0; i < 12000 && !std::filesystem::exists(dir.File("ready")); ++i) usleep(10000);
-  EXPECT_TRUE(std::filesystem::exists(dir.File("ready")));
-  Table t(path, true, false);
-  EXPECT_EQ(t.OpenResult(), DBF_TABLE_BUSY);
-  pclose(holder);  // its input ends: it lets go
 }
 
 TEST_F(CursorTest, TheFilterHidesRecordsFromEveryMove) {

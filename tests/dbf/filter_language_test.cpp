@@ -83,6 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"'abc", 0, "str 'abc'"}, LanguageCase{"'a''b'", 0, "invalid"},
         LanguageCase{"\"1\" = 1", 0, "true"}, LanguageCase{"   ", 0, "invalid"}, LanguageCase{"", 0, "invalid"},
         LanguageCase{"'a' < 'B'", 0, "true"}, LanguageCase{"'abc' >= 'abd'", 0, "false"},
+        // Czech alphabetical order (cp1250): čert < dub, h < ch < i, ř after r; then diacritics, then case
+        // (small first); blanks count.
+        LanguageCase{"'\xE8" "ert' < 'dub'", 0, "true"}, LanguageCase{"'cesta' < '\xE8" "ert'", 0, "true"},
+        LanguageCase{"'h' < 'ch'", 0, "true"}, LanguageCase{"'ch' < 'i'", 0, "true"},
+        LanguageCase{"'Chalupa' > 'Hrub\xFD'", 0, "true"}, LanguageCase{"'\xF8" "ada' > 'rydlo'", 0, "true"},
+        LanguageCase{"'Dana' < 'D\xE1na'", 0, "true"}, LanguageCase{"'nov\xE1' < 'Nov\xE1'", 0, "true"},
+        LanguageCase{"'CH' = 'ch'", kCi | kWhole, "true"}, LanguageCase{"'CH' <> 'ch'", kCi, "false"},
+        LanguageCase{"'CH' = 'ch'", kWhole, "false"}, LanguageCase{"'abc' < 'abc '", 0, "true"},
         // Wildcards on "=" unless whole strings are asked for; "<>" never uses them.
         LanguageCase{"'ABCD' = 'AB*'", 0, "true"}, LanguageCase{"'ABCD' = 'AB?\?'", 0, "true"},
         LanguageCase{"'ABC' = 'AB?\?'", 0, "false"}, LanguageCase{"'ABCD' = 'AB*'", kWhole, "false"},
@@ -183,10 +191,16 @@ INSTANTIATE_TEST_SUITE_P(
                     WildcardCase{"aXbYc", "a?b*c", false, true}, WildcardCase{"aXbYc", "a*?Y*", false, true},
                     WildcardCase{"ab", "a*b*", false, true}, WildcardCase{"abc", "ABC", false, false},
                     WildcardCase{"abc", "ABC", true, true}, WildcardCase{"abc", "A*", true, true},
-                    // cp1250: žába / ŽÁBA, ľ / Ľ, and Ľ is not Ł.
+                    // Case through the capitals of code page 1251. They pair every Czech letter of cp1250
+                    // text as cp1250 does: žába / ŽÁBA, and áčďéěíňóřšťúůýž / ÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ.
                     WildcardCase{"\x9E\xE1" "ba", "\x8E\xC1" "BA", true, true},
                     WildcardCase{"\x9E\xE1" "ba", "\x8E\xC1" "BA", false, false},
-                    WildcardCase{"\xBE", "\xBC", true, true}, WildcardCase{"\xBC", "\xA3", true, false}));
+                    WildcardCase{"\xE1\xE8\xEF\xE9\xEC\xED\xF2\xF3\xF8\x9A\x9D\xFA\xF9\xFD\x9E",
+                                 "\xC1\xC8\xCF\xC9\xCC\xCD\xD2\xD3\xD8\x8A\x8D\xDA\xD9\xDD\x8E", true, true},
+                    // Other bytes pair as 1251's letters: Cyrillic а/А, я/Я; in cp1250 terms ľ does not
+                    // find Ľ, and Ľ finds Ł (1251's ј/Ј).
+                    WildcardCase{"\xE0\xFF", "\xC0\xDF", true, true}, WildcardCase{"\xBE", "\xBC", true, false},
+                    WildcardCase{"\xBC", "\xA3", true, true}));
 
 TEST(FilterText, CharPosFromAndFixedLength) {
   EXPECT_EQ(CharPosFrom('*', "a*b*", 1), 2u);

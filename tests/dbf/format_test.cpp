@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "dbf/filter_parser.h"
 #include "tests/dbf/fixtures/dbf_fixtures.h"
 
 namespace jidelna::test {
@@ -151,15 +152,17 @@ TEST_P(FieldReadTest, DecodesTheStoredBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Encodings, FieldReadTest,
     ::testing::Values(
+        // Number text reads as amounts read it: blanks around, a decimal point or comma.
         ReadCase{'N', 8, 2, Text("   12.50"), true, false, "12,5"},
-        ReadCase{'N', 8, 2, Text("12.50   "), true, false, "0"},
-        ReadCase{'N', 8, 2, Text("   12,50"), true, false, "0"},
-        ReadCase{'N', 8, 2, Text("  -0.75 "), true, false, "0"},
+        ReadCase{'N', 8, 2, Text("12.50   "), true, false, "12,5"},
+        ReadCase{'N', 8, 2, Text("   12,50"), true, false, "12,5"},
+        ReadCase{'N', 8, 2, Text("  -0.75 "), true, false, "-0,75"},
         ReadCase{'N', 8, 2, Text("   -0.75"), true, false, "-0,75"},
+        ReadCase{'N', 8, 2, Text("  1.2.3 "), true, false, "0"},
         ReadCase{'N', 8, 2, Text("********"), true, false, "0"},
         ReadCase{'N', 8, 2, Text("     inf"), true, false, "0"},
         ReadCase{'N', 8, 2, Text("        "), false, true, "0"},
-        ReadCase{'F', 5, 0, Text("  1e3"), true, false, "1000"},
+        ReadCase{'F', 5, 0, Text("  1e3"), true, false, "0"},
         ReadCase{'D', 8, 0, Text("20240229"), true, false, "29.02.2024"},
         ReadCase{'D', 8, 0, Text("20240230"), false, false, "-"},
         ReadCase{'D', 8, 0, Text("2024 2 1"), false, false, "-"},
@@ -221,6 +224,35 @@ TEST_F(FormatTest, NullWritesBlanksExceptBinaryTypes) {
   Bytes r(static_cast<size_t>(t.H()->GetRecordLength()), 'x');
   for (int i = 0; i < 3; ++i) ASSERT_EQ(t.H()->Header()->GetField(i)->SetData(nullptr, r.data()), 0);
   EXPECT_EQ(Bytes(r.begin() + 1, r.end()), (Bytes{' ', ' ', ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(FormatTest, ZeroBytesInBinaryFieldsAreNullForTheFilter) {
+  ASSERT_EQ(CreateTable(path, {{"I", ftInteger}, {"A", ftAutoInc}, {"T", ftDateTime}}, 7), 0);
+  Table t(path);
+  TDsCustomHeader* h = t.H()->Header();
+  Bytes r = t.NewRecord();
+  const int32_t seven = 7;
+  const double ms = 739130.0 * 86400000.0;
+  ASSERT_EQ(h->FindField("I")->SetData(&seven, r.data()), 0);
+  ASSERT_EQ(h->FindField("T")->SetData(&ms, r.data()), 0);
+  ASSERT_EQ(DbfAppendRecord(t.H(), r.data()), 0);
+  for (const char* name : {"I", "A", "T"}) ASSERT_EQ(h->FindField(name)->SetData(nullptr, r.data()), 0);
+  ASSERT_EQ(DbfAppendRecord(t.H(), r.data()), 0);
+  // Which of the two records each text shows.
+  const std::pair<const char*, std::vector<bool>> cases[] = {
+      {"i=NULL", {false, true}},         {"a=NULL", {false, true}},          {"t=NULL", {false, true}},
+      {"i<>NULL", {true, false}},        {"i=7", {true, false}},             {"i<>7", {false, true}},
+      {"FIELD('I')=0", {false, true}},   {"FIELD('A')=0", {false, true}},    {"a=1", {true, false}},
+  };
+  for (const auto& [text, shown] : cases) {
+    TDsDbParser parser(t.H());
+    parser.SetExpression(text);
+    ASSERT_EQ(DbfFirst(t.H()), 0);
+    for (bool expected : shown) {
+      ASSERT_EQ(DbfNext(t.H(), nullptr, nullptr), 0);
+      EXPECT_EQ(parser.IsTrue(), expected) << text << " on record " << t.H()->Position();
+    }
+  }
 }
 
 TEST_F(FormatTest, NumbersAndDatesThatDoNotFitAreRefused) {

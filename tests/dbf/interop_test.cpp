@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "dbf/dataset/dataset_dbf.h"
+#include "dbf/field_text.h"
 #include "tests/dbf/fixtures/dbf_fixtures.h"
 
 namespace jidelna::test {
@@ -82,6 +84,162 @@ TEST_F(InteropTest, ReadsWhatShapelibWrites) {
   // shapelib stores a missing number as asterisks, which reads as 0.
   const std::vector<std::string> expected = {"Polevka|12.5", "Hlavni jid|1234.25", "NULL|0"};
   EXPECT_EQ(ReadWithEngine(dir.File("sh.dbf")), expected);
+}
+
+// Each visible record as dbfscan --dump writes it (FieldText), the fields joined by "|"; character text in
+// the bytes the code page gives.
+std::vector<std::string> DumpLines(const std::string& path, int codePage = ascii_ANSI) {
+  Table t(path, true, false, 10, false, codePage);
+  EXPECT_EQ(t.OpenResult(), 0);
+  std::vector<std::string> lines;
+  if (!t.H()) return lines;
+  while (DbfNext(t.H(), nullptr, nullptr) == 0) {
+    std::string line;
+    for (int i = 0; i < t.H()->Header()->FieldCount(); ++i) {
+      if (i) line += "|";
+      line += FieldText(t.H(), *t.H()->Header()->GetField(i));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+TEST_F(InteropTest, AVisualFoxProTableWithANullableColumnReadsAsPythonDbfReadsIt) {
+  // python3-dbf adds the field _NullFlags (type "0", one byte of flags) at the end of every record. It
+  // prints the other fields as dbfscan --dump does, in cp1250.
+  const RunResult r = Python(dir, R"(
+import dbf, datetime, sys
+t = dbf.Table('vfp.dbf', 'JMENO C(12); CASTKA N(9,2); DATUM D; ZAPL L; POZN C(8) NULL; POCET N(5,0)',
+              dbf_type='vfp', codepage='cp1250')
+t.open(dbf.READ_WRITE)
+t.append(('\u017dlu\u0165ou\u010dk\u00fd', 1234.5, datetime.date(2025, 9, 1), True, 'abc', 42))
+t.append(('Obed', -0.25, datetime.date(2000, 2, 29), False, None, 0))
+t.append(('', None, None, None, None, None))
+t.close()
+t.open()
+def text(value, decimals):
+    if value is None: return ''
+    if isinstance(value, bool): return 'T' if value else 'F'
+    if isinstance(value, str): return value.rstrip()
+    if isinstance(value, datetime.date): return value.isoformat()
+    return '%.*f' % (decimals, value)
+decimals = [t.field_info(name).decimal for name in t.field_names]
+for rec in t:
+    line = '|'.join(text(v, d) for v, d in zip(rec, decimals))
+    sys.stdout.buffer.write(line.encode('cp1250') + b'\n')
+)");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string path = dir.File("vfp.dbf");
+  const Bytes file = ReadBytes(path);
+  ASSERT_EQ(file[0], 0x30) << "Visual FoxPro";
+  const int headerLength = file[8] | file[9] << 8, recordLength = file[10] | file[11] << 8;
+  const std::vector<std::string> python = Lines(r.output);
+  const std::vector<std::string> ours = DumpLines(path);
+  ASSERT_EQ(python.size(), 3u) << r.output;
+  ASSERT_EQ(ours.size(), 3u);
+  for (size_t i = 0; i < ours.size(); ++i) {
+    // The flags are the record's last byte, printed as its raw bytes.
+    const size_t flags = ours[i].rfind('|');
+    EXPECT_EQ(ours[i].substr(0, flags), python[i]) << "record " << i + 1;
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", file[headerLength + (i + 1) * recordLength - 1]);
+    EXPECT_EQ(ours[i].substr(flags + 1), hex) << "record " << i + 1;
+  }
+}
+
+TEST_F(InteropTest, AFieldOfATypeNotDecodedReadsAsItsRawBytes) {
+  // Written by hand: C5 NAME, a varchar V6 (its bytes and, in the last one, its length), N5.1 QTY.
+  Bytes b = Header32(0x30, 2, 32 + 3 * 32 + 1, 1 + 5 + 6 + 5);
+  Append(b, Descriptor("NAME", 'C', 5));
+  Append(b, Descriptor("NOTE", 'V', 6));
+  Append(b, Descriptor("QTY", 'N', 5, 1));
+  b.push_back(0x0D);
+  Append(b, std::string(" Pepa "));
+  Append(b, Bytes{'a', 'b', 0, 0, 0, 2});
+  Append(b, std::string("  2.5"));
+  Append(b, std::string(" Jana ") + std::string(6, ' ') + std::string("-12.0"));
+  b.push_back(0x1A);
+  const std::string path = dir.File("var.dbf");
+  WriteBytes(path, b);
+  EXPECT_EQ(DumpLines(path), (std::vector<std::string>{"Pepa|616200000002|2.5", "Jana||-12.0"}));
+  // The dataset hands the bytes over as they are, too.
+  TDsDatabase db;
+  db.SetDatabaseName(dir.Path());
+  TDsDbfTable t;
+  t.SetDatabase(&db);
+  t.SetTableName("var.dbf");
+  t.Open();
+  EXPECT_EQ(t.FieldByName("NOTE").DataType(), ftUnknown);
+  EXPECT_EQ(t.FieldByName("NOTE").AsString(), std::string("ab\0\0\0\x02", 6));
+  EXPECT_EQ(t.FieldByName("QTY").AsFloat(), 2.5);
+}
+
+TEST_F(InteropTest, CyrillicTablesRoundTripTheirText) {
+  // Every Cyrillic letter, small and capital, in a DOS (866) and a Windows (1251) table written by
+  // python3-dbf; the engine hands them over as Windows Cyrillic text (1251), which python prints in hex.
+  const RunResult r = Python(dir, R"(
+import dbf
+text = 'Съешь же ещё этих мягких французских булок, да выпей чаю'
+for name, codepage in (('py866.dbf', 'cp866'), ('py1251.dbf', 'cp1251')):
+    t = dbf.Table(name, 'JMENO C(60)', dbf_type='db3', codepage=codepage)
+    t.open(dbf.READ_WRITE)
+    t.append((text,))
+    t.append((text.upper(),))
+    t.close()
+for line in (text, text.upper()):
+    print(line.encode('cp1251').hex())
+)");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> hex = Lines(r.output);
+  ASSERT_EQ(hex.size(), 2u);
+  std::vector<std::string> ansi;
+  for (const std::string& h : hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < h.size(); i += 2) bytes += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+    ansi.push_back(bytes);
+  }
+  auto read = [](const std::string& path, int codePage) {
+    Table t(path, true, false, 10, false, codePage);
+    EXPECT_EQ(t.OpenResult(), 0) << path;
+    std::vector<std::string> texts;
+    while (t.H() && DbfNext(t.H(), nullptr, nullptr) == 0) texts.push_back(t.Get("JMENO"));
+    return texts;
+  };
+  EXPECT_EQ(read(dir.File("py866.dbf"), dBASE_RUS_cp866), ansi);
+  EXPECT_EQ(read(dir.File("py1251.dbf"), Pdox_ANSI_Cyrillic), ansi);
+
+  // Written by the engine at the application's level, read back by both.
+  for (const auto& [name, codePage] : {std::pair<std::string, int>{"our866.dbf", dBASE_RUS_cp866},
+                                      std::pair<std::string, int>{"our1251.dbf", Pdox_ANSI_Cyrillic}}) {
+    const std::string path = dir.File(name);
+    ASSERT_EQ(CreateTable(path, {{"JMENO", ftString, 60}}, 4, codePage), 0);
+    {
+      Table t(path, false, true, 10, false, codePage);
+      for (const std::string& text : ansi) ASSERT_EQ(t.AppendRow({text}), 0);
+    }
+    EXPECT_EQ(read(path, codePage), ansi) << name;
+  }
+  const Bytes py866 = ReadBytes(dir.File("py866.dbf")), our866 = ReadBytes(dir.File("our866.dbf"));
+  const auto records = [](const Bytes& file) { return Bytes(file.begin() + 65, file.begin() + 65 + 2 * 61); };
+  EXPECT_EQ(records(our866), records(py866)) << "the same DOS bytes on disk";
+  const RunResult back = Python(dir, R"(
+import dbf
+for name, codepage in (('our866.dbf', 'cp866'), ('our1251.dbf', 'cp1251')):
+    t = dbf.Table(name, codepage=codepage)
+    t.open()
+    for rec in t:
+        print(rec[0].rstrip().encode('cp1251').hex())
+)");
+  ASSERT_EQ(back.status, 0) << back.output;
+  EXPECT_EQ(Lines(back.output), (std::vector<std::string>{hex[0], hex[1], hex[0], hex[1]}));
 }
 
 class OurTableTest : public InteropTest {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
+#include "dbf/dataset/dataset_dbf.h"
+#include "dbf/file_io.h"
 #include "tests/dbf/fixtures/malformed.h"
 
 namespace jidelna::test {
@@ -37,6 +40,74 @@ TEST(MalformedTables, EachGivesItsError) {
     DbfCloseTable(handle);
   }
   EXPECT_STREQ(EngineErrorMessage(DBF_INVALID_FILE), "Invalid database file");
+}
+
+// A fuzzer found the first: the stored double was cast to a day number without a look at its size.
+TEST(MalformedTables, DateTimesOutsideTheCalendarReadAsNoDate) {
+  TempDir dir;
+  const std::string path = dir.File("dt.dbf");
+  const double noon = DateToDayNumber(EncodeDate(2024, 3, 5)) * 86400000.0 + 43200000.0;
+  const struct {
+    double stored;
+    bool isDate;
+  } cases[] = {{1.28055e+66, false}, {-1.28055e+66, false}, {std::nan(""), false},
+               {HUGE_VAL, false},    {43200000.0, false},   {3652060 * 86400000.0, false},
+               {noon, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_EQ(CreateTable(path, {{"KDY", ftDateTime}}, 7), 0);
+    {
+      Table t(path);
+      ASSERT_EQ(t.AppendRow({}), 0);
+    }
+    Bytes bytes = ReadBytes(path);
+    uint64_t bits;
+    std::memcpy(&bits, &c.stored, 8);
+    bits = SwapBytes64(bits);
+    std::memcpy(bytes.data() + (bytes[8] | bytes[9] << 8) + 1, &bits, 8);
+    WriteBytes(path, bytes);
+
+    Table t(path, true, false);
+    ASSERT_EQ(DbfNext(t.H(), nullptr, nullptr), 0);
+    const TDsCustomField* field = t.H()->Header()->GetField(0);
+    EXPECT_EQ(field->AsDateTime(), c.isDate ? TDateTime(EncodeDate(2024, 3, 5).value + 0.5) : TDateTime());
+
+    TDsDatabase database;
+    database.SetDatabaseName(dir.Path());
+    TDsDbfTable table;
+    table.SetDatabase(&database);
+    table.SetTableName("dt.dbf");
+    table.Open();
+    TField& kdy = table.FieldByName("KDY");
+    EXPECT_EQ(kdy.IsNull(), !c.isDate);
+    EXPECT_EQ(kdy.AsString(), c.isDate ? "05.03.2024 12:00:00" : "");
+    EXPECT_EQ(kdy.AsInteger(), c.isDate ? static_cast<int>(EncodeDate(2024, 3, 5).value) : 0);
+    table.Close();
+  }
+}
+
+// A binary number that no amount can be is the dataset's error, not an exception from the money type.
+TEST(MalformedTables, BinaryNumbersBeyondAnyAmountAreNoAmount) {
+  TempDir dir;
+  ASSERT_EQ(CreateTable(dir.File("o.dbf"), {{"KC", ftFloat}}, 7), 0);
+  TDsDatabase database;
+  database.SetDatabaseName(dir.Path());
+  TDsDbfTable table;
+  table.SetDatabase(&database);
+  table.SetTableName("o.dbf");
+  table.Open();
+  for (double stored : {1e300, -1e17, HUGE_VAL, std::nan(""), 1234.5}) {
+    SCOPED_TRACE(stored);
+    table.Append();
+    table.FieldByName("KC").SetAsFloat(stored);
+    table.Post();
+    if (stored == 1234.5) {
+      EXPECT_EQ(table.FieldByName("KC").AsMoney(), Money::FromHellers(123450));
+    } else {
+      EXPECT_THROW(table.FieldByName("KC").AsMoney(), EDatabaseError);
+    }
+  }
+  table.Close();
 }
 
 class MemoTest : public ::testing::TestWithParam<MalformedMemo> {};
@@ -99,6 +170,43 @@ TEST(Memo, KindFollowsByte29AndTextIsRead) {
     EXPECT_EQ(text, c.text) << int(c.byte29);
     DbfCloseTable(h);
   }
+}
+
+TEST(Memo, TheMemoFileIsOpenedAsTheTableIs) {
+  TempDir dir;
+  const std::string table = dir.File("m.dbf"), memo = dir.File("m.dbt");
+  WriteBytes(table, TableWithMemo(0x83, 1));
+  Bytes text(512, 0);
+  Append(text, std::string("Obed\x1A\x1A"));
+  WriteBytes(memo, text);
+  auto memoOpens = [&](FileLock lock) {
+    FileOpenStatus status;
+    return PosixFileSystem().Open(memo, FileAccess::Read, lock, status) != nullptr;
+  };
+  struct { bool readOnly, exclusive, othersRead, othersLock; } cases[] = {
+      {true, false, true, false}, {false, false, true, false}, {false, true, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.readOnly ? "read-only" : "read-write") + (c.exclusive ? ", exclusive" : ", shared"));
+    TDbfHandle* h = nullptr;
+    ASSERT_EQ(DbfOpenTable(table, c.readOnly, c.exclusive, nullptr, h), 0);
+    EXPECT_EQ(memoOpens(FileLock::Shared), c.othersRead);
+    EXPECT_EQ(memoOpens(FileLock::Exclusive), c.othersLock);
+    ASSERT_EQ(DbfNext(h, nullptr, nullptr), 0);
+    uint32_t size = 0;
+    EXPECT_EQ(DbfGetBlobSize(h, nullptr, 1, size), 0);
+    EXPECT_EQ(size, 4u);
+    DbfCloseTable(h);
+  }
+  // Held exclusively by another program, the memo file counts as missing; the table still opens.
+  FileOpenStatus status;
+  auto holder = PosixFileSystem().Open(memo, FileAccess::Read, FileLock::Exclusive, status);
+  ASSERT_NE(holder, nullptr);
+  TDbfHandle* h = nullptr;
+  ASSERT_EQ(DbfOpenTable(table, true, false, nullptr, h), 0);
+  ASSERT_EQ(DbfNext(h, nullptr, nullptr), 0);
+  uint32_t size = 0;
+  EXPECT_EQ(DbfGetBlobSize(h, nullptr, 1, size), DBF_CANNOT_SEEK);
+  DbfCloseTable(h);
 }
 
 TEST(Memo, WritingBlobsChangesNothing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <stdexcept>
 
 namespace jidelna {
@@ -66,6 +67,35 @@ TEST(Money, ParsesNumericFieldText) {
     std::optional<Money> m = Money::TryParse(c.text);
     ASSERT_TRUE(m.has_value()) << '"' << c.text << '"';
     EXPECT_EQ(m->Hellers(), c.hellers) << '"' << c.text << '"';
+  }
+}
+
+TEST(Money, DecimalTextReadsAsTheSameDouble) {
+  const std::pair<const char*, double> cases[] = {
+      {"  599.87", 599.87}, {"599.87  ", 599.87}, {" -12,50 ", -12.5}, {"+3", 3},  {".5", 0.5},
+      {"7.", 7},            {"-0,05", -0.05},     {"1234567890123456789012345678901234567890,5", 1.2345678901234568e39},
+  };
+  for (const auto& [text, value] : cases) {
+    DecimalText number;
+    ASSERT_TRUE(ScanDecimalText(text, number)) << text;
+    EXPECT_DOUBLE_EQ(DecimalTextValue(number), value) << text;
+  }
+  DecimalText number;
+  for (const char* text : {"", "   ", "1e3", "1.2.3", "12a", "- 5", "*****"})
+    EXPECT_FALSE(ScanDecimalText(text, number)) << text;
+  // Every length of whole and fractional digits gives the correctly rounded double.
+  uint64_t seed = 12345;
+  for (int n = 0; n < 20000; ++n) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    const int wholeDigits = static_cast<int>(seed >> 60), fractionDigits = static_cast<int>((seed >> 55) & 15);
+    const std::string whole = std::to_string(seed % 1000000007u), fraction = std::to_string(seed % 998244353u);
+    const std::string text = whole.substr(0, static_cast<size_t>(wholeDigits)) + "." +
+                             fraction.substr(0, static_cast<size_t>(fractionDigits));
+    if (text == ".") continue;
+    ASSERT_TRUE(ScanDecimalText(text, number)) << text;
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(DecimalTextValue(number), expected) << text;
   }
 }
 

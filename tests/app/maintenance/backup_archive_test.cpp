@@ -48,6 +48,20 @@ TEST_F(BackupArchiveTest, ArchiveHoldsTheYearsTablesAndTheSettingsWithTheirDates
   }
 }
 
+// A killed sort or pack leaves files beside the tables; they are no tables of the year.
+TEST_F(BackupArchiveTest, LeftoversOfKilledRewritesAreNotBackedUp) {
+  const std::vector<fs::path> sources = ExpectedSources();
+  std::ofstream("data20082009/CENY_srt.dbf", std::ios::binary) << "a half-sorted price list";
+  std::ofstream("data20082009/jidlo_SRT.DBF", std::ios::binary) << "a half-sorted table";
+  std::ofstream("data20082009/JIDLO.DBF.tmp771148", std::ios::binary) << "a half-packed table";
+  const BackupResult result = ZalohujData(Utf8ToCp1250(target_.string()), "data20082009\\", Today());
+  ASSERT_TRUE(result.ok) << result.error;
+  std::vector<std::string> names;
+  for (const fs::path& source : sources) names.push_back(source.filename().string());
+  EXPECT_EQ(result.entries, names);
+  EXPECT_EQ(UnzipList(result.archive), names);
+}
+
 TEST_F(BackupArchiveTest, SecondBackupOfTheDayReplacesTheArchive) {
   ASSERT_TRUE(ZalohujData(Utf8ToCp1250(target_.string()) + "\\", "data20082009\\", Today()).ok);
   std::ofstream("data20082009/navic.dbf", std::ios::binary) << "a later table";

@@ -2,6 +2,8 @@
 // at any write or at the rename leaves the file with every row it had.
 #include "app/settings/table_sort.h"
 
+#include <fstream>
+
 #include "dbf/file_io.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
 
@@ -83,6 +85,35 @@ TEST_F(TableSortTest, AnInterruptionNeverLosesARow) {
     EXPECT_THROW(SortTableFile(ceny, {"trida"}, scratch, query), Exception);
   }
   EXPECT_EQ(Column(CanteenTable::Ceny, "TRIDA"), (std::vector<std::string>{"1A", "2C", "3B", "0X"}));
+}
+
+// A sort killed while it fills its work table leaves the work table and the copies' temporary files; the
+// next sort of the table removes them, even one that then refuses the table, and leaves other files alone.
+TEST_F(TableSortTest, TheNextSortRemovesWhatAKilledSortLeft) {
+  AddClasses({"3B", "1A"});
+  TDsDbfTable ceny;
+  Configure(ceny, CanteenTable::Ceny);
+  const std::filesystem::path table = ceny.TablePath();
+  const std::filesystem::path data = table.parent_path();
+  std::filesystem::copy_file(table, data / "CENY_srt.dbf");
+  const std::vector<std::string> leftovers = {"CENY_srt.dbf", "CENY_srt.dbf.tmp31337",
+                                              table.filename().string() + ".tmp4242"};
+  for (const std::string& name : leftovers) std::ofstream(data / name, std::ios::app) << "half";
+  std::ofstream(data / "ZACI_srt.dbf") << "another table's";
+  SortTableFile(ceny, {"trida"}, scratch, query);
+  EXPECT_EQ(Column(CanteenTable::Ceny, "TRIDA"), (std::vector<std::string>{"1A", "3B"}));
+  for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(data / name)) << name;
+  EXPECT_TRUE(std::filesystem::exists(data / "ZACI_srt.dbf"));
+
+  for (const std::string& name : leftovers) std::ofstream(data / name) << "half";
+  EXPECT_THROW(SortTableFile(ceny, {"no_such_column"}, scratch, query), std::exception);
+  for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(data / name)) << name;
+}
+
+TEST(SortWorkTables, AreKnownByTheirName) {
+  for (const char* name : {"CENY_srt.dbf", "data/svatky_SRT.DBF"}) EXPECT_TRUE(IsSortWorkTable(name)) << name;
+  for (const char* name : {"CENY.dbf", "_srt.dbf", "CENY_srt.dbf.tmp12", "CENY_srt.txt", "CENYsrt.dbf"})
+    EXPECT_FALSE(IsSortWorkTable(name)) << name;
 }
 
 }  // namespace

@@ -337,13 +337,45 @@ TEST_F(CreationTest, ExistingDirectoryIsLeftAsItIs) {
   EXPECT_EQ(std::distance(fs::directory_iterator("data20092010"), fs::directory_iterator()), 1);
 }
 
-TEST_F(CreationTest, WorkFolderOfAnInterruptedRunIsBuiltAnew) {
+// What killed creations leave: a work folder (with the temporary file of a copy in it) and the lock file
+// beside it, which nobody holds any more.
+void LeaveAsAKillWould(const std::string& work, bool lockFile) {
+  fs::create_directory(work);
+  std::ofstream(work + "/JIDLO.DBF") << "half written";
+  std::ofstream(work + "/ZACI.DBF.tmp482211") << "half copied";
+  if (lockFile) std::ofstream(work + ".lock");
+}
+
+TEST_F(CreationTest, WorkFoldersOfKilledRunsGoWhileARunningOneStays) {
   FillModel(3, 1);
-  fs::create_directory("data20092010.tmp");
-  std::ofstream("data20092010.tmp/JIDLO.DBF") << "half written";
+  LeaveAsAKillWould("data20092010.tmp", true);
+  LeaveAsAKillWould("data20152016.tmp", false);
+  std::ofstream("data20172018.tmp.lock");
+  // Another program founding 2011-2012 right now, and things that are not ours.
+  LeaveAsAKillWould("data20112012.tmp", true);
+  FileOpenStatus status;
+  auto running = PosixFileSystem().Open("data20112012.tmp.lock", FileAccess::ReadWrite, FileLock::Exclusive, status);
+  ASSERT_TRUE(running);
+  fs::create_directory("mydata.tmp");
+  std::ofstream("data20092010.tmp.bak");
+
   ASSERT_EQ(Create(NewYearKind::FullCopy).result, NewYearResult::Created);
   EXPECT_EQ(CountRows("data20092010", CanteenTable::Jidlo), 36);
-  EXPECT_FALSE(fs::exists("data20092010.tmp"));
+  EXPECT_FALSE(fs::exists("data20092010/ZACI.DBF.tmp482211"));
+  for (const char* gone : {"data20092010.tmp", "data20092010.tmp.lock", "data20152016.tmp", "data20172018.tmp.lock"})
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  for (const char* kept : {"data20112012.tmp/JIDLO.DBF", "data20112012.tmp.lock", "mydata.tmp", "data20092010.tmp.bak"})
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+
+  // The same year while the other program is founding it: refused, and its work is left alone.
+  NewYearOutcome outcome = Create(NewYearKind::FullCopy, 1, "2011-2012");
+  EXPECT_EQ(outcome.result, NewYearResult::DirectoryNotCreated);
+  EXPECT_EQ(ReadBytes("data20112012.tmp/JIDLO.DBF"), "half written");
+  EXPECT_TRUE(fs::exists("data20112012.tmp.lock"));
+  running.reset();
+  ASSERT_EQ(Create(NewYearKind::FullCopy, 1, "2011-2012").result, NewYearResult::Created);
+  EXPECT_FALSE(fs::exists("data20112012.tmp"));
+  EXPECT_FALSE(fs::exists("data20112012.tmp.lock"));
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/czech_collation.h"
 #include "app/search/diner_picker.h"
 #include "app/search/search.h"
 #include "app/settings/tables.h"
+#include "dbf/czech_collation.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"

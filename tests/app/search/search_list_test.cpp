@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/czech_collation.h"
 #include "app/search/search_values.h"
+#include "dbf/czech_collation.h"
 #include "platform/codec.h"
 #include "platform/sql_memtable.h"
 

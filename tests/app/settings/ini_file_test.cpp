@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "dbf/file_io.h"
 #include "platform/codec.h"
@@ -170,6 +172,28 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole) {
   failing.FailWrite(0);
   ini.UpdateFile();  // the change is still pending and goes through now
   EXPECT_EQ(ReadBytes(), "[S]\r\nk=new\r\n");
+}
+
+// A write killed half-way leaves its temporary file; the next write takes it away, but never the file of
+// a write that another program is making right now, nor a file of another name.
+TEST_F(IniFileTest, AWriteRemovesTheTemporaryFilesOfKilledWrites) {
+  WriteBytes("[S]\r\nk=old\r\n");
+  for (const char* name : {"jidelna.ini.tmp132229", "jidelna.ini.tmp7", "jidelna.ini.tmp5-x", "jidelna.ini.tmp",
+                           "jidelna.ini.tmp999999", "mine.ini.tmp12"})
+    std::ofstream(dir_ / name) << "[S]\r\nk=half";
+  FileOpenStatus status;
+  auto running = PosixFileSystem().Open((dir_ / "jidelna.ini.tmp999999").string(), FileAccess::ReadWrite,
+                                        FileLock::Exclusive, status);
+  ASSERT_TRUE(running);
+  IniFile ini(path_);
+  ini.WriteString("S", "k", "new");
+  ini.UpdateFile();
+  EXPECT_EQ(ReadBytes(), "[S]\r\nk=new\r\n");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"jidelna.ini", "jidelna.ini.tmp", "jidelna.ini.tmp5-x",
+                                            "jidelna.ini.tmp999999", "mine.ini.tmp12"}));
 }
 
 TEST_F(IniFileTest, UnreadableFileIsNeverOverwritten) {

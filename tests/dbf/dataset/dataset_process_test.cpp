@@ -3,7 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <vector>
+
 #include "dbf/dataset/dataset_dbf.h"
+#include "dbf/file_io.h"
 #include "tests/dbf/dataset/dataset_fixture.h"
 
 namespace jidelna::test {
@@ -92,6 +98,156 @@ TEST_F(DatasetTest, CreatingATableThatAnotherProgramHoldsLeavesItAlone) {
   EXPECT_EQ(ErrorOf([&] { t->CreateTable(); }), "Table is busy");
   EXPECT_EQ(ReadBytes(t->TablePath().string()), before);
   EXPECT_EQ(other.Finish(), 0);
+}
+
+// Files whose rewrite the process does not live through: the first write into a temporary file writes
+// half of its bytes and ends the process, as a kill would.
+class KilledInARewrite : public FileSystem {
+ public:
+  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
+                             FileOpenStatus& status) override {
+    auto file = PosixFileSystem().Open(path, access, lock, status);
+    if (!file || path.find(".tmp") == std::string::npos) return file;
+    return std::make_unique<DyingFile>(std::move(file));
+  }
+  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
+  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
+  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
+  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
+
+ private:
+  class DyingFile : public File {
+   public:
+    explicit DyingFile(std::unique_ptr<File> base) : base_(std::move(base)) {}
+    bool Seek(int64_t offset) override { return base_->Seek(offset); }
+    int64_t Read(void* buffer, int64_t count) override { return base_->Read(buffer, count); }
+    int64_t Write(const void* buffer, int64_t count) override {
+      base_->Write(buffer, count / 2);
+      _exit(9);
+    }
+    int64_t Size() override { return base_->Size(); }
+    bool Truncate(int64_t size) override { return base_->Truncate(size); }
+    bool Sync() override { return base_->Sync(); }
+
+   private:
+    std::unique_ptr<File> base_;
+  };
+};
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(DatasetTest, TheNextPackRemovesWhatAKilledPackLeft) {
+  CreateZaci("ZACI.DBF", 5);
+  auto t = Table("ZACI.DBF");
+  t->SetExclusive(true);
+  t->Open();
+  ASSERT_TRUE(t->Locate("ID", Variant(2)));
+  t->Delete();
+  t->Close();
+  const Bytes before = ReadBytes(t->TablePath().string());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    KilledInARewrite killed;
+    ScopedFileSystem scoped(killed);
+    t->Open();
+    t->PackTable();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "killed in the middle of the pack";
+  std::vector<std::string> left = FilesIn(dir.Path());
+  ASSERT_EQ(left.size(), 2u);
+  const std::string name = t->TablePath().filename().string();
+  EXPECT_EQ(left[1].rfind(name + ".tmp", 0), 0u) << left[1];
+  EXPECT_EQ(ReadBytes(t->TablePath().string()), before);
+
+  t->Open();
+  t->PackTable();
+  t->Close();
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{name});
+  t->Open();
+  EXPECT_EQ(Ids(*t), (std::vector<int>{1, 3, 4, 5}));
+}
+
+TEST_F(DatasetTest, TwoProgramsAppendingToOneSharedTableLoseNoRecord) {
+  CreateZaci("ZACI.DBF", 0);
+  constexpr int kRows = 1000;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> programs;
+  for (int program = 1; program <= 2; ++program) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int code = 0;
+      try {
+        close(start[1]);
+        TDsDatabase database;
+        database.SetDatabaseName(dir.Path());
+        TDsDbfTable t;
+        t.SetDatabase(&database);
+        t.SetTableName("zaci.dbf");
+        t.Open();
+        char c = 0;
+        if (read(start[0], &c, 1) != 0) code = 2;  // both start when the parent closes the pipe
+        for (int i = 1; i <= kRows; ++i)
+          t.AppendRecord({Variant(program * 10000 + i), Variant("P" + std::to_string(program)), Variant("1A")});
+        t.Close();
+      } catch (...) {
+        code = 1;
+      }
+      _exit(code);
+    }
+    programs.push_back(pid);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (pid_t pid : programs) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  auto t = Table("ZACI.DBF");
+  t->Open();
+  EXPECT_EQ(t->RecordCount(), 2 * kRows);
+  const std::vector<int> ids = Ids(*t);
+  const std::set<int> distinct(ids.begin(), ids.end());
+  EXPECT_EQ(distinct.size(), 2u * kRows);
+  for (int program = 1; program <= 2; ++program)
+    EXPECT_TRUE(distinct.count(program * 10000 + 1) && distinct.count(program * 10000 + kRows)) << program;
+}
+
+// Two opens in one program stand for two programs: each writes the header with the records the other added.
+TEST_F(DatasetTest, AWriteToASharedTableKeepsTheRecordsOthersAppended) {
+  CreateZaci("ZACI.DBF", 3);
+  auto a = Table("ZACI.DBF", "A");
+  auto b = Table("ZACI.DBF", "B");
+  a->Open();
+  b->Open();
+  a->AppendRecord({Variant(4)});
+  b->AppendRecord({Variant(5)});  // after the 4 that b has not read
+  ASSERT_TRUE(b->Locate("ID", Variant(1)));
+  b->Delete();                    // writes the header back
+  a->AppendRecord({Variant(6)});
+  ASSERT_TRUE(a->Locate("ID", Variant(2)));
+  a->Edit();
+  a->FieldByName("TRIDA").SetAsString("2B");
+  a->Post();
+  a->Close();
+  b->Close();
+
+  auto t = Table("ZACI.DBF");
+  t->Open();
+  EXPECT_EQ(t->RecordCount(), 6);
+  EXPECT_EQ(Ids(*t), (std::vector<int>{2, 3, 4, 5, 6}));
+  ASSERT_TRUE(t->Locate("ID", Variant(2)));
+  EXPECT_EQ(t->FieldByName("TRIDA").AsString(), "2B");
 }
 
 }  // namespace

@@ -260,6 +260,42 @@ TEST_F(DatasetTest, BookmarksReturnToTheirRecord) {
   EXPECT_FALSE(t->Eof());
 }
 
+// Reads what the cursor's position holds, without the framework's moves around it.
+class CursorProbe : public TDsDbfTable {
+ public:
+  int RecordAtCursor() {
+    TRecordBuffer buffer;
+    return GetRecord(buffer, gmCurrent, true) == grOK ? buffer.recNo : 0;
+  }
+};
+
+TEST_F(DatasetTest, ABookmarkTestSetsTheCursorAndADeletedBookmarkRaises) {
+  CreateZaci("ZACI.DBF", 5);
+  CursorProbe t;
+  t.SetDatabase(&db);
+  t.SetTableName("ZACI.DBF");
+  t.Open();
+  t.SetRecNo(2);
+  EXPECT_TRUE(t.BookmarkValid(4));
+  EXPECT_EQ(t.RecordAtCursor(), 4);
+  EXPECT_EQ(t.RecNo(), 2) << "the current record stays";
+  EXPECT_FALSE(t.BookmarkValid(0));
+
+  t.SetRecNo(4);
+  t.Delete();
+  t.SetRecNo(2);
+  // Going to it reads it with checking: the engine's error, and the dataset stays where it was.
+  EXPECT_EQ(ErrorOf([&] { t.GotoBookmark(4); }), "The cursor is positioned on a record that has been deleted");
+  EXPECT_EQ(t.RecNo(), 2);
+  EXPECT_EQ(ErrorOf([&] { t.RecordAtCursor(); }), "The cursor is positioned on a record that has been deleted");
+  // Moves that fall back as for a vanished record do not check.
+  t.SetRecNo(4);
+  EXPECT_EQ(t.RecNo(), 5);
+  t.SetShowDeleted(true);
+  t.GotoBookmark(4);
+  EXPECT_EQ(t.RecNo(), 4);
+}
+
 TEST_F(DatasetTest, NavigationEndsQuietlyAtBothEnds) {
   CreateZaci("ZACI.DBF", 2);
   auto t = Table("ZACI.DBF");
@@ -353,16 +389,23 @@ TEST_F(DatasetTest, LocateFinishesAPendingEditFirst) {
   EXPECT_EQ(t->FieldByName("JMENO").AsString(), "Jmeno 3");
 }
 
-TEST_F(DatasetTest, LookupReadsAnotherRecordWithoutMoving) {
+TEST_F(DatasetTest, LookupGivesTheResultFieldsAndStaysOnTheFoundRecord) {
   CreateZaci("ZACI.DBF", 5);
   auto t = Table("ZACI.DBF");
   t->Open();
   t->SetRecNo(2);
-  EXPECT_EQ(std::get<std::string>(t->Lookup("id", {Variant(4)}, "JMENO")), "Jmeno 4");
-  EXPECT_TRUE(IsEmpty(t->Lookup("id", 40, "JMENO")));
-  EXPECT_EQ(t->RecNo(), 2);
+  const std::vector<Variant> found = t->Lookup("id", {Variant(4)}, "JMENO; SAZBA");
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(std::get<std::string>(found[0]), "Jmeno 4");
+  EXPECT_EQ(std::get<double>(found[1]), 4.5);
+  EXPECT_EQ(t->RecNo(), 4);
   t->Next();
-  EXPECT_EQ(t->RecNo(), 3);
+  EXPECT_EQ(t->RecNo(), 5);
+  // Not found: nothing, and the record stays.
+  EXPECT_TRUE(t->Lookup("id", 40, "JMENO").empty());
+  EXPECT_EQ(t->RecNo(), 5);
+  EXPECT_EQ(ErrorOf([&] { t->Lookup("id", 1, "JMENO;NIC"); }), "DbfZa: Field 'NIC' not found");
+  EXPECT_EQ(t->RecNo(), 5);
 }
 
 TEST_F(DatasetTest, FilterShowsMatchingRecordsAndKeepsItsOldTextOnError) {
@@ -573,17 +616,27 @@ TEST_F(DatasetTest, AnAmountIsReadFromTheStoredText) {
   struct Case {
     const char* stored;
     int64_t hellers;
-  } cases[] = {{"  2675.005", 267501}, {"   -0.125 ", -13}, {"          ", 0}, {" 9999999.9", 999999990}};
+  } cases[] = {{"  2675.005", 267501}, {"   -0.125 ", -13}, {"          ", 0}, {" 9999999.9", 999999990},
+               {"     12,50", 1250},   {"12.50     ", 1250}};
   for (const Case& c : cases) {
     std::copy(c.stored, c.stored + 10, bytes.begin() + headerLength + 1);
     WriteBytes(path, bytes);
     t->Open();
+    // The same number as an amount, as a float, and for the filter.
     EXPECT_EQ(t->FieldByName("CASTKA").AsMoney(), Money::FromHellers(c.hellers)) << c.stored;
+    EXPECT_EQ(Money::FromDouble(t->FieldByName("CASTKA").AsFloat()), Money::FromHellers(c.hellers)) << c.stored;
+    t->SetFilter("castka<>0");
+    t->SetFiltered(true);
+    const bool blank = std::string(c.stored).find_first_not_of(' ') == std::string::npos;
+    EXPECT_EQ(!t->IsEmpty(), c.hellers != 0 || blank) << c.stored << " (a blank field is NULL, and NULL<>0)";
+    t->SetFiltered(false);
     t->Close();
   }
+  // Text that is no number: the filter sees 0, an amount is refused rather than taken as 0.
   std::copy("**********", "**********" + 10, bytes.begin() + headerLength + 1);
   WriteBytes(path, bytes);
   t->Open();
+  EXPECT_EQ(t->FieldByName("CASTKA").AsFloat(), 0.0);
   EXPECT_EQ(ErrorOf([&] { t->FieldByName("CASTKA").AsMoney(); }),
             "DbfZa: '**********' in field 'CASTKA' is not an amount");
 }
@@ -603,7 +656,7 @@ TEST_F(DatasetTest, CalculatedFieldsFollowTheRecord) {
   EXPECT_EQ(t->FieldByName("POPIS").AsString(), "Jmeno 2 # 2B");
   t->Cancel();
   EXPECT_EQ(t->FieldByName("POPIS").AsString(), "Jmeno 2 # 1A");
-  EXPECT_EQ(std::get<std::string>(t->Lookup("id", {Variant(3)}, "POPIS")), "Jmeno 3 # 1A");
+  EXPECT_EQ(std::get<std::string>(t->Lookup("id", {Variant(3)}, "POPIS").at(0)), "Jmeno 3 # 1A");
 }
 
 TEST_F(DatasetTest, MemosAreReadAndWritesToThemAreDropped) {

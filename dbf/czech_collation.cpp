@@ -1,14 +1,10 @@
-#include "app/czech_collation.h"
-
-#include <sqlite3.h>
+#include "dbf/czech_collation.h"
 
 #include <array>
 #include <cstdint>
-#include <string>
 
-#include "app/text/diacritics.h"
-#include "dbf/engine_types.h"
 #include "dbf/filter_parser.h"
+#include "dbf/text.h"
 
 namespace jidelna {
 
@@ -18,7 +14,7 @@ namespace {
 constexpr unsigned char kCapitalCCaron = 0xC8, kCapitalRCaron = 0xD8, kCapitalSCaron = 0x8A,
                         kCapitalZCaron = 0x8E;
 
-// Per byte: its capital and the capital's base letter, made once from the program's case and diacritics
+// Per byte: its capital and the capital's base letter, made once from the program's case and base-letter
 // tables.
 struct LetterTables {
   std::array<unsigned char, 256> upper{};
@@ -26,7 +22,7 @@ struct LetterTables {
   LetterTables() {
     for (int i = 0; i < 256; ++i) {
       upper[i] = static_cast<unsigned char>(UpperCp1250(static_cast<char>(i)));
-      base[i] = static_cast<unsigned char>(BezDiakritiky(std::string(1, static_cast<char>(upper[i])))[0]);
+      base[i] = static_cast<unsigned char>(BaseLetterCp1250(static_cast<char>(upper[i])));
     }
   }
 };
@@ -43,10 +39,11 @@ struct Weight {
 
 uint16_t LetterWeight(unsigned char base) { return static_cast<uint16_t>(1000 + (base - 'A') * 4); }
 
-// Walks a text element by element; "ch" is one element. Trailing blanks end the text.
+// Walks a text element by element; "ch" is one element. Trailing blanks end the text unless they count.
 class Elements {
  public:
-  explicit Elements(std::string_view text) : text_(text) {
+  explicit Elements(std::string_view text, bool blanksCount = false) : text_(text) {
+    if (blanksCount) return;
     while (!text_.empty() && text_.back() == ' ') text_.remove_suffix(1);
   }
   bool Next(Weight& w) {
@@ -83,19 +80,14 @@ class Elements {
 };
 
 // Compares one level of the two texts; most names differ on the first level within a few letters.
-int CompareLevel(std::string_view a, std::string_view b, uint16_t Weight::*level) {
-  Elements ea(a), eb(b);
+int CompareLevel(std::string_view a, std::string_view b, uint16_t Weight::*level, bool blanksCount = false) {
+  Elements ea(a, blanksCount), eb(b, blanksCount);
   Weight wa{}, wb{};
   for (;;) {
     const bool moreA = ea.Next(wa), moreB = eb.Next(wb);
     if (!moreA || !moreB) return moreA == moreB ? 0 : moreA ? 1 : -1;
     if (wa.*level != wb.*level) return wa.*level < wb.*level ? -1 : 1;
   }
-}
-
-int CollateCzech(void*, int sizeA, const void* a, int sizeB, const void* b) {
-  return CompareCzech(std::string_view(static_cast<const char*>(a), static_cast<size_t>(sizeA)),
-                      std::string_view(static_cast<const char*>(b), static_cast<size_t>(sizeB)));
 }
 
 }  // namespace
@@ -108,9 +100,13 @@ int CompareCzech(std::string_view a, std::string_view b) {
   return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-void RegisterCzechCollation(sqlite3* db) {
-  if (sqlite3_create_collation_v2(db, "CZECH", SQLITE_UTF8, nullptr, CollateCzech, nullptr) != SQLITE_OK)
-    throw Exception(std::string("SQL: ") + sqlite3_errmsg(db));
+int CompareCzechText(std::string_view a, std::string_view b, bool caseInsensitive) {
+  for (uint16_t Weight::*level : {&Weight::primary, &Weight::secondary})
+    if (int r = CompareLevel(a, b, level, true)) return r;
+  if (caseInsensitive) return 0;
+  if (int r = CompareLevel(a, b, &Weight::tertiary, true)) return r;
+  const int r = a.compare(b);
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
 }  // namespace jidelna
