@@ -81,7 +81,7 @@ TEST_F(CardWebTest, ANewDinerIsInsertedWithItsValuesUnchangedAndTheInstalledPass
   EXPECT_EQ(Save(0, {{"JMENO", U("Šťastná")}, {"TRIDA", "2B"}, {"SKUPINA", "B"}, {"HESLO", "12'4"}}), CardSaved::Saved);
   EXPECT_EQ(ServerRow(2), U("Šťastná") + "|2B|B|12'4|");
   EXPECT_EQ(OtherSchoolRowCounts(), others);
-  EXPECT_TRUE(messages.Texts().empty());
+  EXPECT_TRUE(messages.Texts().empty()) << Cp1250ToUtf8(messages.Texts()[0]);
 }
 
 // Without [WebDB] NewDinerPassword a new diner without a password gets one of its own, as "n" draws it, and
