@@ -207,6 +207,30 @@ TEST_F(BankStatementTest, AStatementImportedTwiceRecordsNothingTheSecondTime) {
   EXPECT_EQ(Paid(4), std::make_pair(Kc(10000), std::string("05.11.2012")));
 }
 
+// A statement import killed at any moment and then run again reports and records what one uninterrupted
+// run does: nothing it wrote before the kill counts as paid before.
+TEST_F(BankStatementTest, AnImportKilledAtAnyMomentAndRunAgainEndsAsAnUninterruptedOne) {
+  for (int id = 1; id <= 4; ++id) AddMonth({.id = id, .uhrazeno = id == 3 ? Kc(10000) : Kc(0)});
+  MakeReference("KB1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)},
+                               {.id = 2, .ownId = 2, .vs = "121010102", .kc = Kc(52000)},
+                               {.id = 2, .ownId = 3, .vs = "121010102", .kc = Kc(52000)},
+                               {.id = 4, .vs = "121010104", .kc = Kc(30000)}});
+  {
+    // What the last report left in the feed.
+    TDsDbfTable t;
+    Open(t, CanteenTable::Disketa);
+    t.AppendRecord({Variant(int64_t{42})});
+  }
+  WriteLines(folder_ / "vypisy" / "v.gpc", {Line075({.vs10 = "0121010101", .hellers = 52000}),
+                                            Line075({.vs10 = "0121010102", .hellers = 104000}),
+                                            Line075({.vs10 = "0121010104", .hellers = 10000}),
+                                            Line075({.vs10 = "0121010104", .hellers = 30000})});
+  ExpectEveryKilledImportRunAgainToEndAsOneUninterrupted([&] { Import("v.gpc"); }, folder_ / "vypisy" / "v.gpc",
+                                                         folder_ / "gpc" / "v.gpc", {1, 2, 3, 4});
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", " uhr. 100", "rozdil Kc v souctu", "ok"}));
+  EXPECT_EQ(Paid(4).first, Kc(30000));
+}
+
 // A deposit run's bank file keeps its own reference table: the month's statement still matches what the
 // month's file collected, and a deposit symbol is known as a deposit of its diner.
 TEST_F(BankStatementTest, MonthAndDepositBankFilesAreBothMatchedAfterwards) {
