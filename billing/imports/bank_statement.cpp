@@ -262,7 +262,7 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
   }
 
   // Nothing has been written so far: the payments, the protocol and the statement's move go together.
-  result.moveError = RecordImport(feed, months, result.transactions, statement,
+  result.moveError = RecordImport(database, feed, months, result.transactions, statement,
                                   FindCaseInsensitive(gpc / statement.filename()), name, "gpc", "výpisů");
   result.ok = true;
   return result;

@@ -253,10 +253,8 @@ bool ParseJournal(const std::vector<std::string>& lines, Journal& journal) {
   return true;
 }
 
-void WriteJournal(const fs::path& path, const Journal& journal) {
-  if (!RewriteTextLines(path, JournalLines(journal), FileModes::KeptOrPrivate))
-    throw Exception(U("Záznam o zpracování úhrad nelze zapsat do ") + Utf8ToCp1250(path.string()) +
-                    U("; nic nebylo zapsáno."));
+bool WriteJournal(const fs::path& path, const Journal& journal) {
+  return RewriteTextLines(path, JournalLines(journal), FileModes::KeptOrPrivate);
 }
 
 void RemoveFile(const fs::path& path) {
@@ -265,9 +263,9 @@ void RemoveFile(const fs::path& path) {
 
 }  // namespace
 
-std::string RecordImport(ProtocolFeed& feed, PaymentMonthRows& months, const std::vector<FeedRow>& protocol,
-                         const fs::path& file, const fs::path& copy, const std::string& name,
-                         const char* processedFolder, const char* sourceFolder) {
+std::string RecordImport(TDsDatabase& database, ProtocolFeed& feed, PaymentMonthRows& months,
+                         const std::vector<FeedRow>& protocol, const fs::path& file, const fs::path& copy,
+                         const std::string& name, const char* processedFolder, const char* sourceFolder) {
   const fs::path table = feed.Path();
   const fs::path journalPath = table.parent_path() / kJournalName;
   const fs::path protocolCopy = table.parent_path() / kProtocolCopyName;
@@ -275,27 +273,39 @@ std::string RecordImport(ProtocolFeed& feed, PaymentMonthRows& months, const std
   const bool move = !fs::equivalent(file.parent_path(), copy.parent_path(), same);
 
   // Until the file has left its folder, the journal says how to take everything back.
+  const std::string nothingWritten = U("; nic nebylo zapsáno.");
   if (CopyFileReplacing(table.string(), protocolCopy.string(), false) != CopyStatus::Ok)
-    throw Exception(U("Protokol ") + Utf8ToCp1250(table.string()) + U(" nelze zazálohovat; nic nebylo zapsáno."));
+    throw Exception(U("Protokol ") + Utf8ToCp1250(table.string()) + U(" nelze zazálohovat") + nothingWritten);
   Journal journal{false, move ? file.string() : "", months.Planned()};
-  WriteJournal(journalPath, journal);
-  months.Write();
-  feed.Replace(protocol);
+  if (!WriteJournal(journalPath, journal)) {
+    RemoveFile(protocolCopy);
+    throw Exception(U("Záznam o zpracování úhrad nelze zapsat do ") + Utf8ToCp1250(journalPath.string()) +
+                    nothingWritten);
+  }
+  try {
+    months.Write();
+    feed.Replace(protocol);
+  } catch (...) {
+    months.Close();
+    feed.Close();
+    try {
+      RecoverInterruptedImport(database);
+    } catch (...) {
+      // The journal stays; the next import takes the payments back.
+    }
+    throw;
+  }
 
   std::string moveError;
   const std::string folderName = U(processedFolder);
   if (move) {
-    if (CopyFileReplacing(file.string(), copy.string(), true) != CopyStatus::Ok) {
+    journal.moving = true;  // from here on the import stands: an interruption only leaves the move to finish
+    if (CopyFileReplacing(file.string(), copy.string(), true) != CopyStatus::Ok || !WriteJournal(journalPath, journal))
       moveError = U("Soubor ") + name + U(" se nepodařilo přesunout do složky ") + folderName +
                   U("; zůstal ve složce ") + U(sourceFolder) + ".";
-    } else {
-      // From here on the import stands: an interruption only leaves the move to be finished.
-      journal.moving = true;
-      WriteJournal(journalPath, journal);
-      if (!CurrentFileSystem().Remove(file.string()))
-        moveError = U("Soubor ") + name + U(" je zkopírován do složky ") + folderName + U(", ale ze složky ") +
-                    U(sourceFolder) + U(" ho nelze smazat.");
-    }
+    else if (!CurrentFileSystem().Remove(file.string()))
+      moveError = U("Soubor ") + name + U(" je zkopírován do složky ") + folderName + U(", ale ze složky ") +
+                  U(sourceFolder) + U(" ho nelze smazat.");
   }
   CurrentFileSystem().Remove(journalPath.string());
   RemoveFile(protocolCopy);

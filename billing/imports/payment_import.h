@@ -114,6 +114,7 @@ class PaymentMonthRows {
   void Write();
   // Puts back what the rows held before the changes, on the rows that still hold what was written.
   void Revert(const std::vector<PaymentChange>& changes);
+  void Close() { table_.Close(); }
 
  private:
   using Key = std::tuple<int64_t, int64_t, std::string>;
@@ -133,21 +134,23 @@ class ProtocolFeed {
   explicit ProtocolFeed(TDsDatabase& database);
   // Empties the feed and leaves the rows in it, one per payment.
   void Replace(const std::vector<FeedRow>& rows);
+  void Close() { feed_.Close(); }
   std::filesystem::path Path() const { return feed_.TablePath(); }
 
  private:
   TDsDbfTable feed_;
 };
 
-// Records a matched import whole or not at all: the planned payments, the protocol rows and the move of
-// the processed file to `copy` in the folder of processed files (named `processedFolder`, "gpc"). A journal
-// beside the tables, with a copy of the protocol as it was, lets RecoverInterruptedImport take back an
-// import that was killed before the file left its folder, so that processing the file again reports what
-// an uninterrupted run reports. A file chosen in the processed folder itself stays. Gives the error text
-// of the move (cp1250), "" when the file moved: the payments stay recorded either way. `name` is the
-// file's name (cp1250), `sourceFolder` names the folder it came from ("výpisů", UTF-8). Throws when the
-// journal cannot be written, before anything is recorded.
-std::string RecordImport(ProtocolFeed& feed, PaymentMonthRows& months, const std::vector<FeedRow>& protocol,
+// Records a matched import of `database` whole or not at all: the planned payments, the protocol rows and
+// the move of the processed file to `copy` in the folder of processed files (named `processedFolder`,
+// "gpc"). A journal beside the tables, with a copy of the protocol as it was, lets RecoverInterruptedImport
+// take back an import that was killed before its file left the folder, so that processing the file again
+// reports what an uninterrupted run reports. A file chosen in the processed folder itself stays. Gives the
+// error text of the move (cp1250), "" when the file moved: the payments stay recorded either way. `name`
+// is the file's name (cp1250), `sourceFolder` names the folder it came from ("výpisů", UTF-8). An error
+// while recording is thrown once what was written has been taken back.
+std::string RecordImport(TDsDatabase& database, ProtocolFeed& feed, PaymentMonthRows& months,
+                         const std::vector<FeedRow>& protocol,
                          const std::filesystem::path& file, const std::filesystem::path& copy,
                          const std::string& name, const char* processedFolder, const char* sourceFolder);
 

@@ -263,7 +263,8 @@ PostalImport ImportPostalFile(TDsDatabase& database, const fs::path& file, int s
   }
 
   // Nothing has been written so far: the payments, the protocol and the file's move go together.
-  result.moveError = RecordImport(feed, months, result.payments, file, pslo / file.filename(), name, "pslo", "složenek");
+  result.moveError = RecordImport(database, feed, months, result.payments, file, pslo / file.filename(), name, "pslo",
+                                  "složenek");
   result.ok = true;
   return result;
 }

@@ -208,8 +208,8 @@ TEST_F(BankStatementTest, AStatementImportedTwiceRecordsNothingTheSecondTime) {
 }
 
 // A statement import killed at any moment and then run again reports and records what one uninterrupted
-// run does: nothing it wrote before the kill counts as paid before.
-TEST_F(BankStatementTest, AnImportKilledAtAnyMomentAndRunAgainEndsAsAnUninterruptedOne) {
+// run does: nothing it wrote before the kill counts as paid before. A write that fails takes back the rest.
+TEST_F(BankStatementTest, AnImportKilledOrFailingAtAnyMomentRecordsAllOrNothing) {
   for (int id = 1; id <= 4; ++id) AddMonth({.id = id, .uhrazeno = id == 3 ? Kc(10000) : Kc(0)});
   MakeReference("KB1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)},
                                {.id = 2, .ownId = 2, .vs = "121010102", .kc = Kc(52000)},
@@ -225,8 +225,8 @@ TEST_F(BankStatementTest, AnImportKilledAtAnyMomentAndRunAgainEndsAsAnUninterrup
                                             Line075({.vs10 = "0121010102", .hellers = 104000}),
                                             Line075({.vs10 = "0121010104", .hellers = 10000}),
                                             Line075({.vs10 = "0121010104", .hellers = 30000})});
-  ExpectEveryKilledImportRunAgainToEndAsOneUninterrupted([&] { Import("v.gpc"); }, folder_ / "vypisy" / "v.gpc",
-                                                         folder_ / "gpc" / "v.gpc", {1, 2, 3, 4});
+  ExpectImportsToRecordAllOrNothing([&] { Import("v.gpc"); }, folder_ / "vypisy" / "v.gpc",
+                                    folder_ / "gpc" / "v.gpc", {1, 2, 3, 4});
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", " uhr. 100", "rozdil Kc v souctu", "ok"}));
   EXPECT_EQ(Paid(4).first, Kc(30000));
 }

@@ -106,10 +106,10 @@ class PaymentImportTest : public Base {
   // Runs `import` of the file `source` killed just before each of its changes of a file in turn (in a
   // child process), then once more as the office would, and expects each such pair to leave what one
   // uninterrupted run leaves: the protocol, the month payments of the diners `ids`, the files of the data
-  // directory and the file moved to `processed`.
-  void ExpectEveryKilledImportRunAgainToEndAsOneUninterrupted(const std::function<void()>& import,
-                                                             const fs::path& source, const fs::path& processed,
-                                                             const std::vector<int>& ids) {
+  // directory and the file moved to `processed`. Then fails each of its writes in turn: the protocol and
+  // the payments are then either as they were or as one uninterrupted run leaves them, nothing between.
+  void ExpectImportsToRecordAllOrNothing(const std::function<void()>& import, const fs::path& source,
+                                         const fs::path& processed, const std::vector<int>& ids) {
     const fs::path pristine = this->folder_ / "pristine";
     fs::copy(this->dir_, pristine, fs::copy_options::recursive);
     std::ifstream in(source, std::ios::binary);
@@ -132,6 +132,7 @@ class PaymentImportTest : public Base {
     };
 
     restore();
+    const auto before = state();
     import();
     const auto uninterrupted = state();
     ASSERT_TRUE(std::get<4>(uninterrupted)) << "the file is moved";
@@ -160,6 +161,30 @@ class PaymentImportTest : public Base {
       EXPECT_EQ(state(), uninterrupted);
     }
     EXPECT_GT(kills, 0);
+
+    FailingFileSystem failing(PosixFileSystem());
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      ASSERT_LT(n, 2000);
+      restore();
+      {
+        ScopedFileSystem scoped(failing);
+        failing.FailWrite(n);
+        try {
+          import();
+        } catch (const std::exception&) {
+        }
+      }
+      if (failing.Writes() < n) break;  // no write failed any more
+      const auto now = state();
+      auto recorded = [](const auto& s) { return std::make_pair(std::get<0>(s), std::get<1>(s)); };
+      const bool nothing = recorded(now) == recorded(before);
+      EXPECT_TRUE(nothing || recorded(now) == recorded(uninterrupted));
+      EXPECT_EQ(std::get<2>(now), std::get<2>(before)) << "no journal is left behind";
+      if (nothing) {
+        EXPECT_TRUE(fs::exists(source));
+      }
+    }
   }
 };
 

@@ -190,16 +190,16 @@ TEST_F(PostalPaymentsTest, APaymentCorrectedByHandStaysWhenTheFileComesAgain) {
 }
 
 // A postal import killed at any moment and then run again reports and records what one uninterrupted run
-// does.
-TEST_F(PostalPaymentsTest, AnImportKilledAtAnyMomentAndRunAgainEndsAsAnUninterruptedOne) {
+// does; a write that fails takes back the rest.
+TEST_F(PostalPaymentsTest, AnImportKilledOrFailingAtAnyMomentRecordsAllOrNothing) {
   for (int id = 1; id <= 3; ++id) AddMonth({.id = id, .uhrazeno = id == 3 ? Kc(30000) : Kc(0)});
   MakeSlips("SLO1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)},
                             {.id = 2, .vs = "121010102", .kc = Kc(52000)},
                             {.id = 3, .vs = "121010103", .kc = Kc(52000)}});
   WriteLines(folder_ / "slozenky" / "p.txt", {PaymentLine({.vs = "121010101"}), PaymentLine({.vs = "121010102"}),
                                              PaymentLine({.vs = "121010103"}), PaymentLine({.vs = "121010101"})});
-  ExpectEveryKilledImportRunAgainToEndAsOneUninterrupted([&] { Import("p.txt"); }, folder_ / "slozenky" / "p.txt",
-                                                         folder_ / "pslo" / "p.txt", {1, 2, 3});
+  ExpectImportsToRecordAllOrNothing([&] { Import("p.txt"); }, folder_ / "slozenky" / "p.txt",
+                                    folder_ / "pslo" / "p.txt", {1, 2, 3});
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", " uhr. 300", "jiz UHRAZENO 5.11.2012"}));
 }
 
