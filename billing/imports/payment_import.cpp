@@ -1,6 +1,7 @@
 #include "billing/imports/payment_import.h"
 
 #include <algorithm>
+#include <cctype>
 #include <system_error>
 
 #include "platform/text_files.h"
@@ -206,6 +207,35 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
+// A file name kept on one line of the journal: "%", CR and LF as "%" and two hex digits.
+std::string EscapeLineBreaks(const std::string& text) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    if (c == '%' || c == '\r' || c == '\n') {
+      const auto byte = static_cast<unsigned char>(c);
+      out += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string UnescapeLineBreaks(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 struct Journal {
   bool moving = false;
   std::string file;  // the file to leave its folder (UTF-8, as on disk); "" when it stays
@@ -218,8 +248,7 @@ std::vector<std::string> JournalLines(const Journal& journal) {
     lines.push_back(kPaymentKey + std::to_string(c.id) + ";" + std::to_string(c.mesic) + ";" + c.rok + ";" +
                     std::to_string(c.before.amount.Hellers()) + ";" + DateKey(c.before.date) + ";" +
                     std::to_string(c.after.amount.Hellers()) + ";" + DateKey(c.after.date));
-  // Last, so that nothing in a file name can be taken for a line of its own.
-  if (!journal.file.empty()) lines.push_back(kFileKey + journal.file);
+  if (!journal.file.empty()) lines.push_back(kFileKey + EscapeLineBreaks(journal.file));
   return lines;
 }
 
@@ -231,7 +260,7 @@ bool ParseJournal(const std::vector<std::string>& lines, Journal& journal) {
   for (size_t i = 2; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.rfind(fileKey, 0) == 0) {
-      journal.file = line.substr(fileKey.size());
+      journal.file = UnescapeLineBreaks(line.substr(fileKey.size()));
       continue;
     }
     if (line.rfind(paymentKey, 0) != 0) return false;
@@ -300,7 +329,8 @@ std::string RecordImport(TDsDatabase& database, ProtocolFeed& feed, PaymentMonth
   const std::string folderName = U(processedFolder);
   if (move) {
     journal.moving = true;  // from here on the import stands: an interruption only leaves the move to finish
-    if (CopyFileReplacing(file.string(), copy.string(), true) != CopyStatus::Ok || !WriteJournal(journalPath, journal))
+    if (CopyFileReplacing(file.string(), copy.string(), true) != CopyStatus::Ok ||
+        !WriteJournal(journalPath, journal))
       moveError = U("Soubor ") + name + U(" se nepodařilo přesunout do složky ") + folderName +
                   U("; zůstal ve složce ") + U(sourceFolder) + ".";
     else if (!CurrentFileSystem().Remove(file.string()))

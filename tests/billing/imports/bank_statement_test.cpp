@@ -221,12 +221,13 @@ TEST_F(BankStatementTest, AnImportKilledOrFailingAtAnyMomentRecordsAllOrNothing)
     Open(t, CanteenTable::Disketa);
     t.AppendRecord({Variant(int64_t{42})});
   }
-  WriteLines(folder_ / "vypisy" / "v.gpc", {Line075({.vs10 = "0121010101", .hellers = 52000}),
-                                            Line075({.vs10 = "0121010102", .hellers = 104000}),
-                                            Line075({.vs10 = "0121010104", .hellers = 10000}),
-                                            Line075({.vs10 = "0121010104", .hellers = 30000})});
-  ExpectImportsToRecordAllOrNothing([&] { Import("v.gpc"); }, folder_ / "vypisy" / "v.gpc",
-                                    folder_ / "gpc" / "v.gpc", {1, 2, 3, 4});
+  const char* name = "výpis\n100%.gpc";  // any name the folder holds
+  WriteLines(folder_ / "vypisy" / name, {Line075({.vs10 = "0121010101", .hellers = 52000}),
+                                         Line075({.vs10 = "0121010102", .hellers = 104000}),
+                                         Line075({.vs10 = "0121010104", .hellers = 10000}),
+                                         Line075({.vs10 = "0121010104", .hellers = 30000})});
+  ExpectImportsToRecordAllOrNothing([&] { Import(name); }, folder_ / "vypisy" / name, folder_ / "gpc" / name,
+                                    {1, 2, 3, 4});
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", " uhr. 100", "rozdil Kc v souctu", "ok"}));
   EXPECT_EQ(Paid(4).first, Kc(30000));
 }
