@@ -120,8 +120,8 @@ TEST_F(PostalPaymentsTest, MatchedPaymentsAreRecordedAndEveryPaymentGetsItsStatu
   const PostalImport result = Import("sl1105.txt");
   ASSERT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
   EXPECT_EQ(result.moveError, "");
-  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", " uhr. 300", "rozdil Kc v souctu", "zapsano ale nesouhlasi", "ok",
-                                                  "nenasel mesic", "rozdil Kc v souctu", "nenasel VS",
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", " uhr. 300", "rozdil Kc v souctu", "zapsano ale nesouhlasi",
+                                                  "ok", "nenasel mesic", "rozdil Kc v souctu", "nenasel VS",
                                                   "neni soubor SLO", "neni soubor SLO"}));
   EXPECT_EQ(Paid(1), std::make_pair(Kc(52000), std::string("05.11.2012")));
   EXPECT_EQ(Paid(2), std::make_pair(Kc(30000), std::string("")));  // neither replaced nor 820
