@@ -123,12 +123,15 @@ bool WriteTextLines(const std::filesystem::path& file, const std::vector<std::st
   return static_cast<bool>(out);
 }
 
-bool RewriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+bool RewriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines, FileModes modes) {
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
-  return RewriteFile(file.string(), [&](File& out) {
-    return out.Write(bytes.data(), static_cast<int64_t>(bytes.size())) == static_cast<int64_t>(bytes.size());
-  });
+  return RewriteFile(
+      file.string(),
+      [&](File& out) {
+        return out.Write(bytes.data(), static_cast<int64_t>(bytes.size())) == static_cast<int64_t>(bytes.size());
+      },
+      nullptr, modes);
 }
 
 bool AppendTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dbf/file_io.h"
+
 namespace jidelna {
 
 enum class TextFileStatus {
@@ -39,8 +41,9 @@ std::optional<std::vector<std::string>> LoadTextLines(const std::filesystem::pat
 bool WriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines);
 
 // Replaces the file through a temporary file beside it and a rename, so an interruption leaves the old
-// file whole.
-bool RewriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines);
+// file whole; `modes` as RewriteFile takes them.
+bool RewriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                      FileModes modes = FileModes::Kept);
 
 // Adds the lines, each ending in CR LF, at the end of the file (created when missing) without touching
 // what it holds; a last line that lacks its line end gets one first.

@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 std::string U(const char* utf8) { return Utf8ToCp1250(utf8); }
 
-std::string TwoDigits(int n) {
-  std::string s = std::to_string(n);
-  return s.size() < 2 ? "0" + s : s;
-}
-
 bool AllDigits(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -34,21 +29,6 @@ bool AllDigits(const std::string& s) {
 std::string Field(const std::string& line, size_t from, size_t width) { return line.substr(from - 1, width); }
 
 constexpr size_t kRecordLength = 128;  // the last field read ends here
-
-// "dd.mm.yy"
-std::string ShortDate(TDateTime date) {
-  if (date.value == 0) return "";
-  const DateParts d = DecodeDate(date);
-  return TwoDigits(d.day) + "." + TwoDigits(d.month) + "." + TwoDigits(d.year % 100);
-}
-
-// An amount as the program writes a number into a text: "520", "520,5", "-60,25".
-std::string NumberText(Money amount) {
-  std::string text = amount.ToString(',');
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == ',') text.pop_back();
-  return text;
-}
 
 // A row of a reference table, as the import needs it.
 struct ReferenceRow {
@@ -107,28 +87,52 @@ void CopyDiner(FeedRow& row, const ReferenceRow& ref) {
   row.Set(Feed::ROK, ref.rok);
 }
 
-// Writes a matched transaction into the meal-kind-1 month rows; the row's status says what happened.
-// One account may pay for several diners: each gets its own share. A month that already holds a payment
-// keeps it (the same statement twice, or a payment recorded by hand) and the status says so.
+// Plans a matched transaction's payments on the meal-kind-1 month rows and adds its protocol rows. One
+// account may pay for several diners: each gets its own share. A month that already holds a payment keeps it
+// (the same statement twice, or a payment recorded by hand) and the status says so. When some shares of the
+// line are recorded and others are not, each diner gets a row of its own with its share and what became of
+// it, so the protocol still adds up to the statement.
 void zapisUhrady(PaymentMonthRows& months, const std::vector<const ReferenceRow*>& matching,
-                 const StatementLine& line, FeedRow& row) {
+                 const StatementLine& line, FeedRow row, std::vector<FeedRow>& protocol) {
   const bool single = matching.size() == 1;
-  bool found = false;
+  std::vector<std::string> statuses;  // per diner
+  bool found = false, recorded = false;
   std::optional<TDateTime> paidOn;
   Money paidBefore;
   for (const ReferenceRow* ref : matching) {
-    if (!months.Find(IntOf(ref->ownId), IntOf(ref->mesic), ref->rok)) continue;
+    if (!months.Find(IntOf(ref->ownId), IntOf(ref->mesic), ref->rok)) {
+      statuses.push_back(kStatusNoMonthRow);
+      continue;
+    }
     found = true;
     if (!months.Paid().IsZero()) {
       if (!paidOn) paidOn = months.PaidOn().value_or(TDateTime());
       paidBefore += months.Paid();
+      statuses.push_back(AlreadyPaidStatus(months.Paid(), months.PaidOn()));
     } else {
       months.Record(single ? line.amount : ref->kc, line.date);
+      recorded = true;
+      statuses.push_back(kStatusOk);
     }
   }
+  if (recorded && paidOn) {
+    for (size_t i = 0; i < matching.size(); ++i) {
+      FeedRow share = row;
+      const ReferenceRow& ref = *matching[i];
+      share.SetValue(Feed::ID, ref.id);
+      CopyDiner(share, ref);
+      share.Set(Feed::KC, ref.kc);
+      share.Set(Feed::CASTKA, ref.kc);
+      share.Set(Feed::UHRAZENO, ref.kc);
+      share.Set(Feed::SLOVY, statuses[i]);
+      protocol.push_back(std::move(share));
+    }
+    return;
+  }
   if (!found) row.Set(Feed::SLOVY, kStatusNoMonthRow);
-  else if (paidOn) row.Set(Feed::SLOVY, ShortDate(*paidOn) + " uhr. " + NumberText(paidBefore));
+  else if (paidOn) row.Set(Feed::SLOVY, AlreadyPaidStatus(paidBefore, paidOn));
   else row.Set(Feed::SLOVY, kStatusOk);
+  protocol.push_back(std::move(row));
 }
 
 }  // namespace
@@ -175,6 +179,7 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
                                 int skolniRokDo) {
   StatementImport result;
   const std::string name = Utf8ToCp1250(statement.filename().string());
+  RecoverInterruptedImport(database);
   const std::optional<std::vector<std::string>> text = LoadTextLines(statement);
   if (!text) {
     result.error = U("Soubor úhrad z banky ") + name + U(" nelze přečíst.");
@@ -247,19 +252,19 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
       row.Set(Feed::DAT_UHRADY, line.date);
       row.Set(Feed::CASTKA, first.kc);
       row.Set(Feed::UHRAZENO, line.amount);
-      if (deposit)
-        row.Set(Feed::SLOVY, kStatusDepositPaid);
-      else
-        zapisUhrady(months, matching, line, row);
+      if (!deposit) {
+        zapisUhrady(months, matching, line, std::move(row), result.transactions);
+        continue;
+      }
+      row.Set(Feed::SLOVY, kStatusDepositPaid);
     }
     result.transactions.push_back(std::move(row));
   }
 
-  feed.Replace(result.transactions);
+  // Nothing has been written so far: the payments, the protocol and the statement's move go together.
+  result.moveError = RecordImport(database, feed, months, result.transactions, statement,
+                                  FindCaseInsensitive(gpc / statement.filename()), name, "gpc", "výpisů");
   result.ok = true;
-
-  result.moveError =
-      MoveProcessedFile(statement, FindCaseInsensitive(gpc / statement.filename()), name, "gpc", "výpisů");
   return result;
 }
 

@@ -3,7 +3,8 @@
 // variable symbol against the bank reference table of its month (kb\KB<YYMM>.dbf; a deposit symbol "9..."
 // against the deposit run's kb\KBJ<YYMM>.dbf), records the matched month payments on the diners'
 // meal-kind-1 month rows (never over a payment recorded before), leaves one protocol row per transaction in
-// DISKETA.DBF and moves the statement into the folder gpc.
+// DISKETA.DBF (one per diner when a line pays for diners of whom only some had paid before) and moves the
+// statement into the folder gpc, all of it or nothing.
 //
 //   StatementImport result = ImportStatement(database, file, 2008, 2009);
 //   if (!result.ok) ShowError(result.error);
@@ -62,7 +63,7 @@ struct StatementImport {
 
 // Imports one statement file. A statement that cannot be read, is malformed or holds no transaction at all,
 // a missing kb or gpc folder or a table held by another window writes nothing and leaves the file where
-// it is.
+// it is. What an interrupted import of either kind left is set right first (RecoverInterruptedImport).
 StatementImport ImportStatement(TDsDatabase& database, const std::filesystem::path& statement, int skolniRokOd,
                                 int skolniRokDo);
 

@@ -1,5 +1,7 @@
 #include "billing/imports/payment_import.h"
 
+#include <algorithm>
+#include <cctype>
 #include <system_error>
 
 #include "platform/text_files.h"
@@ -62,6 +64,19 @@ FeedValue WholeNumberOf(const TField& field) {
   return static_cast<int64_t>(field.AsMoney().Crowns());
 }
 
+std::string AlreadyPaidStatus(Money paid, std::optional<TDateTime> paidOn) {
+  std::string date;
+  if (paidOn && paidOn->value != 0) {
+    const DateParts d = DecodeDate(*paidOn);
+    date = TwoDigits(d.day) + "." + TwoDigits(d.month) + "." + TwoDigits(d.year % 100);
+  }
+  // The amount as the program writes a number into a text: "520", "520,5", "-60,25".
+  std::string amount = paid.ToString(',');
+  while (amount.back() == '0') amount.pop_back();
+  if (amount.back() == ',') amount.pop_back();
+  return date + " uhr. " + amount;
+}
+
 PaymentMonthRows::PaymentMonthRows(TDsDatabase& database) {
   table_.SetName("DbfJ");
   table_.SetDatabase(&database);
@@ -84,22 +99,56 @@ bool PaymentMonthRows::Find(int64_t id, int64_t mesic, const std::string& rok) {
   auto it = rows_.find(Key{id, mesic, rok});
   if (it == rows_.end()) return false;
   table_.GotoBookmark(it->second);
+  current_ = it->first;
   return true;
 }
 
-Money PaymentMonthRows::Paid() const { return table_.FieldByName("UHRAZENO").AsMoney(); }
+RecordedPayment PaymentMonthRows::Stored() const {
+  const TField& date = table_.FieldByName("DAT_UHRADY");
+  return {table_.FieldByName("UHRAZENO").AsMoney(),
+          date.IsNull() ? std::nullopt : std::optional<TDateTime>(date.AsDateTime())};
+}
+
+void PaymentMonthRows::Store(const RecordedPayment& payment) {
+  table_.Edit();
+  table_.FieldByName("UHRAZENO").SetAsMoney(payment.amount);
+  if (payment.date) table_.FieldByName("DAT_UHRADY").SetAsDateTime(*payment.date);
+  else table_.FieldByName("DAT_UHRADY").Clear();
+  table_.Post();
+}
+
+Money PaymentMonthRows::Paid() const {
+  auto it = plannedIndex_.find(current_);
+  return it != plannedIndex_.end() ? planned_[it->second].after.amount : Stored().amount;
+}
 
 std::optional<TDateTime> PaymentMonthRows::PaidOn() const {
-  const TField& f = table_.FieldByName("DAT_UHRADY");
-  if (f.IsNull()) return std::nullopt;
-  return f.AsDateTime();
+  auto it = plannedIndex_.find(current_);
+  return it != plannedIndex_.end() ? planned_[it->second].after.date : Stored().date;
 }
 
 void PaymentMonthRows::Record(Money amount, TDateTime date) {
-  table_.Edit();
-  table_.FieldByName("UHRAZENO").SetAsMoney(amount);
-  table_.FieldByName("DAT_UHRADY").SetAsDateTime(date);
-  table_.Post();
+  auto [it, added] = plannedIndex_.emplace(current_, planned_.size());
+  if (added) {
+    const auto& [id, mesic, rok] = current_;
+    planned_.push_back({id, mesic, rok, Stored(), {}});
+  }
+  planned_[it->second].after = {amount, date};
+}
+
+void PaymentMonthRows::Write() {
+  for (const PaymentChange& change : planned_) {
+    Find(change.id, change.mesic, change.rok);
+    Store(change.after);
+  }
+  table_.Close();
+}
+
+void PaymentMonthRows::Revert(const std::vector<PaymentChange>& changes) {
+  // Backwards, so that a row changed twice ends as it was first.
+  for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+    if (Find(change->id, change->mesic, change->rok) && Stored() == change->after) Store(change->before);
+  table_.Close();
 }
 
 ProtocolFeed::ProtocolFeed(TDsDatabase& database) {
@@ -118,19 +167,210 @@ void ProtocolFeed::Replace(const std::vector<FeedRow>& rows) {
   feed_.Close();
 }
 
-std::string MoveProcessedFile(const fs::path& file, const fs::path& copy, const std::string& name,
-                              const char* processedFolder, const char* sourceFolder) {
-  const std::string folderName = U(processedFolder);
+namespace {
+
+// The journal of an import being recorded and the copy of the protocol table from before it, beside the
+// tables. Neither is a table of the year (no ".dbf"), so a backup leaves them out.
+constexpr const char* kJournalName = "uhrady.jnl";
+constexpr const char* kProtocolCopyName = "disketa.jnl";
+constexpr const char* kJournalHead = "zpracovani uhrad";
+// The import's stage: its writes may be under way, or everything is written and the file is being moved.
+constexpr const char* kStageWriting = "stav=zapis";
+constexpr const char* kStageMoving = "stav=presun";
+constexpr const char* kFileKey = "soubor=";
+constexpr const char* kPaymentKey = "uhrada=";
+
+std::string DateKey(const std::optional<TDateTime>& date) {
+  if (!date) return "";
+  const DateParts d = DecodeDate(*date);
+  return std::to_string(d.year * 10000 + d.month * 100 + d.day);
+}
+
+bool ParseDateKey(const std::string& text, std::optional<TDateTime>& date) {
+  date.reset();
+  if (text.empty()) return true;
+  if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const int n = std::stoi(text);
+  TDateTime value;
+  if (!TryEncodeDate(n / 10000, n / 100 % 100, n % 100, value)) return false;
+  date = value;
+  return true;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+    parts.push_back(text.substr(start, at - start));
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// A file name kept on one line of the journal: "%", CR and LF as "%" and two hex digits.
+std::string EscapeLineBreaks(const std::string& text) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    if (c == '%' || c == '\r' || c == '\n') {
+      const auto byte = static_cast<unsigned char>(c);
+      out += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string UnescapeLineBreaks(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+struct Journal {
+  bool moving = false;
+  std::string file;  // the file to leave its folder (UTF-8, as on disk); "" when it stays
+  std::vector<PaymentChange> changes;
+};
+
+std::vector<std::string> JournalLines(const Journal& journal) {
+  std::vector<std::string> lines = {kJournalHead, journal.moving ? kStageMoving : kStageWriting};
+  for (const PaymentChange& c : journal.changes)
+    lines.push_back(kPaymentKey + std::to_string(c.id) + ";" + std::to_string(c.mesic) + ";" + c.rok + ";" +
+                    std::to_string(c.before.amount.Hellers()) + ";" + DateKey(c.before.date) + ";" +
+                    std::to_string(c.after.amount.Hellers()) + ";" + DateKey(c.after.date));
+  if (!journal.file.empty()) lines.push_back(kFileKey + EscapeLineBreaks(journal.file));
+  return lines;
+}
+
+bool ParseJournal(const std::vector<std::string>& lines, Journal& journal) {
+  if (lines.size() < 2 || lines[0] != kJournalHead) return false;
+  if (lines[1] != kStageWriting && lines[1] != kStageMoving) return false;
+  journal.moving = lines[1] == kStageMoving;
+  const std::string paymentKey = kPaymentKey, fileKey = kFileKey;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.rfind(fileKey, 0) == 0) {
+      journal.file = UnescapeLineBreaks(line.substr(fileKey.size()));
+      continue;
+    }
+    if (line.rfind(paymentKey, 0) != 0) return false;
+    const std::vector<std::string> f = Split(line.substr(paymentKey.size()), ';');
+    PaymentChange c;
+    try {
+      if (f.size() != 7) return false;
+      c.id = std::stoll(f[0]);
+      c.mesic = std::stoll(f[1]);
+      c.rok = f[2];
+      c.before.amount = Money::FromHellers(std::stoll(f[3]));
+      c.after.amount = Money::FromHellers(std::stoll(f[5]));
+    } catch (const std::exception&) {
+      return false;
+    }
+    if (!ParseDateKey(f[4], c.before.date) || !ParseDateKey(f[6], c.after.date)) return false;
+    journal.changes.push_back(std::move(c));
+  }
+  return true;
+}
+
+bool WriteJournal(const fs::path& path, const Journal& journal) {
+  return RewriteTextLines(path, JournalLines(journal), FileModes::KeptOrPrivate);
+}
+
+void RemoveFile(const fs::path& path) {
+  if (CurrentFileSystem().Exists(path.string())) CurrentFileSystem().Remove(path.string());
+}
+
+}  // namespace
+
+std::string RecordImport(TDsDatabase& database, ProtocolFeed& feed, PaymentMonthRows& months,
+                         const std::vector<FeedRow>& protocol, const fs::path& file, const fs::path& copy,
+                         const std::string& name, const char* processedFolder, const char* sourceFolder) {
+  const fs::path table = feed.Path();
+  const fs::path journalPath = table.parent_path() / kJournalName;
+  const fs::path protocolCopy = table.parent_path() / kProtocolCopyName;
   std::error_code same;
-  if (fs::equivalent(file.parent_path(), copy.parent_path(), same)) return "";
-  if (CopyFileReplacing(file.string(), copy.string(), true) != CopyStatus::Ok)
-    return U("Soubor ") + name + U(" se nepodařilo přesunout do složky ") + folderName + U("; zůstal ve složce ") +
-           U(sourceFolder) + ".";
-  std::error_code error;
-  if (!fs::remove(file, error))
-    return U("Soubor ") + name + U(" je zkopírován do složky ") + folderName + U(", ale ze složky ") +
-           U(sourceFolder) + U(" ho nelze smazat.");
-  return "";
+  const bool move = !fs::equivalent(file.parent_path(), copy.parent_path(), same);
+
+  // Until the file has left its folder, the journal says how to take everything back.
+  const std::string nothingWritten = U("; nic nebylo zapsáno.");
+  if (CopyFileReplacing(table.string(), protocolCopy.string(), false) != CopyStatus::Ok)
+    throw Exception(U("Protokol ") + Utf8ToCp1250(table.string()) + U(" nelze zazálohovat") + nothingWritten);
+  Journal journal{false, move ? file.string() : "", months.Planned()};
+  if (!WriteJournal(journalPath, journal)) {
+    RemoveFile(protocolCopy);
+    throw Exception(U("Záznam o zpracování úhrad nelze zapsat do ") + Utf8ToCp1250(journalPath.string()) +
+                    nothingWritten);
+  }
+  try {
+    months.Write();
+    feed.Replace(protocol);
+  } catch (...) {
+    months.Close();
+    feed.Close();
+    try {
+      RecoverInterruptedImport(database);
+    } catch (...) {
+      // The journal stays; the next import takes the payments back.
+    }
+    throw;
+  }
+
+  std::string moveError;
+  const std::string folderName = U(processedFolder);
+  if (move) {
+    journal.moving = true;  // from here on the import stands: an interruption only leaves the move to finish
+    if (CopyFileReplacing(file.string(), copy.string(), true) != CopyStatus::Ok ||
+        !WriteJournal(journalPath, journal))
+      moveError = U("Soubor ") + name + U(" se nepodařilo přesunout do složky ") + folderName +
+                  U("; zůstal ve složce ") + U(sourceFolder) + ".";
+    else if (!CurrentFileSystem().Remove(file.string()))
+      moveError = U("Soubor ") + name + U(" je zkopírován do složky ") + folderName + U(", ale ze složky ") +
+                  U(sourceFolder) + U(" ho nelze smazat.");
+  }
+  CurrentFileSystem().Remove(journalPath.string());
+  RemoveFile(protocolCopy);
+  return moveError;
+}
+
+void RecoverInterruptedImport(TDsDatabase& database) {
+  TDsDbfTable disketa;
+  disketa.SetDatabase(&database);
+  disketa.SetTableName(TableFileName(CanteenTable::Disketa));
+  const fs::path table = disketa.TablePath();
+  const fs::path journalPath = table.parent_path() / kJournalName;
+  const fs::path protocolCopy = table.parent_path() / kProtocolCopyName;
+  if (!CurrentFileSystem().Exists(journalPath.string())) {
+    RemoveFile(protocolCopy);  // an import killed before it wrote its journal
+    return;
+  }
+  Journal journal;
+  const std::optional<std::vector<std::string>> lines = LoadTextLines(journalPath);
+  if (!lines || !ParseJournal(*lines, journal))
+    throw Exception(U("Záznam o přerušeném zpracování úhrad ") + Utf8ToCp1250(journalPath.string()) +
+                    U(" nelze přečíst."));
+  if (journal.moving) {
+    if (!journal.file.empty()) RemoveFile(journal.file);
+  } else {
+    PaymentMonthRows(database).Revert(journal.changes);
+    if (CurrentFileSystem().Exists(protocolCopy.string())) {
+      ProtocolFeed held(database);  // nobody else reads the protocol while it is put back
+      if (CopyFileReplacing(protocolCopy.string(), table.string(), false) != CopyStatus::Ok)
+        throw Exception(U("Protokol ") + Utf8ToCp1250(table.string()) + U(" nelze obnovit ze souboru ") +
+                        Utf8ToCp1250(protocolCopy.string()) + ".");
+    }
+  }
+  RemoveFile(protocolCopy);
+  CurrentFileSystem().Remove(journalPath.string());
 }
 
 }  // namespace jidelna

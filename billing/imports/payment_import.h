@@ -75,8 +75,26 @@ std::map<std::string, std::optional<Table>> ReadMonthTables(const std::vector<st
 // A number field as a whole number; a blank one stays empty.
 FeedValue WholeNumberOf(const TField& field);
 
+// What a meal-kind-1 month row holds as its payment.
+struct RecordedPayment {
+  Money amount;
+  std::optional<TDateTime> date;
+  friend bool operator==(const RecordedPayment&, const RecordedPayment&) = default;
+};
+
+// A payment an import records on a month row, with what the row held before.
+struct PaymentChange {
+  int64_t id = 0, mesic = 0;
+  std::string rok;
+  RecordedPayment before, after;
+};
+
+// "dd.mm.yy uhr. <amount>": the month already holds a payment, which stays; nothing was written.
+std::string AlreadyPaidStatus(Money paid, std::optional<TDateTime> paidOn);
+
 // The meal-kind-1 month rows of JIDLO.DBF (taken exclusively), found by diner, month and year without a
-// scan per payment.
+// scan per payment. An import plans its payments here first and writes them only once the whole file is
+// matched (RecordImport).
 class PaymentMonthRows {
  public:
   explicit PaymentMonthRows(TDsDatabase& database);
@@ -86,15 +104,28 @@ class PaymentMonthRows {
 
   // Moves to the row; false when the diner has none for that month.
   bool Find(int64_t id, int64_t mesic, const std::string& rok);
+  // What the row holds, or what this import is to record on it.
   Money Paid() const;
   std::optional<TDateTime> PaidOn() const;
-  // The payment replaces what the row held, it is never added to it.
+  // Plans the payment: it replaces what the row held, it is never added to it.
   void Record(Money amount, TDateTime date);
+  const std::vector<PaymentChange>& Planned() const { return planned_; }
+  // Writes the planned payments and lets the table go.
+  void Write();
+  // Puts back what the rows held before the changes, on the rows that still hold what was written.
+  void Revert(const std::vector<PaymentChange>& changes);
+  void Close() { table_.Close(); }
 
  private:
   using Key = std::tuple<int64_t, int64_t, std::string>;
+  RecordedPayment Stored() const;
+  void Store(const RecordedPayment& payment);
+
   TDsDbfTable table_;
   std::map<Key, TBookmark> rows_;
+  std::map<Key, size_t> plannedIndex_;
+  std::vector<PaymentChange> planned_;
+  Key current_;
 };
 
 // DISKETA.DBF, taken exclusively when constructed, so that nothing is recorded while another window holds it.
@@ -103,16 +134,30 @@ class ProtocolFeed {
   explicit ProtocolFeed(TDsDatabase& database);
   // Empties the feed and leaves the rows in it, one per payment.
   void Replace(const std::vector<FeedRow>& rows);
+  void Close() { feed_.Close(); }
+  std::filesystem::path Path() const { return feed_.TablePath(); }
 
  private:
   TDsDbfTable feed_;
 };
 
-// Moves a processed file to `copy` in the folder of processed files (named `processedFolder`, "gpc"): it
-// leaves its folder only once the copy is whole; a file chosen in that folder itself stays. The error text
-// (cp1250) or "". `name` is the file's name (cp1250), `sourceFolder` names the folder it came from
-// ("výpisů", UTF-8).
-std::string MoveProcessedFile(const std::filesystem::path& file, const std::filesystem::path& copy,
-                              const std::string& name, const char* processedFolder, const char* sourceFolder);
+// Records a matched import of `database` whole or not at all: the planned payments, the protocol rows and
+// the move of the processed file to `copy` in the folder of processed files (named `processedFolder`,
+// "gpc"). A journal beside the tables, with a copy of the protocol as it was, lets RecoverInterruptedImport
+// take back an import that was killed before its file left the folder, so that processing the file again
+// reports what an uninterrupted run reports. A file chosen in the processed folder itself stays. Gives the
+// error text of the move (cp1250), "" when the file moved: the payments stay recorded either way. `name`
+// is the file's name (cp1250), `sourceFolder` names the folder it came from ("výpisů", UTF-8). An error
+// while recording is thrown once what was written has been taken back.
+std::string RecordImport(TDsDatabase& database, ProtocolFeed& feed, PaymentMonthRows& months,
+                         const std::vector<FeedRow>& protocol,
+                         const std::filesystem::path& file, const std::filesystem::path& copy,
+                         const std::string& name, const char* processedFolder, const char* sourceFolder);
+
+// Finishes what an interrupted import left in the data directory of `database`: an import killed before its
+// file left the folder is taken back (the payments it wrote, the protocol as it was before), one killed
+// while moving its file is completed. Nothing when no import was interrupted. Throws the storage layer's
+// error when a table is held by another window, and Exception when the journal cannot be read.
+void RecoverInterruptedImport(TDsDatabase& database);
 
 }  // namespace jidelna

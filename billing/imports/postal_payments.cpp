@@ -194,6 +194,7 @@ ParsedPostalFile ParsePostalFile(const std::vector<std::string>& lines) {
 PostalImport ImportPostalFile(TDsDatabase& database, const fs::path& file, int skolniRokOd, int skolniRokDo) {
   PostalImport result;
   const std::string name = Utf8ToCp1250(file.filename().string());
+  RecoverInterruptedImport(database);
   const std::optional<std::vector<std::string>> text = LoadTextLines(file);
   if (!text) {
     result.error = U("Soubor úhrad složenek ") + name + U(" nelze přečíst.");
@@ -253,15 +254,18 @@ PostalImport ImportPostalFile(TDsDatabase& database, const fs::path& file, int s
     } else if (months.Paid() == payment.amount) {
       const std::optional<TDateTime> paidOn = months.PaidOn();
       row.Set(Feed::SLOVY, std::string(kStatusAlreadyPaid) + (paidOn ? FormatShortDateTime(*paidOn) : ""));
+    } else if (!months.Paid().IsZero()) {
+      // A payment recorded before, by hand or from another file, stays.
+      row.Set(Feed::SLOVY, AlreadyPaidStatus(months.Paid(), months.PaidOn()));
     } else {
-      months.Record(payment.amount, payment.date);  // an earlier, different payment is replaced
+      months.Record(payment.amount, payment.date);
     }
   }
 
-  feed.Replace(result.payments);
+  // Nothing has been written so far: the payments, the protocol and the file's move go together.
+  result.moveError = RecordImport(database, feed, months, result.payments, file, pslo / file.filename(), name, "pslo",
+                                  "složenek");
   result.ok = true;
-
-  result.moveError = MoveProcessedFile(file, pslo / file.filename(), name, "pslo", "složenek");
   return result;
 }
 

@@ -2,8 +2,8 @@
 // The postal-payment import: reads a payment file of the post office, matches each payment (record "2")
 // by its variable symbol against the slip reference table of its month (slo\SLO<YYMM>.dbf; a deposit
 // symbol "9..." against the deposit run's slo\SLOJ<YYMM>.dbf), records the matched month payments on the
-// diners' meal-kind-1 month rows (replacing what was recorded, never adding), leaves one protocol row per
-// payment in DISKETA.DBF and moves the file into the folder pslo.
+// diners' meal-kind-1 month rows (never over a payment recorded before), leaves one protocol row per
+// payment in DISKETA.DBF and moves the file into the folder pslo, all of it or nothing.
 //
 //   PostalImport result = ImportPostalFile(database, file, 2012, 2013);
 //   if (!result.ok) ShowError(result.error);
@@ -59,6 +59,7 @@ struct PostalImport {
 
 // Imports one payment file. A file that cannot be read, is malformed or holds no payment at all, a missing
 // slo or pslo folder or a table held by another window writes nothing and leaves the file where it is.
+// What an interrupted import of either kind left is set right first (RecoverInterruptedImport).
 PostalImport ImportPostalFile(TDsDatabase& database, const std::filesystem::path& file, int skolniRokOd,
                               int skolniRokDo);
 

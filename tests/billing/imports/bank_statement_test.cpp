@@ -106,7 +106,8 @@ class BankStatementTest : public PaymentImportTest<BillingTest> {
 };
 
 TEST_F(BankStatementTest, MatchedPaymentsAreRecordedAndEveryTransactionGetsItsStatus) {
-  // Diner 3 already has a payment recorded by hand: it stays, its sibling gets its own share.
+  // Diner 3 already has a payment recorded by hand: it stays, its sibling gets its own share, and the
+  // protocol shows each of the two with its share and what became of it.
   for (int id = 1; id <= 7; ++id) AddMonth({.id = id, .uhrazeno = id == 3 ? Kc(10000) : Kc(0)});
   MakeReference("KB1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000), .jmeno = "Novák Adam"},
                                {.id = 2, .ownId = 2, .vs = "121010102", .kc = Kc(52000)},
@@ -129,7 +130,7 @@ TEST_F(BankStatementTest, MatchedPaymentsAreRecordedAndEveryTransactionGetsItsSt
   const StatementImport result = Import("vypis01.GPC");
   ASSERT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
   EXPECT_EQ(result.moveError, "");
-  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", " uhr. 100", "neni soubor KB", "neni soubor KB",
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", " uhr. 100", "neni soubor KB", "neni soubor KB",
                                                   "rozdil Kc v souctu", "ok", "nenasel VS", "ok"}));
   EXPECT_EQ(Paid(1), std::make_pair(Kc(52000), std::string("05.11.2012")));
   EXPECT_EQ(Paid(2), std::make_pair(Kc(52000), std::string("05.11.2012")));
@@ -145,10 +146,17 @@ TEST_F(BankStatementTest, MatchedPaymentsAreRecordedAndEveryTransactionGetsItsSt
   EXPECT_EQ(rows[0].M("CASTKA"), Kc(52000));
   EXPECT_EQ(rows[0].S("VS"), "0121010101");
   EXPECT_EQ(rows[0].S("DNI"), "051112");
-  EXPECT_EQ(rows[4].S("JMENO"), Utf8ToCp1250("Dvořák Karel"));  // the difference names the diner
-  EXPECT_EQ(rows[4].M("KC"), Kc(50000));
-  EXPECT_EQ(rows[5].M("KC"), Kc(-6000));
-  EXPECT_EQ(rows[5].S("TYPPLATBY"), "1");
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].S("JMENO"), "Diner " + std::to_string(i + 1));
+    EXPECT_EQ(rows[i].M("KC"), Kc(52000));  // the shares add up to the line's 1040
+    EXPECT_EQ(rows[i].M("CASTKA"), Kc(52000));
+    EXPECT_EQ(rows[i].S("VS"), "0121010102");
+  }
+  EXPECT_EQ(rows[5].S("JMENO"), Utf8ToCp1250("Dvořák Karel"));  // the difference names the diner
+  EXPECT_EQ(rows[5].M("KC"), Kc(50000));
+  EXPECT_EQ(rows[6].M("KC"), Kc(-6000));
+  EXPECT_EQ(rows[6].S("TYPPLATBY"), "1");
 
   // Moved: in gpc, no longer in the chosen folder.
   EXPECT_TRUE(fs::exists("gpc/vypis01.GPC"));
@@ -197,6 +205,31 @@ TEST_F(BankStatementTest, AStatementImportedTwiceRecordsNothingTheSecondTime) {
   EXPECT_EQ(Paid(2), std::make_pair(Kc(52000), std::string("05.11.2012")));
   EXPECT_EQ(Paid(3), std::make_pair(Kc(25000), std::string("05.11.2012")));
   EXPECT_EQ(Paid(4), std::make_pair(Kc(10000), std::string("05.11.2012")));
+}
+
+// A statement import killed at any moment and then run again reports and records what one uninterrupted
+// run does: nothing it wrote before the kill counts as paid before. A write that fails takes back the rest.
+TEST_F(BankStatementTest, AnImportKilledOrFailingAtAnyMomentRecordsAllOrNothing) {
+  for (int id = 1; id <= 4; ++id) AddMonth({.id = id, .uhrazeno = id == 3 ? Kc(10000) : Kc(0)});
+  MakeReference("KB1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)},
+                               {.id = 2, .ownId = 2, .vs = "121010102", .kc = Kc(52000)},
+                               {.id = 2, .ownId = 3, .vs = "121010102", .kc = Kc(52000)},
+                               {.id = 4, .vs = "121010104", .kc = Kc(30000)}});
+  {
+    // What the last report left in the feed.
+    TDsDbfTable t;
+    Open(t, CanteenTable::Disketa);
+    t.AppendRecord({Variant(int64_t{42})});
+  }
+  const char* name = "výpis\n100%.gpc";  // any name the folder holds
+  WriteLines(folder_ / "vypisy" / name, {Line075({.vs10 = "0121010101", .hellers = 52000}),
+                                         Line075({.vs10 = "0121010102", .hellers = 104000}),
+                                         Line075({.vs10 = "0121010104", .hellers = 10000}),
+                                         Line075({.vs10 = "0121010104", .hellers = 30000})});
+  ExpectImportsToRecordAllOrNothing([&] { Import(name); }, folder_ / "vypisy" / name, folder_ / "gpc" / name,
+                                    {1, 2, 3, 4});
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", " uhr. 100", "rozdil Kc v souctu", "ok"}));
+  EXPECT_EQ(Paid(4).first, Kc(30000));
 }
 
 // A deposit run's bank file keeps its own reference table: the month's statement still matches what the

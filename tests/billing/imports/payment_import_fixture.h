@@ -1,14 +1,82 @@
 #pragma once
 // What the tests of the two payment imports (bank statements, postal payments) look at: the payment file
-// written line by line, the payments recorded on the month rows and the statuses of the protocol.
+// written line by line, the payments recorded on the month rows and the statuses of the protocol, and
+// imports killed part way.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "dbf/file_io.h"
 #include "tests/billing/billing_fixture.h"
 
 namespace jidelna::billing_test {
+
+// A file system that ends the process, as a kill would, just before its n-th change of a file: a write,
+// a cut, an emptying open, a rename or a removal.
+class KilledAtChange : public FileSystem {
+ public:
+  static constexpr int kKilled = 9;  // the exit code of a process that was killed
+  explicit KilledAtChange(int n) : n_(n) {}
+
+  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
+                             FileOpenStatus& status) override {
+    if (access == FileAccess::Create) Change();
+    auto file = PosixFileSystem().Open(path, access, lock, status);
+    if (!file) return file;
+    return std::make_unique<DyingFile>(std::move(file), *this);
+  }
+  bool Rename(const std::string& from, const std::string& to) override {
+    Change();
+    return PosixFileSystem().Rename(from, to);
+  }
+  bool Remove(const std::string& path) override {
+    Change();
+    return PosixFileSystem().Remove(path);
+  }
+  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
+  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
+
+  void Change() {
+    if (++changes_ == n_) _exit(kKilled);
+  }
+
+ private:
+  class DyingFile : public File {
+   public:
+    DyingFile(std::unique_ptr<File> base, KilledAtChange& owner) : base_(std::move(base)), owner_(owner) {}
+    bool Seek(int64_t offset) override { return base_->Seek(offset); }
+    int64_t Read(void* buffer, int64_t count) override { return base_->Read(buffer, count); }
+    int64_t Write(const void* buffer, int64_t count) override {
+      owner_.Change();
+      return base_->Write(buffer, count);
+    }
+    int64_t Size() override { return base_->Size(); }
+    bool Truncate(int64_t size) override {
+      owner_.Change();
+      return base_->Truncate(size);
+    }
+    bool Sync() override { return base_->Sync(); }
+    bool LockRange(int64_t offset, int64_t length) override { return base_->LockRange(offset, length); }
+    void UnlockRange(int64_t offset, int64_t length) override { base_->UnlockRange(offset, length); }
+
+   private:
+    std::unique_ptr<File> base_;
+    KilledAtChange& owner_;
+  };
+
+  int n_;
+  int changes_ = 0;
+};
 
 template <class Base>
 class PaymentImportTest : public Base {
@@ -33,6 +101,90 @@ class PaymentImportTest : public Base {
     std::vector<std::string> s;
     for (const FeedRecord& r : this->ReadFeed()) s.push_back(r.S("SLOVY"));
     return s;
+  }
+
+  // Runs `import` of the file `source` killed just before each of its changes of a file in turn (in a
+  // child process), then once more as the office would, and expects each such pair to leave what one
+  // uninterrupted run leaves: the protocol, the month payments of the diners `ids`, the files of the data
+  // directory and the file moved to `processed`. Then fails each of its writes in turn: the protocol and
+  // the payments are then either as they were or as one uninterrupted run leaves them, nothing between.
+  void ExpectImportsToRecordAllOrNothing(const std::function<void()>& import, const fs::path& source,
+                                         const fs::path& processed, const std::vector<int>& ids) {
+    const fs::path pristine = this->folder_ / "pristine";
+    fs::copy(this->dir_, pristine, fs::copy_options::recursive);
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    auto restore = [&] {
+      fs::remove_all(this->dir_);
+      fs::copy(pristine, this->dir_, fs::copy_options::recursive);
+      fs::remove(processed);
+      std::ofstream(source, std::ios::binary) << bytes;
+    };
+    auto state = [&] {
+      std::vector<std::map<std::string, std::string>> protocol;
+      for (const FeedRecord& r : this->ReadFeed()) protocol.push_back(r.text);
+      std::vector<std::pair<Money, std::string>> payments;
+      for (int id : ids) payments.push_back(Paid(id));
+      std::vector<std::string> files;
+      for (const auto& entry : fs::directory_iterator(this->dir_)) files.push_back(entry.path().filename().string());
+      std::sort(files.begin(), files.end());
+      return std::make_tuple(protocol, payments, files, fs::exists(source), fs::exists(processed));
+    };
+
+    restore();
+    const auto before = state();
+    import();
+    const auto uninterrupted = state();
+    ASSERT_TRUE(std::get<4>(uninterrupted)) << "the file is moved";
+
+    int kills = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      ASSERT_LT(n, 2000);
+      restore();
+      const pid_t pid = fork();
+      if (pid == 0) {
+        KilledAtChange killed(n);
+        ScopedFileSystem scoped(killed);
+        try {
+          import();
+        } catch (...) {
+        }
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) != KilledAtChange::kKilled) break;  // the run ended before its n-th change
+      ++kills;
+      import();  // the office processes the file again; one already moved is no longer there to process
+      EXPECT_EQ(state(), uninterrupted);
+    }
+    EXPECT_GT(kills, 0);
+
+    FailingFileSystem failing(PosixFileSystem());
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      ASSERT_LT(n, 2000);
+      restore();
+      {
+        ScopedFileSystem scoped(failing);
+        failing.FailWrite(n);
+        try {
+          import();
+        } catch (const std::exception&) {
+        }
+      }
+      if (failing.Writes() < n) break;  // no write failed any more
+      const auto now = state();
+      auto recorded = [](const auto& s) { return std::make_pair(std::get<0>(s), std::get<1>(s)); };
+      const bool nothing = recorded(now) == recorded(before);
+      EXPECT_TRUE(nothing || recorded(now) == recorded(uninterrupted));
+      EXPECT_EQ(std::get<2>(now), std::get<2>(before)) << "no journal is left behind";
+      if (nothing) {
+        EXPECT_TRUE(fs::exists(source));
+      }
+    }
   }
 };
 

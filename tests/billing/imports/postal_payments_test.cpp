@@ -1,6 +1,6 @@
 // The postal-payment import: payments matched by variable symbol through the slip reference tables and
-// recorded on the meal-kind-1 month rows (replaced, never added), statuses of the unmatched ones, malformed
-// files refused whole, the processed file moved to pslo, and the window around it.
+// recorded on the meal-kind-1 month rows (never over a payment recorded before), statuses of the unmatched
+// ones, malformed files refused whole, the processed file moved to pslo, and the window around it.
 #include <QListWidget>
 #include <QPushButton>
 
@@ -9,6 +9,7 @@
 #include "billing/imports/postal_payments.h"
 #include "billing/payment_files/postal_slips.h"
 #include "billing/imports/tfslozen.h"
+#include "billing/payments/payments.h"
 #include "tests/billing/billing_window_fixture.h"
 #include "payment_import_fixture.h"
 
@@ -92,7 +93,7 @@ class PostalPaymentsTest : public PaymentImportTest<BillingWindowTest> {
   TDsDatabase slo_;
 };
 
-TEST_F(PostalPaymentsTest, MatchedPaymentsReplaceWhatIsRecordedAndEveryPaymentGetsItsStatus) {
+TEST_F(PostalPaymentsTest, MatchedPaymentsAreRecordedAndEveryPaymentGetsItsStatus) {
   for (int id = 1; id <= 6; ++id) AddMonth({.id = id, .uhrazeno = id == 2 ? Kc(30000) : Kc(0)});
   AddMonth({.id = 2, .kind = 2, .uhrazeno = Kc(0)});
   MakeSlips("SLO1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000), .jmeno = "Novák Adam"},
@@ -105,7 +106,7 @@ TEST_F(PostalPaymentsTest, MatchedPaymentsReplaceWhatIsRecordedAndEveryPaymentGe
   WriteLines(folder_ / "slozenky" / "sl1105.txt",
             {"1HLAVICKA 05.11.2012",
              PaymentLine({.vs = "121010101", .specific = "12"}),
-             PaymentLine({.vs = "121010102"}),                     // 300 recorded before: replaced
+             PaymentLine({.vs = "121010102"}),                     // 300 recorded before: kept
              PaymentLine({.vs = "121010103", .amount = "500.00"}),  // 20 short
              PaymentLine({.vs = "121010104"}),                     // two slips of one symbol
              PaymentLine({.vs = " 121010106", .amount = "100"}),   // blanks around the symbol
@@ -119,11 +120,11 @@ TEST_F(PostalPaymentsTest, MatchedPaymentsReplaceWhatIsRecordedAndEveryPaymentGe
   const PostalImport result = Import("sl1105.txt");
   ASSERT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
   EXPECT_EQ(result.moveError, "");
-  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", "rozdil Kc v souctu", "zapsano ale nesouhlasi", "ok",
-                                                  "nenasel mesic", "rozdil Kc v souctu", "nenasel VS",
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", " uhr. 300", "rozdil Kc v souctu", "zapsano ale nesouhlasi",
+                                                  "ok", "nenasel mesic", "rozdil Kc v souctu", "nenasel VS",
                                                   "neni soubor SLO", "neni soubor SLO"}));
   EXPECT_EQ(Paid(1), std::make_pair(Kc(52000), std::string("05.11.2012")));
-  EXPECT_EQ(Paid(2), std::make_pair(Kc(52000), std::string("05.11.2012")));  // replaced, not 820
+  EXPECT_EQ(Paid(2), std::make_pair(Kc(30000), std::string("")));  // neither replaced nor 820
   EXPECT_EQ(Paid(3), std::make_pair(Kc(0), std::string("")));
   EXPECT_EQ(Paid(4), std::make_pair(Kc(52000), std::string("05.11.2012")));  // the first slip's diner
   EXPECT_EQ(Paid(5), std::make_pair(Kc(0), std::string("")));
@@ -160,8 +161,46 @@ TEST_F(PostalPaymentsTest, MatchedPaymentsReplaceWhatIsRecordedAndEveryPaymentGe
   WriteLines(folder_ / "slozenky" / "sl1106.txt",
             {PaymentLine({.vs = "121010101", .date = "06.11.2012"}), PaymentLine({.vs = "121010102", .date = "6.11.2012"})});
   ASSERT_TRUE(Import("sl1106.txt").ok);
-  EXPECT_EQ(Statuses(), (std::vector<std::string>{"jiz UHRAZENO 5.11.2012", "jiz UHRAZENO 5.11.2012"}));
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"jiz UHRAZENO 5.11.2012", " uhr. 300"}));
   EXPECT_EQ(Paid(1), std::make_pair(Kc(52000), std::string("05.11.2012")));
+}
+
+// The office corrects an imported payment by hand; the same payments coming again keep the correction.
+TEST_F(PostalPaymentsTest, APaymentCorrectedByHandStaysWhenTheFileComesAgain) {
+  for (int id = 1; id <= 2; ++id) AddMonth({.id = id});
+  MakeSlips("SLO1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(90600)},
+                            {.id = 2, .vs = "121010102", .kc = Kc(52000)}});
+  const std::vector<std::string> file = {PaymentLine({.vs = "121010101", .amount = "906.00"}),
+                                         PaymentLine({.vs = "121010102"})};
+  WriteLines(folder_ / "slozenky" / "p1.txt", file);
+  ASSERT_TRUE(Import("p1.txt").ok);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok"}));
+  {
+    TDsDbfTable jidlo;
+    jidlo.SetDatabase(&db_);
+    jidlo.SetTableName(TableFileName(CanteenTable::Jidlo));
+    ASSERT_TRUE(RecordPayment(jidlo, 1, 10, Kc(90000), EncodeDate(2012, 11, 7)));
+  }
+
+  WriteLines(folder_ / "slozenky" / "p2.txt", file);
+  ASSERT_TRUE(Import("p2.txt").ok);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"07.11.12 uhr. 900", "jiz UHRAZENO 5.11.2012"}));
+  EXPECT_EQ(Paid(1), std::make_pair(Kc(90000), std::string("07.11.2012")));
+  EXPECT_EQ(Paid(2), std::make_pair(Kc(52000), std::string("05.11.2012")));
+}
+
+// A postal import killed at any moment and then run again reports and records what one uninterrupted run
+// does; a write that fails takes back the rest.
+TEST_F(PostalPaymentsTest, AnImportKilledOrFailingAtAnyMomentRecordsAllOrNothing) {
+  for (int id = 1; id <= 3; ++id) AddMonth({.id = id, .uhrazeno = id == 3 ? Kc(30000) : Kc(0)});
+  MakeSlips("SLO1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)},
+                            {.id = 2, .vs = "121010102", .kc = Kc(52000)},
+                            {.id = 3, .vs = "121010103", .kc = Kc(52000)}});
+  WriteLines(folder_ / "slozenky" / "p.txt", {PaymentLine({.vs = "121010101"}), PaymentLine({.vs = "121010102"}),
+                                             PaymentLine({.vs = "121010103"}), PaymentLine({.vs = "121010101"})});
+  ExpectImportsToRecordAllOrNothing([&] { Import("p.txt"); }, folder_ / "slozenky" / "p.txt",
+                                    folder_ / "pslo" / "p.txt", {1, 2, 3});
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", " uhr. 300", "jiz UHRAZENO 5.11.2012"}));
 }
 
 TEST_F(PostalPaymentsTest, AMalformedFileIsRefusedWholeAndNothingIsWritten) {
