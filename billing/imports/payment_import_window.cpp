@@ -9,6 +9,7 @@
 
 #include "app/settings/form_storage.h"
 #include "app/settings/tables.h"
+#include "billing/imports/payment_import.h"
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
@@ -93,6 +94,13 @@ void PaymentImportWindow::FormShow() {
 
 void PaymentImportWindow::suiButton2Click() {
   LMDListBox1->clear();
+  // An import cut short while moving its file has recorded everything: the file leaves the list.
+  try {
+    RecoverInterruptedImport(database_);
+  } catch (const std::exception& error) {
+    ShowError(error.what(), Caption());
+    return;
+  }
   for (const std::string& name : Files(FolderOf(*DirectoryEdit1)))
     LMDListBox1->addItem(QString::fromStdString(name));  // names on disk are UTF-8
   if (LMDListBox1->count() == 0) ShowError(Utf8ToCp1250(texts_.noFileFound), Caption());

@@ -410,6 +410,15 @@ TEST_F(BankStatementTest, WindowListsStatementsImportsTheSelectedOneAndPreviewsT
   EXPECT_TRUE(window.suiButton1->isEnabled());
   EXPECT_EQ(Paid(1).first, Kc(52000));
   EXPECT_TRUE(fs::exists("gpc/b.GPC"));
+
+  // An import killed after it recorded everything, while its file was being moved: the list finishes the move.
+  fs::copy_file("gpc/b.GPC", "vypisy/b.GPC");
+  WriteLines(dir_ / "uhrady.jnl",
+             {"zpracovani uhrad", "stav=presun", "soubor=" + (folder_ / "vypisy" / "b.GPC").string()});
+  window.suiButton2Click();
+  EXPECT_EQ(window.LMDListBox1->count(), 1);
+  EXPECT_FALSE(fs::exists("vypisy/b.GPC"));
+  EXPECT_FALSE(fs::exists(dir_ / "uhrady.jnl"));
 }
 
 }  // namespace
