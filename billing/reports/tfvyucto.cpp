@@ -224,6 +224,7 @@ void TFvyucto::suiButton1Click() {
   Messages().ShowModal(calculation_);
   // The payment files name their reference tables by the run that filled the feed, not by the box now.
   lastRun_ = choice.jrz ? FeedRun::Deposit : FeedRun::Month;
+  lastScope_ = RunScope{choice.dinerId, choice.classes};
 
   const BillingOutputs outputs = OutputsAfterRun(choice.variant);
   suiButton6->setEnabled(outputs.print);
@@ -251,8 +252,9 @@ void TFvyucto::OpenFollowOn(const BillingFollowOn& opener) {
     ShowInfo(NotAvailableText());
     return;
   }
-  RunDataAction(
-      [&] { opener(*this, FromQString(suiSpinEdit1->text()), FromQString(suiNumberEdit2->text()), lastRun_); });
+  RunDataAction([&] {
+    opener(*this, FromQString(suiSpinEdit1->text()), FromQString(suiNumberEdit2->text()), lastRun_, lastScope_);
+  });
 }
 
 void TFvyucto::suiButton2Click() { OpenFollowOn(FollowOnWindows().banka); }

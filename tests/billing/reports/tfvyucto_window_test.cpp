@@ -318,9 +318,11 @@ TEST_F(TFvyuctoTest, UnderTheDesignerSwitchPrintOpensTheTemplate) {
 TEST_F(TFvyuctoTest, PaymentFileButtonsOpenTheirWindowsWithTheMonthShownAndTheRunMade) {
   std::vector<std::string> opened;
   auto opener = [&](const char* which) {
-    return [this, &opened, which](QWidget& owner, const std::string& month, const std::string& year, FeedRun run) {
+    return [this, &opened, which](QWidget& owner, const std::string& month, const std::string& year, FeedRun run,
+                                  const RunScope& scope) {
       EXPECT_EQ(&owner, static_cast<QWidget*>(window_.get()));
-      opened.push_back(std::string(which) + " " + month + "/" + year + (run == FeedRun::Deposit ? " JRZ" : ""));
+      opened.push_back(std::string(which) + " " + month + "/" + year + (run == FeedRun::Deposit ? " JRZ" : "") +
+                       (scope.All() ? "" : " diner " + std::to_string(scope.dinerId)));
     };
   };
   env_.sporozirOn = true;
@@ -330,13 +332,17 @@ TEST_F(TFvyuctoTest, PaymentFileButtonsOpenTheirWindowsWithTheMonthShownAndTheRu
     QPushButton* button;
     const char* which;
     bool jrz;
+    int diner = 0;  // a run for this diner only
   };
   for (const Case& c : {Case{rzBanky, w.suiButton2, "banka", false}, Case{rzSporoziro, w.suiButton5, "sporo", false},
                         Case{rzSlozenky, w.suiButton4, "tisksl", false}, Case{rzBanky, w.suiButton2, "banka", true},
-                        Case{rzSlozenky, w.suiButton4, "tisksl", true}}) {
+                        Case{rzSlozenky, w.suiButton4, "tisksl", true}, Case{rzBanky, w.suiButton2, "banka", false, 2},
+                        Case{rzSlozenky, w.suiButton4, "tisksl", false, 3}}) {
     SCOPED_TRACE(c.which);
     Variant(c.variant);
     w.suiCheckBoxJRZ->setChecked(c.jrz);
+    picked_ = c.diner;
+    if (c.diner) w.suiRadioGroup3->Item(kSelectDiner)->click();
     Generate();
     // The files follow the run made, not the box as it stands afterwards.
     w.suiCheckBoxJRZ->setChecked(!c.jrz);
@@ -347,7 +353,8 @@ TEST_F(TFvyuctoTest, PaymentFileButtonsOpenTheirWindowsWithTheMonthShownAndTheRu
     FollowOnWindows() = {};
   }
   EXPECT_EQ(opened, (std::vector<std::string>{"banka 10/2012", "sporo 10/2012", "tisksl 10/2012",
-                                              "banka 10/2012 JRZ", "tisksl 10/2012 JRZ"}));
+                                              "banka 10/2012 JRZ", "tisksl 10/2012 JRZ", "banka 10/2012 diner 2",
+                                              "tisksl 10/2012 diner 3"}));
 }
 
 TEST_F(TFvyuctoTest, XlsStartsTheExportProgramWithoutAShellAndWaitsForIt) {
