@@ -242,6 +242,7 @@ void TFvyucto::suiButton6Click() {
     Sestava1.SetTemplateName(BillingTemplate(variant, suiRadioGroup2->ItemIndex(), suiRadioGroup4->ItemIndex(),
                                              suiCheckBoxSoucty->isChecked(), regularPayment));
     Sestava1.ClearParameters();
+    for (const std::string& line : BillingParameters(variant, lastRun_)) Sestava1.AddParameter(line);
     Sestava1.Print();
   });
   Dbf1.Close();
