@@ -195,7 +195,7 @@ TEST_F(TFkartaTest, TheSpecificSymbolRefusesLetters) {
   messages.Clear();
   Type(window->suiDBEdit1, "AB12");
   window->suiButton1->click();
-  EXPECT_EQ(messages.Texts(), refusal);
+  ASSERT_EQ(messages.Texts(), refusal);
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(window->suiButton1->isEnabled());
