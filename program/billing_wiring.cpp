@@ -42,16 +42,14 @@ void WireBillingWindows(TForm1& form) {
   form.Wire("Uhradafaktur1", OpenModal<TFzaplaFa>);
   form.Wire("Uhradasporoiro1", OpenModal<TFzaplaSpo>);
   form.Wire("Uhradazbanky1", OpenModal<TFzbanky>);
-  FollowOnWindows().banka = [](QWidget& owner, const std::string& month, const std::string& year, FeedRun run) {
-    ShowBankFileWindow(&owner, month, year, run);
-  };
-  FollowOnWindows().sporo = [](QWidget& owner, const std::string&, const std::string&, FeedRun) {
+  FollowOnWindows().banka = [](QWidget& owner, const std::string& month, const std::string& year, FeedRun run,
+                                const RunScope& scope) { ShowBankFileWindow(&owner, month, year, run, scope); };
+  FollowOnWindows().sporo = [](QWidget& owner, const std::string&, const std::string&, FeedRun, const RunScope&) {
     ShowSavingsBankFileWindow(&owner);
   };
   form.Wire("Uhradaslozenky1", OpenModal<TFslozen>);
-  FollowOnWindows().tisksl = [](QWidget& owner, const std::string& month, const std::string& year, FeedRun run) {
-    ShowSlipsWindow(&owner, month, year, run);
-  };
+  FollowOnWindows().tisksl = [](QWidget& owner, const std::string& month, const std::string& year, FeedRun run,
+                                 const RunScope& scope) { ShowSlipsWindow(&owner, month, year, run, scope); };
   form.Wire("VkazDPH1", OpenModal<TFdph>);
   form.Wire("Ostatnceny1", OpenModal<TFostace>);
   form.Wire("Poetporc1", OpenModal<TFpocporci>);

@@ -333,6 +333,10 @@ void DinerCard::Close() {
 
 bool BankCodeValid(const std::string& text) { return text.empty() || text.size() == 4; }
 
+bool SpecificSymbolValid(const std::string& text) {
+  return Trim(text).find_first_not_of("0123456789") == std::string::npos;
+}
+
 std::optional<int> TypedPupilNumber(const std::string& text) {
   const std::string digits = Trim(text);
   if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)

@@ -127,6 +127,9 @@ class DinerCard {
 // A bank code is empty or exactly four characters.
 bool BankCodeValid(const std::string& text);
 
+// A specific symbol is empty or digits only: the banks refuse an order whose symbol holds a letter.
+bool SpecificSymbolValid(const std::string& text);
+
 // The pupil number typed: nullopt for an empty or non-numeric text (nothing to check).
 std::optional<int> TypedPupilNumber(const std::string& text);
 

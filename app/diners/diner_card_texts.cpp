@@ -9,6 +9,7 @@ std::string MissingGroup() { return Utf8ToCp1250("Není vyplněna skupina!"); }
 std::string PupilNumberExists() { return Utf8ToCp1250("Toto číslo žáka již existuje!"); }
 std::string ClassFull() { return Utf8ToCp1250("Tato třída má 99 žáků!"); }
 std::string WrongBankCode() { return Utf8ToCp1250("Chybný kod banky!"); }
+std::string WrongSpecificSymbol() { return Utf8ToCp1250("Specifický symbol smí obsahovat jen číslice!"); }
 std::string PasswordChanged() { return Utf8ToCp1250("Heslo změněno."); }
 
 std::string DeleteQuestion(const std::string& jmeno) {

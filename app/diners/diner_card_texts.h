@@ -9,6 +9,7 @@ std::string MissingGroup();         // "Není vyplněna skupina!"
 std::string PupilNumberExists();    // "Toto číslo žáka již existuje!"
 std::string ClassFull();            // "Tato třída má 99 žáků!"
 std::string WrongBankCode();        // "Chybný kod banky!"
+std::string WrongSpecificSymbol();  // "Specifický symbol smí obsahovat jen číslice!"
 std::string PasswordChanged();      // "Heslo změněno."
 // "Opravdu smazat strávníka <name> ?" and the two warning lines.
 std::string DeleteQuestion(const std::string& jmeno);

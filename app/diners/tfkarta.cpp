@@ -381,6 +381,8 @@ void TFkarta::suiButton1Click() {
     case RequiredField::None:
       break;
   }
+  // A symbol with a letter would make the bank refuse the whole payment file later: it is never stored.
+  if (!suiDBEdit1Exit()) return;
   std::optional<MealKindPages> pages = ReadPages();
   if (!pages) return;
 
@@ -448,6 +450,13 @@ void TFkarta::EditKOD_BANKYExit() {
   EditKOD_BANKY->setFocus();
 }
 
+bool TFkarta::suiDBEdit1Exit() {
+  if (SpecificSymbolValid(FromQString(suiDBEdit1->text()))) return true;
+  ShowError(card_text::WrongSpecificSymbol());
+  suiDBEdit1->setFocus();
+  return false;
+}
+
 bool TFkarta::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     // Another window taking the focus (a message box) is no leaving of the field.
@@ -455,6 +464,7 @@ bool TFkarta::eventFilter(QObject* watched, QEvent* event) {
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
       if (watched == EditCISLO_ZAKA) EditCISLO_ZAKAExit(QApplication::focusWidget());
       else if (watched == EditKOD_BANKY) EditKOD_BANKYExit();
+      else if (watched == suiDBEdit1) suiDBEdit1Exit();
     }
   }
   return QDialog::eventFilter(watched, event);

@@ -99,6 +99,8 @@ class TFkarta : public QDialog {
   // Leaving the pupil-number field towards `next` (nullptr: anywhere).
   void EditCISLO_ZAKAExit(QWidget* next);
   void EditKOD_BANKYExit();
+  // Leaving the specific-symbol field; false (after the message) when it holds anything but digits.
+  bool suiDBEdit1Exit();
   // "X" (true) and its twin (false) on the page of `kind`.
   void SetAllZrusen(int kind, bool checked);
 

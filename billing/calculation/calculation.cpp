@@ -621,7 +621,7 @@ void Calculation::DosadVS() {
     if (found == classCodes_.end()) {
       Warn("neni trida " + trida);
     } else if (deposit) {
-      // Deposit rows carry no month: their symbol takes the month the run is made for.
+      // A deposit's symbol takes the month the run is made for.
       row.Set(Feed::VS, VariableSymbol(FourDigits(request_.VypRok), request_.VypMesic, found->second,
                                        row.Int(Feed::CISLO_ZAKA), true));
     } else {
@@ -697,6 +697,10 @@ void Calculation::VyberJrZ() {
     row.Set(Feed::KOD_BANKY, d.kodBanky);
     row.Set(Feed::SPEC_SYMB, d.specSymb);
     row.SetValue(Feed::JR_ZALOHA, d.jrZaloha);
+    // The deposit is collected for the month the run is made for (its symbol and reference tables name
+    // that month too); the reports and slips print it as their period.
+    row.Set(Feed::MESIC, int64_t{request_.VypMesic});
+    row.Set(Feed::ROK, FourDigits(request_.VypRok));
     row.Set(Feed::TYPPLATBY, PaymentType(d.kodBanky, d.ucet, env_.sporozirOn));
     const Money kc = std::get<Money>(d.jrZaloha);
     row.Set(Feed::KC, kc);
@@ -724,7 +728,9 @@ void Calculation::Karta() {
 }
 
 void Calculation::Setrid() {
-  static const std::vector<Feed> byName = {Feed::TRIDA, Feed::JMENO, Feed::ROK, Feed::MESIC, Feed::JIDLO, Feed::ID};
+  // The diner comes before the month and meal kind: two pupils of one name in a class keep their rows
+  // apart, so that a report's group per diner sums one diner only.
+  static const std::vector<Feed> byName = {Feed::TRIDA, Feed::JMENO, Feed::ID, Feed::ROK, Feed::MESIC, Feed::JIDLO};
   static const std::vector<Feed> byAccount = {Feed::KOD_BANKY, Feed::UCET, Feed::SPEC_SYMB, Feed::ID};
   StableSortRows(rows_, request_.Setridit == 0 ? byName : byAccount);
 }

@@ -58,10 +58,15 @@ std::vector<size_t> SortedOrder(const std::vector<FeedRow>& rows, const std::vec
 std::vector<FeedRow> ReadFeedRows(TDsDatabase& database) {
   TDsDbfTable feed;
   OpenFeed(feed, database);
-  const std::vector<TField*> fields = FeedFieldsOf(feed);
-  std::vector<FeedRow> rows;
-  for (feed.First(); !feed.Eof(); feed.Next()) rows.push_back(ReadRow(feed, fields));
+  std::vector<FeedRow> rows = ReadFeedRows(feed);
   feed.Close();
+  return rows;
+}
+
+std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table) {
+  const std::vector<TField*> fields = FeedFieldsOf(table);
+  std::vector<FeedRow> rows;
+  for (table.First(); !table.Eof(); table.Next()) rows.push_back(ReadRow(table, fields));
   return rows;
 }
 

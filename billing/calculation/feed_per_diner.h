@@ -13,6 +13,7 @@
 namespace jidelna {
 
 class TDsDatabase;
+class TDsDbfTable;
 
 // The columns that set one diner's rows (and account) apart from the others'.
 inline const std::vector<Feed> kFeedDinerKey = {Feed::KOD_BANKY, Feed::UCET, Feed::SPEC_SYMB,
@@ -23,6 +24,8 @@ inline const std::vector<Feed> kFeedDinerKey = {Feed::KOD_BANKY, Feed::UCET, Fee
 // decimals as amounts. The table is opened exclusively (as "Dbf1"), so a feed that another window holds
 // raises the storage layer's error.
 std::vector<FeedRow> ReadFeedRows(TDsDatabase& database);
+// The same of an open table with the feed's layout (a copy of the feed), from its first row.
+std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table);
 
 // One row per distinct value of the key columns, in the order of those columns (as SortFeedRows), holding
 // the key columns and KC, the exact sum of the rows' KC. Groups that sum to 0 are kept.

@@ -9,6 +9,7 @@
 #include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_files/bank_fields.h"
 #include "billing/payment_files/payment_file_folder.h"
+#include "billing/payment_files/reference_table.h"
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
@@ -62,11 +63,15 @@ std::vector<FeedRow> SumPerDiner(std::vector<FeedRow> rows) {
   return SumFeedRows(rows, key);
 }
 
+bool SameAccount(const FeedRow& a, const FeedRow& b) {
+  return SameBy(a, b, {Feed::KOD_BANKY, Feed::UCET, Feed::SPEC_SYMB});
+}
+
 // Rows of one account (bank code, account, specific symbol) take the symbol and ID of its first row.
 void MarkAccountGroups(std::vector<FeedRow>& rows) {
   const FeedRow* first = nullptr;
   for (FeedRow& row : rows) {
-    if (first && SameBy(*first, row, {Feed::KOD_BANKY, Feed::UCET, Feed::SPEC_SYMB})) {
+    if (first && SameAccount(*first, row)) {
       row.SetValue(Feed::VS, first->Value(Feed::VS));
       row.SetValue(Feed::ID, first->Value(Feed::ID));
     } else {
@@ -75,13 +80,36 @@ void MarkAccountGroups(std::vector<FeedRow>& rows) {
   }
 }
 
-// OBJ1 := batch of each row with an amount; record positions count the rows without one.
-int NumberBatches(std::vector<FeedRow>& rows, int maxRows) {
+// The position (1-based) of the last row with an amount of the account whose rows start at `first`.
+int64_t LastOfAccount(const std::vector<FeedRow>& rows, size_t first) {
+  size_t last = first;
+  for (size_t j = first + 1; j < rows.size() && SameAccount(rows[first], rows[j]); ++j)
+    if (!rows[j].Amount(Feed::KC).IsZero()) last = j;
+  return static_cast<int64_t>(last + 1);
+}
+
+// OBJ1 := batch of each row with an amount; record positions count the rows without one. With `keepAccounts`
+// the rows of one account stay in one batch, as they become one order: a batch ends before an account
+// whose rows would run past its last position, and the next batch counts its rows from that account on.
+int NumberBatches(std::vector<FeedRow>& rows, int maxRows, bool keepAccounts) {
   int64_t counter = 1;
+  int64_t end = maxRows;  // the last position of the current batch
+  const FeedRow* previous = nullptr;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].Amount(Feed::KC).IsZero()) continue;
-    if (counter * maxRows < static_cast<int64_t>(i + 1)) ++counter;
+    const int64_t p = static_cast<int64_t>(i + 1);
+    if (!(keepAccounts && previous && SameAccount(*previous, rows[i]))) {
+      if (p > end) {
+        ++counter;
+        // After an account longer than a batch, the next batch starts at this row, not further back.
+        end = keepAccounts ? std::max(end + maxRows, p - 1 + maxRows) : end + maxRows;
+      } else if (keepAccounts && previous && LastOfAccount(rows, i) > end) {
+        ++counter;
+        end = p - 1 + maxRows;
+      }
+    }
     rows[i].Set(Feed::OBJ1, counter);
+    previous = &rows[i];
   }
   return static_cast<int>(counter);
 }
@@ -217,7 +245,7 @@ BankFeedCounts PrepareBankFeed(TDsDatabase& database, const BankFileSettings& se
   BankFeedCounts counts;
   counts.rows = static_cast<int>(rows.size());
   // A batch of fewer than one row would leave batch 1 empty and give every row a file of its own.
-  counts.batches = NumberBatches(rows, std::max(1, settings.maxRows));
+  counts.batches = NumberBatches(rows, std::max(1, settings.maxRows), settings.sumAccounts);
   ReplaceFeedRows(database, rows, progress);
   return counts;
 }
@@ -228,7 +256,8 @@ std::string ReferenceTableName(int month, int year, FeedRun run) {
 }
 
 BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& settings, int month, int year,
-                               FeedRun run, const std::string& targetFolder, TDateTime today) {
+                               FeedRun run, const std::string& targetFolder, TDateTime today,
+                               const RunScope& scope) {
   BankFilesResult result;
   if (!settings.error.empty()) {
     result.error = settings.error;
@@ -251,13 +280,6 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
     return result;
   }
 
-  // The reference table is the feed as prepared, one row per diner.
-  const fs::path feedPath = [&] {
-    TDsDbfTable feed;
-    feed.SetDatabase(&database);
-    feed.SetTableName(TableFileName(CanteenTable::Disketa));
-    return feed.TablePath();
-  }();
   std::vector<FeedRow> rows = ReadPayingRows(database);  // also proves nobody holds the feed
   // A bank refuses a whole file for one symbol with a letter in it (a class code "01A" gives "081001A04").
   if (const std::vector<std::string> problems = OrdersToCorrect(rows); !problems.empty()) {
@@ -270,7 +292,8 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
   // A deposit run keeps its own table: the month's, which the month's statement is matched against, stays.
   const fs::path reference =
       LocalPath(std::string(kReferenceFolder) + "\\" + ReferenceTableName(month, year, run));
-  if (CopyFileReplacing(feedPath.string(), reference.string(), false) != CopyStatus::Ok) {
+  // The reference table is the feed as prepared, one row per diner.
+  if (WriteReferenceTable(database, reference, scope) != CopyStatus::Ok) {
     result.error = U("Kontrolní tabulku ") + reference.filename().string() + U(" nelze zapsat do složky kb.");
     return result;
   }

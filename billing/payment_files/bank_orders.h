@@ -51,7 +51,8 @@ struct BankFeedCounts {
 
 // Regroups DISKETA.DBF (opened exclusively) to one row per diner and account with the diner's total, marks
 // the rows of one account with the first diner's symbol when summing by account, and numbers the batches
-// in OBJ1. Running it again on its own result changes nothing.
+// in OBJ1 (when summing, an account's rows never part between two batches, since the bank gets them as one
+// order). Running it again on its own result changes nothing.
 BankFeedCounts PrepareBankFeed(TDsDatabase& database, const BankFileSettings& settings,
                                Progress& progress = NoProgress());
 
@@ -68,9 +69,11 @@ struct BankFilesResult {
 // `targetFolder` (the folder box's text, cp1250), each first as its work file in the working directory.
 // After each file the batch sum is shown as an information box. Nothing is written when the settings,
 // the kb folder or the target folder are wrong, or when a diner's account, bank code or variable symbol is
-// not digits that fit the file's field (the error names those diners).
+// not digits that fit the file's field (the error names those diners). A run for fewer than all diners
+// (`scope`) replaces only its own diners' rows of the reference table.
 BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& settings, int month, int year,
-                               FeedRun run, const std::string& targetFolder, TDateTime today);
+                               FeedRun run, const std::string& targetFolder, TDateTime today,
+                               const RunScope& scope = {});
 
 // An amount as Czech currency: "1 234,50 Kč" (no-break space between thousands), cp1250.
 std::string CurrencyText(Money amount);

@@ -17,6 +17,17 @@ int NumberIn(const std::string& text, int low, int high) {
 
 }  // namespace
 
+bool RunScope::Covers(int64_t id, const std::string& trida) const {
+  if (dinerId != 0 && id != dinerId) return false;
+  if (classes.empty()) return true;
+  for (size_t start = 0;;) {
+    const size_t comma = classes.find(',', start);
+    if (classes.substr(start, comma - start) == trida) return true;
+    if (comma == std::string::npos) return false;
+    start = comma + 1;
+  }
+}
+
 std::optional<BillingMonth> ParseBillingMonth(const std::string& mesic, const std::string& rok) {
   const int month = NumberIn(mesic, 1, 12);
   const int year = NumberIn(rok, 1900, 9999);

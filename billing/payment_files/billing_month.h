@@ -1,5 +1,6 @@
 #pragma once
 // The month and year of a billing run as the billing window hands them to the payment-file windows: text.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,17 @@ struct BillingMonth {
 // ticked, whose symbols start with "9"). Each keeps a reference table of its own, so that the payments of
 // both can be matched.
 enum class FeedRun { Month, Deposit };
+
+// The diners a billing run was made for (the billing window's " Výběr "): all of them, one diner, or the
+// diners of some classes. A run for fewer than all replaces only its own diners' rows of the month's
+// reference tables, so that the payments of the others still match.
+struct RunScope {
+  int64_t dinerId = 0;  // 0: any diner
+  std::string classes;  // "" any class; "1A" or "1A,2B" (cp1250)
+  bool All() const { return dinerId == 0 && classes.empty(); }
+  // Whether a diner of class `trida` is one of the run's.
+  bool Covers(int64_t id, const std::string& trida) const;
+};
 
 // nullopt unless the month is a whole number 1-12 and the year one of 1900-9999.
 std::optional<BillingMonth> ParseBillingMonth(const std::string& mesic, const std::string& rok);

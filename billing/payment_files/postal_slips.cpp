@@ -7,6 +7,7 @@
 #include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
 #include "billing/calculation/feed_per_diner.h"
+#include "billing/payment_files/reference_table.h"
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
@@ -51,7 +52,8 @@ std::string SlipTemplate(int printerIndex) {
   }
 }
 
-SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run, Progress& progress) {
+SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run, const RunScope& scope,
+                         Progress& progress) {
   SlipsResult result;
   const fs::path slo = LocalPath(kSlipReferenceFolder);
   // The first slips of an installation make the folder; without it the payments could not be matched.
@@ -65,14 +67,10 @@ SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run
   ReplaceFeedRows(database, slips, progress);
   result.slips = static_cast<int>(slips.size());
 
-  TDsDbfTable feed;
-  feed.SetDatabase(&database);
-  feed.SetTableName(TableFileName(CanteenTable::Disketa));
   // A deposit run keeps its own table: the month's, which the month's payments are matched against, stays.
   const fs::path reference = slo / SlipReferenceTableName(month, year, run);
   // Read under a shared lock: a feed that another window holds is not copied half-written.
-  if (CopyFileReplacing(feed.TablePath().string(), FindCaseInsensitive(reference).string(), false,
-                        FileLock::Shared) != CopyStatus::Ok) {
+  if (WriteReferenceTable(database, reference, scope, FileLock::Shared) != CopyStatus::Ok) {
     result.error = U("Kontrolní tabulku ") + reference.filename().string() + U(" nelze zapsat do složky slo.");
     return result;
   }

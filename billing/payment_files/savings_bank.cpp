@@ -124,6 +124,9 @@ SavingsBankLines BuildSavingsBankLines(const std::vector<FeedRow>& rows, const S
       problems.push_back(U("Špatný účet u ") + label);
     if (!IsBankSymbol(row.Text(Feed::VS)))
       problems.push_back(U("Špatný variabilní symbol u ") + label + ": " + row.Text(Feed::VS));
+    // An empty specific symbol gives way to the diner's number; a given one must be digits.
+    if (const std::string symbol = row.Text(Feed::SPEC_SYMB); !symbol.empty() && !IsBankSymbol(symbol))
+      problems.push_back(U("Špatný specifický symbol u ") + label + ": " + symbol);
   }
   if (!problems.empty()) {
     out.error = DinersToCorrect("", problems);

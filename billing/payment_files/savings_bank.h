@@ -62,8 +62,8 @@ struct SavingsBankLines {
   SavingsBankTotals totals;
 };
 // The file's lines for the feed rows in their order; rows without an amount are left out. A diner account
-// that is not exactly ten digits ("Špatný účet u <class>#<name>") or a variable symbol that is not 1 to 10
-// digits stops it; the error names every such diner.
+// that is not exactly ten digits ("Špatný účet u <class>#<name>"), or a variable symbol or a specific symbol
+// (when given) that is not 1 to 10 digits stops it; the error names every such diner.
 SavingsBankLines BuildSavingsBankLines(const std::vector<FeedRow>& rows, const SavingsBankSettings& settings,
                                        int fileNumber, TDateTime today);
 

@@ -107,7 +107,7 @@ void TFbanka::suiButton1Click() {
   BankFilesResult result;
   try {
     result = WriteBankFiles(database_, settings_, when->month, when->year, Run, FromQString(DirectoryEdit1->text()),
-                            Today());
+                            Today(), Scope);
   } catch (const std::exception& error) {
     result.error = error.what();
   }
@@ -121,11 +121,13 @@ void TFbanka::suiButton1Click() {
 
 void TFbanka::suiButton2Click() { reject(); }
 
-void ShowBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run) {
+void ShowBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run,
+                        const RunScope& scope) {
   TFbanka window(owner);
   window.Mesic = mesic;
   window.Rok = rok;
   window.Run = run;
+  window.Scope = scope;
   Messages().ShowModal(window);
 }
 

@@ -25,10 +25,11 @@ class TFbanka : public QDialog {
   TFbanka(TDsDatabase& database, QWidget* owner = nullptr);
 
   // The billed month (1 to 12) and year (four digits) as the billing window shows them, and the run that
-  // filled the feed.
+  // filled the feed with the diners it was made for.
   std::string Mesic;
   std::string Rok;
   FeedRun Run = FeedRun::Month;
+  RunScope Scope;
 
   QLabel* Label1;                // "Soubor pro banku nahrát"
   DirectoryEdit* DirectoryEdit1;
@@ -56,6 +57,7 @@ class TFbanka : public QDialog {
 
 // What the billing window calls for "Soubor do banky": the window with the month, the year and the run,
 // shown modally and freed.
-void ShowBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run);
+void ShowBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run,
+                        const RunScope& scope = {});
 
 }  // namespace jidelna

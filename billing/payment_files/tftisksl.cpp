@@ -120,7 +120,7 @@ void TFtisksl::FormShow() {
   SlipsResult result;
   try {
     ResponsiveProgress pending;
-    result = PrepareSlips(database_, when->month, when->year, Run, pending);
+    result = PrepareSlips(database_, when->month, when->year, Run, Scope, pending);
   } catch (const std::exception& error) {
     result.error = error.what();
   }
@@ -161,16 +161,18 @@ void TFtisksl::done(int result) {
   Dbf1.Close();
 }
 
-void ShowSlipsWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run) {
-  ShowSlipsWindow(Form1->DsDatabase1(), owner, mesic, rok, run);
+void ShowSlipsWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run,
+                     const RunScope& scope) {
+  ShowSlipsWindow(Form1->DsDatabase1(), owner, mesic, rok, run, scope);
 }
 
 void ShowSlipsWindow(TDsDatabase& database, QWidget* owner, const std::string& mesic, const std::string& rok,
-                     FeedRun run) {
+                     FeedRun run, const RunScope& scope) {
   TFtisksl window(database, owner);
   window.Mesic = mesic;
   window.Rok = rok;
   window.Run = run;
+  window.Scope = scope;
   Messages().ShowModal(window);
 }
 

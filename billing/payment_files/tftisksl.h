@@ -29,10 +29,11 @@ class TFtisksl : public QDialog {
   ~TFtisksl() override;
 
   // The billed month (1 to 12) and year (four digits) as the billing window shows them, and the run that
-  // filled the feed.
+  // filled the feed with the diners it was made for.
   std::string Mesic;
   std::string Rok;
   FeedRun Run = FeedRun::Month;
+  RunScope Scope;
 
   TDsDbfTable Dbf1;  // DISKETA.DBF, exclusive; "kc>0" while the box is ticked
   TSestava Sestava1;
@@ -65,8 +66,9 @@ class TFtisksl : public QDialog {
 
 // What the billing window calls for "Tisk složenek": the window with the month, the year and the run, shown
 // modally and freed.
-void ShowSlipsWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run);
+void ShowSlipsWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run,
+                     const RunScope& scope = {});
 void ShowSlipsWindow(TDsDatabase& database, QWidget* owner, const std::string& mesic, const std::string& rok,
-                     FeedRun run);
+                     FeedRun run, const RunScope& scope = {});
 
 }  // namespace jidelna

@@ -3,6 +3,7 @@
 #include "billing/calculation/calculation.h"
 #include "dbf/dataset/dataset.h"
 #include "dbf/dataset/fields.h"
+#include "platform/codec.h"
 
 namespace jidelna {
 
@@ -62,6 +63,13 @@ std::string BillingTemplate(int variant, int division, int order, bool totals, b
     default: name = "vyfaktura"; break;
   }
   return name + (totals ? "2" : "") + ".pts";
+}
+
+std::vector<std::string> BillingParameters(int variant, FeedRun run) {
+  if (variant == rzSumarne) return {};
+  // A deposit run collects the deposit itself; the month's bill deducts it in the month of its deduction.
+  return {Utf8ToCp1250(run == FeedRun::Deposit ? "jednorázová záloha, vybírá se předem"
+                                               : "za porce + záloha - jednorázová záloha")};
 }
 
 bool AnyRegularPayment(TDataSet& feed) {

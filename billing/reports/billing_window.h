@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "billing/payment_files/billing_month.h"
+
 namespace jidelna {
 
 struct CalculationRequest;
@@ -63,6 +65,10 @@ void SetBillingRequest(CalculationRequest& request, const BillingChoice& choice)
 
 // The template of "Tisk". `regularPayment`: some row of the feed carries PZAL other than 0 (summary only).
 std::string BillingTemplate(int variant, int division, int order, bool totals, bool regularPayment);
+
+// The parameter lines of "Tisk": the bills of the variants other than the summary explain in their legend
+// ({#P1}) what "K úhradě" is, which differs between the month's billing and a deposit run.
+std::vector<std::string> BillingParameters(int variant, FeedRun run);
 
 // Whether any row of the open feed has PZAL other than 0; leaves the feed on its first row.
 bool AnyRegularPayment(TDataSet& feed);

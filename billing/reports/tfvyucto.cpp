@@ -224,6 +224,7 @@ void TFvyucto::suiButton1Click() {
   Messages().ShowModal(calculation_);
   // The payment files name their reference tables by the run that filled the feed, not by the box now.
   lastRun_ = choice.jrz ? FeedRun::Deposit : FeedRun::Month;
+  lastScope_ = RunScope{choice.dinerId, choice.classes};
 
   const BillingOutputs outputs = OutputsAfterRun(choice.variant);
   suiButton6->setEnabled(outputs.print);
@@ -241,6 +242,7 @@ void TFvyucto::suiButton6Click() {
     Sestava1.SetTemplateName(BillingTemplate(variant, suiRadioGroup2->ItemIndex(), suiRadioGroup4->ItemIndex(),
                                              suiCheckBoxSoucty->isChecked(), regularPayment));
     Sestava1.ClearParameters();
+    for (const std::string& line : BillingParameters(variant, lastRun_)) Sestava1.AddParameter(line);
     Sestava1.Print();
   });
   Dbf1.Close();
@@ -251,8 +253,9 @@ void TFvyucto::OpenFollowOn(const BillingFollowOn& opener) {
     ShowInfo(NotAvailableText());
     return;
   }
-  RunDataAction(
-      [&] { opener(*this, FromQString(suiSpinEdit1->text()), FromQString(suiNumberEdit2->text()), lastRun_); });
+  RunDataAction([&] {
+    opener(*this, FromQString(suiSpinEdit1->text()), FromQString(suiNumberEdit2->text()), lastRun_, lastScope_);
+  });
 }
 
 void TFvyucto::suiButton2Click() { OpenFollowOn(FollowOnWindows().banka); }

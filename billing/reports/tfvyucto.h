@@ -25,10 +25,10 @@ class TFtridy;
 
 // The payment-file windows of a run live in their own units; program/billing_wiring.cpp installs how each is
 // opened. `month` and `year` are the texts the billing window shows, `run` the kind of the last run (its
-// "JRZ" box as it stood at "Generuj"). An opener not installed leaves its button saying that the function
-// is not available yet.
-using BillingFollowOn =
-    std::function<void(QWidget& owner, const std::string& month, const std::string& year, FeedRun run)>;
+// "JRZ" box as it stood at "Generuj") and `scope` the diners it was made for. An opener not installed leaves
+// its button saying that the function is not available yet.
+using BillingFollowOn = std::function<void(QWidget& owner, const std::string& month, const std::string& year,
+                                           FeedRun run, const RunScope& scope)>;
 struct BillingFollowOns {
   BillingFollowOn banka;   // "Soubor do banky"
   BillingFollowOn sporo;   // "Soubor do spořitelny"
@@ -102,6 +102,7 @@ class TFvyucto : public QDialog {
   int pocetJidel_;
   bool sporozirOn_;
   FeedRun lastRun_ = FeedRun::Month;
+  RunScope lastScope_;
 };
 
 }  // namespace jidelna

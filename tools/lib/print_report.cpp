@@ -12,6 +12,7 @@
 #include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_files/postal_slips.h"
 #include "billing/payment_files/savings_bank.h"
+#include "billing/reports/billing_window.h"
 #include "billing/reports/class_lists.h"
 #include "billing/reports/report_windows.h"
 #include "dbf/dataset/database.h"
@@ -74,6 +75,8 @@ std::vector<std::string> ProgramParameters(const PrintReportOptions& o, int mont
   if (mode == rzPrehledTridy) return {OverviewDayString(month, year)};
   if (mode >= rzPorceSkupiny && mode <= rzPorceSkupinyDen && o.from && o.to)
     return {FormatDate(*o.from), FormatDate(*o.to)};
+  if (mode >= rzSporoziro && mode <= rzFaktury && o.feed.empty())
+    return BillingParameters(mode, o.deposit ? FeedRun::Deposit : FeedRun::Month);
   return {};
 }
 

@@ -293,6 +293,11 @@ TEST_F(DinerCardTest, PupilNumbersAreCheckedAndChosenWithinTheClass) {
   for (const Typed& t : typed) EXPECT_EQ(TypedPupilNumber(t.text), t.number) << t.text;
 }
 
+TEST(SpecificSymbol, IsEmptyOrDigits) {
+  for (const char* good : {"", "   ", "7", "0123456789", "12  "}) EXPECT_TRUE(SpecificSymbolValid(good)) << good;
+  for (const char* bad : {"AB12", "12A", "1 2", "-12", "12.5"}) EXPECT_FALSE(SpecificSymbolValid(bad)) << bad;
+}
+
 TEST(BankCode, IsEmptyOrFourCharacters) {
   for (const char* good : {"", "0100", "2010"}) EXPECT_TRUE(BankCodeValid(good)) << good;
   for (const char* bad : {"1", "123", "01000"}) EXPECT_FALSE(BankCodeValid(bad)) << bad;

@@ -174,6 +174,40 @@ TEST_F(TFkartaTest, ThePupilNumberAndTheBankCodeAreCheckedOnLeavingTheirFields) 
   EXPECT_EQ(Text(window->EditKOD_BANKY), "080");  // the value stays
 }
 
+// Letters in the specific symbol would make the savings bank refuse the whole file: the field says so on
+// leaving it, and "Zapsat" stores nothing until it holds digits only.
+TEST_F(TFkartaTest, TheSpecificSymbolRefusesLetters) {
+  auto window = Open(0);
+  Type(window->EditTRIDA, "1A");
+  Type(window->EditSKUPINA, "A");
+  for (const char* good : {"", "1234567890"}) {
+    window->suiDBEdit1->setText(good);
+    EXPECT_TRUE(window->suiDBEdit1Exit()) << good;
+  }
+  EXPECT_TRUE(messages.Texts().empty());
+  QFocusEvent tabbedAway(QEvent::FocusOut, Qt::TabFocusReason);
+  window->suiDBEdit1->setText("AB12");
+  QApplication::sendEvent(window->suiDBEdit1, &tabbedAway);
+  const std::vector<std::string> refusal = {U("Specifický symbol smí obsahovat jen číslice!")};
+  EXPECT_EQ(messages.Texts(), refusal);
+  EXPECT_EQ(Text(window->suiDBEdit1), "AB12");  // the value stays for the user to correct
+
+  messages.Clear();
+  Type(window->suiDBEdit1, "AB12");
+  window->suiButton1->click();
+  ASSERT_EQ(messages.Texts(), refusal);
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->suiButton1->isEnabled());
+  EXPECT_TRUE(tables.Rows(CanteenTable::Zaci, {"ID"}).empty());
+
+  messages.Clear();
+  Type(window->suiDBEdit1, "12");
+  window->suiButton1->click();
+  EXPECT_TRUE(messages.Texts().empty());
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"SPEC_SYMB"}), (std::vector<Row>{{{"SPEC_SYMB", "12"}}}));
+}
+
 TEST_F(TFkartaTest, AnEditShowsTheRowsAndWritesBackWhatTheBoxesShow) {
   MealKindPages pages{};
   pages[0].sazba.fill(Money::FromHellers(2550));

@@ -236,7 +236,9 @@ TEST_F(BillingTest, VariableSymbolAndClassWarnings) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].M("KC"), Kc(150000));
   EXPECT_EQ(rows[0].S("VS"), "9121010107");
-  EXPECT_TRUE(rows[0].Blank("MESIC"));
+  // Its period is the month the run is made for, which the reports and slips print.
+  EXPECT_EQ(rows[0].I("MESIC"), 10);
+  EXPECT_EQ(rows[0].S("ROK"), "2012");
   EXPECT_TRUE(rows[0].Blank("JIDLO"));
   EXPECT_EQ(rows[0].S("TYPPLATBY"), "H");
   EXPECT_EQ(StoredAmount(1, 10, 1), before);

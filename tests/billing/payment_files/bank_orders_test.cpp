@@ -429,7 +429,7 @@ TEST_F(BankOrdersTest, BillingWindowOpensTheBankFileWindowWithItsMonthAndTheMenu
     EXPECT_EQ(banka->Rok, "2012");
     EXPECT_EQ(banka->suiEditPocetVet->text(), "1");
   });
-  FollowOnWindows().banka(form, "10", "2012", FeedRun::Month);
+  FollowOnWindows().banka(form, "10", "2012", FeedRun::Month, RunScope{});
   EXPECT_EQ(messages_.ModalWindows(), (std::vector<std::string>{"TFbanka"}));
   FollowOnWindows() = {};
 }

@@ -222,7 +222,7 @@ TEST_F(PostalSlipsTest, BillingWindowOpensTheSlipsWithItsMonthAndTheMenuThePayme
     EXPECT_EQ(slips->Rok, "2012");
     EXPECT_EQ(slips->DBGrid1->Model().rowCount(), 3);
   });
-  FollowOnWindows().tisksl(form, "10", "2012", FeedRun::Month);
+  FollowOnWindows().tisksl(form, "10", "2012", FeedRun::Month, RunScope{});
   EXPECT_EQ(messages_.ModalWindows(), (std::vector<std::string>{"TFtisksl"}));
   EXPECT_TRUE(fs::exists("slo/SLO1210.dbf"));
   FollowOnWindows() = {};

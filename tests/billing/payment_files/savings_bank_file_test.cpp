@@ -111,6 +111,9 @@ TEST_F(SavingsBankFileTest, RefusalsWriteNothingAndKeepTheNumber) {
          AddFeed({.id = 9, .kc = Kc(-100), .jmeno = "Říha Jan", .trida = "3C", .ucet = "12345-7890"});
        },
        "out", "Špatný variabilní symbol u 3C#Adam Ota: 1210103C08\nŠpatný účet u 3C#Říha Jan\nOpravte"},
+      {"specific symbol with letters",
+       [this] { AddFeed({.id = 9, .kc = Kc(100), .jmeno = "Říha Jan", .trida = "3C", .specSymb = "AB12"}); }, "out",
+       "Špatný specifický symbol u 3C#Říha Jan: AB12\nOpravte"},
       {"no such folder", [] {}, "nikde", "Složka pro soubor do spořitelny nebyla nalezena"},
       {"folder not chosen", [] {}, "Vyberte cíl", "Složka pro soubor do spořitelny nebyla nalezena"},
       {"due day not a day", [this] { settings_.dueDay = "32"; }, "out", "Den splatnosti"},

@@ -110,7 +110,7 @@ TEST_F(SavingsBankWindowTest, BillingWindowButtonOpensTheWindow) {
   ASSERT_TRUE(FollowOnWindows().sporo);
   AddFeed({.id = 1, .kc = Kc(100)});
   messages_.OnModal([&](QDialog& w) { EXPECT_NE(dynamic_cast<TFsporo*>(&w), nullptr); });
-  FollowOnWindows().sporo(form, "10", "2012", FeedRun::Month);
+  FollowOnWindows().sporo(form, "10", "2012", FeedRun::Month, RunScope{});
   EXPECT_EQ(messages_.ModalWindows(), std::vector<std::string>{"TFsporo"});
   FollowOnWindows() = {};
   Form1 = nullptr;

@@ -5,11 +5,16 @@
 #include <QRadioButton>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "app/main_window/tform1.h"
+#include "billing/payment_files/postal_slips.h"
 #include "billing/reports/billing_window.h"
 #include "billing/reports/tfvyucto.h"
+#include "platform/report/report.h"
+#include "tools/lib/installation.h"
 #include "tests/billing/billing_window_fixture.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
@@ -67,6 +72,18 @@ class TFvyuctoTest : public BillingWindowTest {
     std::vector<std::string> names;
     for (const std::string& row : PrintedRows()) names.push_back(row.substr(0, row.find(' ')));
     return names;
+  }
+  // The installation's own template, in the program's folder.
+  static void InstallTemplate(const std::string& name) {
+    std::ofstream(name, std::ios::binary) << InstallationTemplateText(name);
+  }
+  // The printed lines that hold the text.
+  std::vector<std::string> PrintedLinesWith(const std::string& text) const {
+    std::vector<std::string> lines;
+    std::istringstream in(printed_);
+    for (std::string line; std::getline(in, line);)
+      if (line.find(text) != std::string::npos) lines.push_back(line);
+    return lines;
   }
   static void WriteExportProgram(const std::string& script) {
     std::ofstream("project16.exe", std::ios::binary) << script;
@@ -289,7 +306,10 @@ TEST_F(TFvyuctoTest, PrintTakesTheTemplateOfTheRun) {
     EXPECT_EQ(Print(), c.expected);
     EXPECT_EQ(FirstPrintedLine(), c.expected);
     EXPECT_EQ(PrintedNames(), c.names);
-    EXPECT_TRUE(w.Sestava1.Parameters().empty());
+    // The bills explain "K úhradě" in their legend; the summary has none.
+    EXPECT_EQ(w.Sestava1.Parameters(), c.variant == rzSumarne
+                                           ? std::vector<std::string>{}
+                                           : std::vector<std::string>{U("za porce + záloha - jednorázová záloha")});
     EXPECT_FALSE(w.Dbf1.Active());
   }
   EXPECT_TRUE(messages_.Shown().empty());
@@ -318,9 +338,11 @@ TEST_F(TFvyuctoTest, UnderTheDesignerSwitchPrintOpensTheTemplate) {
 TEST_F(TFvyuctoTest, PaymentFileButtonsOpenTheirWindowsWithTheMonthShownAndTheRunMade) {
   std::vector<std::string> opened;
   auto opener = [&](const char* which) {
-    return [this, &opened, which](QWidget& owner, const std::string& month, const std::string& year, FeedRun run) {
+    return [this, &opened, which](QWidget& owner, const std::string& month, const std::string& year, FeedRun run,
+                                  const RunScope& scope) {
       EXPECT_EQ(&owner, static_cast<QWidget*>(window_.get()));
-      opened.push_back(std::string(which) + " " + month + "/" + year + (run == FeedRun::Deposit ? " JRZ" : ""));
+      opened.push_back(std::string(which) + " " + month + "/" + year + (run == FeedRun::Deposit ? " JRZ" : "") +
+                       (scope.All() ? "" : " diner " + std::to_string(scope.dinerId)));
     };
   };
   env_.sporozirOn = true;
@@ -330,13 +352,17 @@ TEST_F(TFvyuctoTest, PaymentFileButtonsOpenTheirWindowsWithTheMonthShownAndTheRu
     QPushButton* button;
     const char* which;
     bool jrz;
+    int diner = 0;  // a run for this diner only
   };
   for (const Case& c : {Case{rzBanky, w.suiButton2, "banka", false}, Case{rzSporoziro, w.suiButton5, "sporo", false},
                         Case{rzSlozenky, w.suiButton4, "tisksl", false}, Case{rzBanky, w.suiButton2, "banka", true},
-                        Case{rzSlozenky, w.suiButton4, "tisksl", true}}) {
+                        Case{rzSlozenky, w.suiButton4, "tisksl", true}, Case{rzBanky, w.suiButton2, "banka", false, 2},
+                        Case{rzSlozenky, w.suiButton4, "tisksl", false, 3}}) {
     SCOPED_TRACE(c.which);
     Variant(c.variant);
     w.suiCheckBoxJRZ->setChecked(c.jrz);
+    picked_ = c.diner;
+    if (c.diner) w.suiRadioGroup3->Item(kSelectDiner)->click();
     Generate();
     // The files follow the run made, not the box as it stands afterwards.
     w.suiCheckBoxJRZ->setChecked(!c.jrz);
@@ -347,7 +373,8 @@ TEST_F(TFvyuctoTest, PaymentFileButtonsOpenTheirWindowsWithTheMonthShownAndTheRu
     FollowOnWindows() = {};
   }
   EXPECT_EQ(opened, (std::vector<std::string>{"banka 10/2012", "sporo 10/2012", "tisksl 10/2012",
-                                              "banka 10/2012 JRZ", "tisksl 10/2012 JRZ"}));
+                                              "banka 10/2012 JRZ", "tisksl 10/2012 JRZ", "banka 10/2012 diner 2",
+                                              "tisksl 10/2012 diner 3"}));
 }
 
 TEST_F(TFvyuctoTest, XlsStartsTheExportProgramWithoutAShellAndWaitsForIt) {
@@ -370,6 +397,80 @@ TEST_F(TFvyuctoTest, XlsStartsTheExportProgramWithoutAShellAndWaitsForIt) {
   w.suiButton7->click();
   EXPECT_TRUE(w.suiButton7->isEnabled());
   EXPECT_TRUE(messages_.Shown().empty());
+}
+
+// Two pupils of one name in one class, each with two meal kinds: every bill with totals sums each diner's
+// own rows, once per diner.
+TEST_F(TFvyuctoTest, TotalsPerDinerKeepPupilsOfOneNameApart) {
+  env_.sporozirOn = true;
+  pocetJidel_ = 2;
+  const struct {
+    int variant;
+    std::string ucet, kodBanky, templateName;
+  } cases[] = {{rzSporoziro, "1234567890", "0800", "vysporotr2.pts"}, {rzSlozenky, "*", "", "vyslozenky2.pts"},
+               {rzHotove, "H", "", "vyhotove2.pts"},                  {rzBanky, "333", "0100", "vybankytr2.pts"},
+               {rzFaktury, "F", "", "vyfaktura2.pts"}};
+  int id = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.templateName);
+    const int first = ++id, second = ++id;
+    for (int namesake : {first, second}) {
+      AddDiner({.id = namesake, .jmeno = U("Novák Jan"), .trida = "1A", .cislo = namesake, .ucet = c.ucet,
+                .kodBanky = c.kodBanky});
+      // 500 + 200 for the first, 475 + 200 for the second
+      AddMonth({.id = namesake, .mesic = 10, .states = namesake == first ? "" : Days({1})});
+      AddMonth({.id = namesake, .mesic = 10, .kind = 2, .sazba = Kc(1000)});
+    }
+    InstallTemplate(c.templateName);
+    TFvyucto& w = Show();
+    Variant(c.variant);
+    Generate();
+    w.suiCheckBoxSoucty->setChecked(true);
+    ASSERT_EQ(Print(), c.templateName);
+    std::set<int64_t> diners;
+    for (const FeedRecord& row : ReadFeed()) diners.insert(row.I("ID"));
+    const std::vector<std::string> totals = PrintedLinesWith(U("celkem za strávníka"));
+    EXPECT_EQ(totals.size(), diners.size());
+    for (const char* sum : {"700,00", "675,00"})
+      EXPECT_EQ(std::count_if(totals.begin(), totals.end(),
+                              [&](const std::string& line) { return line.find(sum) != std::string::npos; }),
+                1)
+          << sum << "\n" << printed_;
+  }
+}
+
+// A deposit run bills the month it is made for: its bill and its slips print that period, and the bill's
+// legend says the deposit is collected, not deducted.
+TEST_F(TFvyuctoTest, ADepositRunPrintsItsPeriodAndALegendOfItsSign) {
+  AddDiner({.id = 6, .jmeno = "Franta", .trida = "2B", .cislo = 6, .ucet = "H", .jrZaloha = Kc(50000), .jrzMesic = 11});
+  AddDiner({.id = 7, .jmeno = "Gustav", .trida = "2B", .cislo = 7, .ucet = "*", .jrZaloha = Kc(40000), .jrzMesic = 11});
+  for (const char* name : {"vyhotove.pts", "tisl.pts"}) InstallTemplate(name);
+  TFvyucto& w = Show();
+  Variant(rzHotove);
+  const std::string deposit = U("K úhradě = jednorázová záloha, vybírá se předem");
+  const std::string month = U("K úhradě = za porce + záloha - jednorázová záloha");
+  for (bool jrz : {true, false}) {
+    SCOPED_TRACE(jrz ? "deposit" : "month");
+    w.suiCheckBoxJRZ->setChecked(jrz);
+    Generate();
+    Print();
+    EXPECT_EQ(PrintedLinesWith(U("Období 10/2012")).size(), 1u) << printed_;
+    EXPECT_EQ(PrintedLinesWith(jrz ? deposit : month).size(), 1u) << printed_;
+    EXPECT_TRUE(PrintedLinesWith(jrz ? month : deposit).empty());
+  }
+
+  Variant(rzSlozenky);
+  w.suiCheckBoxJRZ->setChecked(true);
+  Generate();
+  ASSERT_TRUE(PrepareSlips(db_, 10, 2012, FeedRun::Deposit).ok);
+  TDsDbfTable feed;
+  Open(feed, CanteenTable::Disketa);
+  TSestava slips;
+  slips.SetTemplateName("tisl.pts");
+  slips.SetDataSet(&feed);
+  const std::string text = slips.RenderText();
+  EXPECT_NE(text.find(U("Stravné 10/2012")), std::string::npos) << text;
+  EXPECT_NE(text.find(U("stravné za 10/2012, třída 2B")), std::string::npos) << text;
 }
 
 }  // namespace
