@@ -85,8 +85,8 @@ TEST_F(MonthOfWorkFilesTest, NoFileIsOpenToOtherAccounts) {
   const BankFileSettings bank = ReadBankFileSettings();
   PrepareBankFeed(year, bank);
   fs::create_directory("banka");
-  const BankFilesResult files = WriteBankFiles(year, bank, 10, 2008, FeedRun::Month, "banka", EncodeDate(2008, 10, 31));
-  ASSERT_TRUE(files.ok) << Cp1250ToUtf8(files.error);
+  const BankFilesResult orders = WriteBankFiles(year, bank, 10, 2008, FeedRun::Month, "banka", EncodeDate(2008, 10, 31));
+  ASSERT_TRUE(orders.ok) << Cp1250ToUtf8(orders.error);
 
   // The bank's statement paying the first order of the file.
   std::string vs;
