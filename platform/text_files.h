@@ -1,8 +1,9 @@
 #pragma once
 // Text files read and written whole: cp1250 lines ending in CR LF (exchange requests, status and output
 // files, logs, bank and postal files). Files come from outside the program (the terminal program, the
-// bank, the post office), so reading one never throws: a file that is missing, is a folder, cannot be read
-// or is in another encoding is told apart, and ReadProblemText() names it in Czech.
+// bank, the post office), so reading one never throws and never waits: a file that is missing, is a folder,
+// a pipe or a device, cannot be read or is in another encoding is told apart, and ReadProblemText() names it
+// in Czech.
 #include <filesystem>
 #include <optional>
 #include <string>
