@@ -71,35 +71,63 @@ class PosixFile : public File {
   int fd_;
 };
 
+// Opened without waiting (a pipe would block the open itself), kept only when it is a regular file, and then
+// made blocking again as the reads and writes expect.
+int OpenRegular(const char* path, int flags, mode_t mode, FileOpenStatus& status) {
+  const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) {
+    // ELOOP: a link where none is followed.
+    status = errno == ELOOP || errno == ENXIO || errno == EISDIR ? FileOpenStatus::NotRegular : FileOpenStatus::Failed;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    status = S_ISREG(st.st_mode) ? FileOpenStatus::Failed : FileOpenStatus::NotRegular;
+    ::close(fd);
+    return -1;
+  }
+  const int fileFlags = ::fcntl(fd, F_GETFL);
+  if (fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
+    status = FileOpenStatus::Failed;
+    ::close(fd);
+    return -1;
+  }
+  status = FileOpenStatus::Ok;
+  return fd;
+}
+
+// Takes the open mode's lock of a fresh descriptor; closes it when another open holds a conflicting one.
+bool LockOpenMode(int fd, FileLock lock, bool writable, FileOpenStatus& status) {
+  if (lock == FileLock::None ||
+      LockBytes(fd, lock == FileLock::Exclusive && writable ? F_WRLCK : F_RDLCK, kLockArea, 1, false))
+    return true;
+  status = errno == EAGAIN || errno == EACCES ? FileOpenStatus::Busy : FileOpenStatus::Failed;
+  ::close(fd);
+  return false;
+}
+
 class PosixFs : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
                              FileOpenStatus& status) override {
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (access) {
-      case FileAccess::Read: flags |= O_RDONLY; break;
-      case FileAccess::ReadWrite: flags |= O_RDWR; break;
-      case FileAccess::Create: flags |= O_RDWR | O_CREAT; break;
+      case FileAccess::Read: flags = O_RDONLY; break;
+      case FileAccess::ReadNoFollow: flags = O_RDONLY | O_NOFOLLOW; break;
+      case FileAccess::ReadWrite: flags = O_RDWR; break;
+      case FileAccess::Create: flags = O_RDWR | O_CREAT; break;
     }
     // A write lock needs a file open for writing: an exclusive reader opens it so where it may. Where it may
     // not, it takes a read lock, which keeps out every writer but not other readers.
-    bool writable = access != FileAccess::Read;
+    bool writable = access == FileAccess::ReadWrite || access == FileAccess::Create;
     int fd = -1;
     if (!writable && lock == FileLock::Exclusive) {
-      fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+      fd = OpenRegular(path.c_str(), O_RDWR | (flags & O_NOFOLLOW), 0, status);
       writable = fd >= 0;
+      if (fd < 0 && status == FileOpenStatus::NotRegular) return nullptr;
     }
-    if (fd < 0) fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) {
-      status = FileOpenStatus::Failed;
-      return nullptr;
-    }
-    if (lock != FileLock::None &&
-        !LockBytes(fd, lock == FileLock::Exclusive && writable ? F_WRLCK : F_RDLCK, kLockArea, 1, false)) {
-      status = errno == EAGAIN || errno == EACCES ? FileOpenStatus::Busy : FileOpenStatus::Failed;
-      ::close(fd);
-      return nullptr;
-    }
+    if (fd < 0) fd = OpenRegular(path.c_str(), flags, kNewFileMode, status);
+    if (fd < 0 || !LockOpenMode(fd, lock, writable, status)) return nullptr;
     // Emptying only after the lock, so that creating never destroys a table someone holds open.
     if (access == FileAccess::Create && ::ftruncate(fd, 0) != 0) {
       status = FileOpenStatus::Failed;
@@ -107,6 +135,13 @@ class PosixFs : public FileSystem {
       return nullptr;
     }
     status = FileOpenStatus::Ok;
+    return std::make_unique<PosixFile>(fd);
+  }
+
+  std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
+                                  FileOpenStatus& status) override {
+    const int fd = OpenRegular(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, static_cast<mode_t>(mode), status);
+    if (fd < 0 || !LockOpenMode(fd, lock, true, status)) return nullptr;
     return std::make_unique<PosixFile>(fd);
   }
 
@@ -159,6 +194,11 @@ FileSystem& PosixFileSystem() {
   return fs;
 }
 
+std::unique_ptr<File> FileSystem::CreateNew(const std::string& path, unsigned mode, FileLock lock,
+                                            FileOpenStatus& status) {
+  return PosixFileSystem().CreateNew(path, mode, lock, status);
+}
+
 FileSystem& CurrentFileSystem() { return g_current ? *g_current : PosixFileSystem(); }
 
 ScopedFileSystem::ScopedFileSystem(FileSystem& fs) : previous_(g_current) { g_current = &fs; }
@@ -167,6 +207,13 @@ ScopedFileSystem::~ScopedFileSystem() { g_current = previous_; }
 std::unique_ptr<File> FailingFileSystem::Open(const std::string& path, FileAccess access, FileLock lock,
                                               FileOpenStatus& status) {
   auto file = base_.Open(path, access, lock, status);
+  if (!file) return nullptr;
+  return std::make_unique<FailingFile>(*this, std::move(file));
+}
+
+std::unique_ptr<File> FailingFileSystem::CreateNew(const std::string& path, unsigned mode, FileLock lock,
+                                                   FileOpenStatus& status) {
+  auto file = base_.CreateNew(path, mode, lock, status);
   if (!file) return nullptr;
   return std::make_unique<FailingFile>(*this, std::move(file));
 }
@@ -202,22 +249,19 @@ std::string FollowLinks(const std::string& path) {
   return {};
 }
 
-// Gives the fresh temporary file the owner and mode the rewritten file is to have. Best effort: a file
-// system without modes (a FAT stick, some network shares) must not stop a save or a backup, and only root
-// may hand a file to another owner.
-void SetModes(const std::string& temp, const struct stat* old, FileModes modes, mode_t newFileMask) {
+// Gives the fresh temporary file, created owner-only, the owner and mode of the file it replaces, before
+// anything is written into it. Best effort: a file system without modes (a FAT stick, some network shares)
+// must not stop a save or a backup, and only root may hand a file to another owner.
+void GiveOldOwnerAndMode(const std::string& temp, const struct stat& old, FileModes modes) {
   struct stat created {};
   if (::stat(temp.c_str(), &created) != 0) return;
-  const mode_t initial = created.st_mode & 07777;
-  mode_t mode = initial & newFileMask;
-  if (old && modes != FileModes::Private) mode = old->st_mode & 0777;
-  else if (modes != FileModes::Kept) mode = initial & 0600;
-  if (old && (old->st_uid != created.st_uid || old->st_gid != created.st_gid) &&
-      ::chown(temp.c_str(), old->st_uid, old->st_gid) != 0) {
+  if ((old.st_uid != created.st_uid || old.st_gid != created.st_gid) &&
+      ::chown(temp.c_str(), old.st_uid, old.st_gid) != 0) {
     // The group alone where the owner cannot be given away (a member of the file's group saving it).
-    [[maybe_unused]] const int groupOnly = ::chown(temp.c_str(), static_cast<uid_t>(-1), old->st_gid);
+    [[maybe_unused]] const int groupOnly = ::chown(temp.c_str(), static_cast<uid_t>(-1), old.st_gid);
   }
-  if (mode != initial) ::chmod(temp.c_str(), mode);
+  const mode_t mode = old.st_mode & 0777;
+  if (modes == FileModes::Kept && mode != (created.st_mode & 07777)) ::chmod(temp.c_str(), mode);
 }
 
 bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill, std::unique_ptr<File>* reopened,
@@ -228,18 +272,22 @@ bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill
   RemoveStaleRewriteFiles(target);
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
+  // Never more readable at its creation than the file it becomes: a new file is made with its final mode,
+  // a replacement with the old owner's bits only, widened to the old mode once its owner and group are set.
+  const mode_t privateMode = 0600;
+  const mode_t openMode = !exists ? (modes == FileModes::Private ? privateMode : kNewFileMode & newFileMask)
+                                  : (modes == FileModes::Private ? privateMode : old.st_mode & privateMode);
   std::random_device random;
   std::string temp;
   std::unique_ptr<File> out;
   for (int attempt = 0; attempt < 20 && !out; ++attempt) {
     temp = target + kRewriteSuffix + std::to_string(random() % 1000000);
-    if (fs.Exists(temp)) continue;
     FileOpenStatus status;
     // Locked for as long as it is written, so that a cleanup by another program leaves it alone.
-    out = fs.Open(temp, FileAccess::Create, FileLock::Exclusive, status);
+    out = fs.CreateNew(temp, openMode, FileLock::Exclusive, status);
   }
   if (!out) return false;
-  SetModes(temp, exists ? &old : nullptr, modes, newFileMask);
+  if (exists) GiveOldOwnerAndMode(temp, old, modes);
   const bool ok = fill(*out) && out->Sync() && fs.Rename(temp, target);
   if (!ok) {
     out.reset();

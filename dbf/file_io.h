@@ -31,15 +31,36 @@ class File {
 // the table engine locks the bytes after it.
 inline constexpr int64_t kLockArea = int64_t{1} << 40;
 
-enum class FileAccess { Read, ReadWrite, Create };  // Create empties an existing file (after locking it)
-enum class FileLock { None, Shared, Exclusive };     // advisory, never waits
-enum class FileOpenStatus { Ok, Failed, Busy };      // Busy: another open holds a conflicting lock
+// The mode every file the program makes is created with, in the open call itself: the owner reads and writes,
+// the group what the umask leaves it (offices share the folder with a group), other accounts nothing. The
+// files hold pupils' data or passwords.
+inline constexpr unsigned kNewFileMode = 0660;
+
+// Every open refuses anything but a regular file (a pipe or a device would block the program or feed it
+// endless data) without waiting on it.
+enum class FileAccess {
+  Read,
+  ReadWrite,
+  Create,        // a new file gets kNewFileMode; an existing one is emptied (after locking it)
+  ReadNoFollow,  // Read, but a symbolic link under the name is refused: a folder another account writes
+};
+enum class FileLock { None, Shared, Exclusive };  // advisory, never waits
+enum class FileOpenStatus {
+  Ok,
+  Failed,
+  Busy,        // another open holds a conflicting lock
+  NotRegular,  // a folder, pipe, device or socket stands under the name (or a link, where none is followed)
+};
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
                                      FileOpenStatus& status) = 0;
+  // Makes a file that must not exist yet, opened read-write with `mode` (the umask trims it) from the start.
+  // Anything standing under the name, a symbolic link included, makes it fail: nothing is followed.
+  virtual std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
+                                          FileOpenStatus& status);
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
   virtual bool Remove(const std::string& path) = 0;
   virtual bool Exists(const std::string& path) = 0;
@@ -79,6 +100,8 @@ class FailingFileSystem : public FileSystem {
 
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
                              FileOpenStatus& status) override;
+  std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
+                                  FileOpenStatus& status) override;
   bool Rename(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& path) override { return base_.Remove(path); }
   bool Exists(const std::string& path) override { return base_.Exists(path); }
@@ -95,13 +118,13 @@ class FailingFileSystem : public FileSystem {
   bool failTruncate_ = false, failRename_ = false;
 };
 
-// Who may read the file that a rewrite puts in place. The mode is set on the temporary file before
-// anything is written into it, so the contents are never readable more widely for a moment.
+// Who may read the file that a rewrite puts in place. The temporary file is created no more readable than
+// the file it becomes and gets its final owner and mode before anything is written into it, so whoever
+// opens it on the instant it appears holds nothing the final file would not show them.
 enum class FileModes {
-  Kept,           // an existing file's mode (and its owner and group, where the system allows) carry over;
-                  // a new file gets the umask's default
-  KeptOrPrivate,  // the same, but a new file is made 0600: it holds passwords or personal data
-  Private,        // 0600 whatever the old file had (the backup's copies, gathered to be carried away)
+  Kept,     // an existing file's mode (and its owner and group, where the system allows) carry over;
+            // a new file gets kNewFileMode
+  Private,  // 0600 whatever the old file had (the backup's copies, gathered to be carried away)
 };
 
 // Rewrites a file in place so that an interruption leaves the old file whole: `fill` writes the new
@@ -127,7 +150,7 @@ enum class CopyStatus { Ok, SourceUnavailable, SourceBusy, ReadFailed, WriteFail
 // Copies `from` over `to` through RewriteFile, so `to` ends up either whole or as it was. With keepDate the
 // copy takes the source's modification time. The source is read under `sourceLock`: a shared lock keeps a
 // table that another program holds exclusively (being packed, say) from being copied half-written.
-// With FileModes::Kept a new copy is readable by no one the source keeps out (as cp makes it).
+// With FileModes::Kept a new copy gets kNewFileMode, and is readable by no one the source keeps out.
 CopyStatus CopyFileReplacing(const std::string& from, const std::string& to, bool keepDate,
                              FileLock sourceLock = FileLock::None, FileModes modes = FileModes::Kept);
 

@@ -1,6 +1,5 @@
 #include "platform/text_files.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "dbf/file_io.h"
@@ -57,12 +56,23 @@ bool LooksLikeUnicode(const std::string& bytes) {
   return sequences > 0;
 }
 
+bool ReadAll(File& in, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    const int64_t n = in.Read(buffer, sizeof buffer);
+    if (n < 0) return false;
+    bytes.append(buffer, static_cast<size_t>(n));
+    if (n < static_cast<int64_t>(sizeof buffer)) return true;
+  }
+}
+
 }  // namespace
 
-TextFileReading ReadTextFile(const std::filesystem::path& file, bool checkEncoding) {
+TextFileReading ReadTextFile(const std::filesystem::path& file, bool checkEncoding, bool followLinks) {
   TextFileReading reading;
   std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  const std::filesystem::file_status status =
+      followLinks ? std::filesystem::status(file, error) : std::filesystem::symlink_status(file, error);
   if (status.type() == std::filesystem::file_type::not_found) return reading;
   if (status.type() == std::filesystem::file_type::directory) {
     reading.status = TextFileStatus::Folder;
@@ -71,17 +81,14 @@ TextFileReading ReadTextFile(const std::filesystem::path& file, bool checkEncodi
   reading.status = TextFileStatus::Unreadable;
   if (error) return reading;
 
+  // The open itself checks again: the name may have been replaced since.
   FileOpenStatus openStatus;
-  const std::unique_ptr<File> in = CurrentFileSystem().Open(file.string(), FileAccess::Read, FileLock::None, openStatus);
+  const std::unique_ptr<File> in = CurrentFileSystem().Open(
+      file.string(), followLinks ? FileAccess::Read : FileAccess::ReadNoFollow, FileLock::None, openStatus);
+  if (!in && openStatus == FileOpenStatus::NotRegular) reading.status = TextFileStatus::NotRegular;
   if (!in) return reading;
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const int64_t n = in->Read(buffer, sizeof buffer);
-    if (n < 0) return reading;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (n < static_cast<int64_t>(sizeof buffer)) break;
-  }
+  if (!ReadAll(*in, bytes)) return reading;
   if (checkEncoding && LooksLikeUnicode(bytes)) {
     reading.status = TextFileStatus::WrongEncoding;
     return reading;
@@ -101,6 +108,9 @@ std::string ReadProblemText(const TextFileReading& reading, const std::string& s
       return Utf8ToCp1250("Soubor ") + shownName + Utf8ToCp1250(" nelze přečíst: pod jeho jménem je složka.");
     case TextFileStatus::Unreadable:
       return Utf8ToCp1250("Soubor ") + shownName + Utf8ToCp1250(" nelze přečíst.");
+    case TextFileStatus::NotRegular:
+      return Utf8ToCp1250("Soubor ") + shownName +
+             Utf8ToCp1250(" nebyl přečten: není to obyčejný soubor (je to odkaz, roura nebo zařízení).");
     case TextFileStatus::WrongEncoding:
       return Utf8ToCp1250("Soubor ") + shownName +
              Utf8ToCp1250(" není v očekávaném kódování Windows-1250 (je zřejmě v UTF-8 nebo UTF-16). "
@@ -109,32 +119,56 @@ std::string ReadProblemText(const TextFileReading& reading, const std::string& s
   return "";
 }
 
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& file) {
+  FileOpenStatus status;
+  const std::unique_ptr<File> in = CurrentFileSystem().Open(file.string(), FileAccess::Read, FileLock::None, status);
+  std::string bytes;
+  if (!in || !ReadAll(*in, bytes)) return std::nullopt;
+  return bytes;
+}
+
 std::optional<std::vector<std::string>> LoadTextLines(const std::filesystem::path& file) {
   TextFileReading reading = ReadTextFile(file);
   if (reading.status != TextFileStatus::Read) return std::nullopt;
   return std::move(reading.lines);
 }
 
-bool WriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  for (const std::string& line : lines) out << line << "\r\n";
-  out.flush();
-  return static_cast<bool>(out);
-}
+namespace {
 
-bool RewriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines, FileModes modes) {
+std::string JoinLines(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
-  return RewriteFile(
-      file.string(),
-      [&](File& out) {
-        return out.Write(bytes.data(), static_cast<int64_t>(bytes.size())) == static_cast<int64_t>(bytes.size());
-      },
-      nullptr, modes);
+  return bytes;
+}
+
+bool WriteAll(File& out, const std::string& bytes) {
+  return out.Write(bytes.data(), static_cast<int64_t>(bytes.size())) == static_cast<int64_t>(bytes.size());
+}
+
+}  // namespace
+
+bool WriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+  FileOpenStatus status;
+  const std::unique_ptr<File> out = CurrentFileSystem().Open(file.string(), FileAccess::Create, FileLock::None, status);
+  return out && WriteAll(*out, JoinLines(lines));
+}
+
+bool CreateTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines, unsigned mode) {
+  FileOpenStatus status;
+  const std::unique_ptr<File> out = CurrentFileSystem().CreateNew(file.string(), mode, FileLock::None, status);
+  return out && WriteAll(*out, JoinLines(lines));
+}
+
+bool RewriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+  const std::string bytes = JoinLines(lines);
+  return RewriteFile(file.string(), [&](File& out) { return WriteAll(out, bytes); });
 }
 
 bool AppendTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+  return AppendText(file, JoinLines(lines));
+}
+
+bool AppendText(const std::filesystem::path& file, const std::string& text) {
   FileSystem& files = CurrentFileSystem();
   const std::string path = file.string();
   FileOpenStatus status;
@@ -150,9 +184,9 @@ bool AppendTextLines(const std::filesystem::path& file, const std::vector<std::s
     if (!out->Seek(size - 1) || out->Read(&last, 1) != 1) return false;
     if (last != '\n' && last != '\r') bytes = "\r\n";
   }
-  for (const std::string& line : lines) bytes += line + "\r\n";
+  bytes += text;
   if (!out->Seek(size)) return false;
-  return out->Write(bytes.data(), static_cast<int64_t>(bytes.size())) == static_cast<int64_t>(bytes.size());
+  return WriteAll(*out, bytes);
 }
 
 }  // namespace jidelna

@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
     case jidelna::SingleInstance::ClaimResult::Running:
       jidelna::ShowError(guard.RunningMessage(), "Jidelna");
       return 1;
+    case jidelna::SingleInstance::ClaimResult::Unavailable:
+      jidelna::ShowError(guard.UnavailableMessage(), "Jidelna");
+      return 1;
   }
 
   jidelna::TForm1 form;

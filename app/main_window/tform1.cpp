@@ -247,6 +247,8 @@ void TForm1::FormShow() {
   {
     IniFile settings = OpenSettings();
     state = ApplyStartup(ReadStartupSettings(settings), menuState_);
+    // A settings file that cannot be read (a pipe under its name is not waited on) leaves the defaults.
+    if (!settings.Readable()) state.warnings.insert(state.warnings.begin(), settings.UnreadableText());
     // Used from the connection's next connect on; it is not connected here.
     ZConnection1().SetSettings(ReadWebDbSettings(settings));
   }

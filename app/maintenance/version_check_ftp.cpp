@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "platform/pause.h"
+#include "platform/text_files.h"
 
 namespace jidelna {
 
@@ -194,10 +194,7 @@ class FtpSession {
   std::chrono::steady_clock::time_point lastAlive_ = std::chrono::steady_clock::now();
 };
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ReadWholeFile(const std::filesystem::path& path) { return ReadFileBytes(path).value_or(""); }
 
 }  // namespace
 

@@ -228,18 +228,23 @@ std::string IniFile::Text() const {
   return text;
 }
 
+std::string IniFile::UnreadableText() const {
+  // "Soubor nastavení ... nelze přečíst (není to obyčejný soubor, nebo k němu nemáte práva). Program
+  // pracuje s výchozím nastavením a jeho změny neuloží."
+  return kCannotRead + path_ +
+         " nelze p\xF8" "e\xE8\xEDst (nen\xED to oby\xE8" "ejn\xFD soubor, nebo k n\xECmu nem\xE1te pr\xE1" "va). "
+         "Program pracuje s v\xFD" "choz\xEDm nastaven\xEDm a jeho zm\xECny neulo\x9E\xED.";
+}
+
 void IniFile::UpdateFile() {
   if (!modified_) return;
   if (!readable_) throw EIniFileError(kCannotRead + path_ + kCannotReadTail);
   const std::string text = Text();
-  // The settings hold the FTP, web-database and new-diner passwords: a new file is the user's alone, an
+  // The settings hold the FTP, web-database and new-diner passwords: a new file is no other account's, an
   // existing one keeps the mode, owner and symbolic link the office gave it.
-  bool ok = RewriteFile(
-      path_,
-      [&](File& out) {
-        return out.Write(text.data(), static_cast<int64_t>(text.size())) == static_cast<int64_t>(text.size());
-      },
-      nullptr, FileModes::KeptOrPrivate);
+  bool ok = RewriteFile(path_, [&](File& out) {
+    return out.Write(text.data(), static_cast<int64_t>(text.size())) == static_cast<int64_t>(text.size());
+  });
   if (!ok) throw EIniFileError(kCannotWrite + path_ + ".");
   modified_ = false;
 }

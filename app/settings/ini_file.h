@@ -29,6 +29,11 @@ class IniFile {
   explicit IniFile(std::string path);
 
   const std::string& FileName() const { return path_; }
+  // False when the file exists but could not be read (no right to it, or a pipe or device under its name,
+  // which is never waited on): its values are the defaults then.
+  bool Readable() const { return readable_; }
+  // The Czech note (cp1250) for an unreadable file, naming it.
+  std::string UnreadableText() const;
 
   std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
   // Decimal with an optional sign, or hexadecimal after "0x"; anything else, or a number beyond 32 bits,

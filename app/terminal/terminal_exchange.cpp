@@ -239,7 +239,7 @@ bool TerminalExchange::Prijem(int16_t mode) {
   }
 
   const fs::path outputFile = dir / kOutputFile;
-  const TextFileReading reading = ReadTextFile(outputFile, true);
+  const TextFileReading reading = ReadTextFile(outputFile, true, false);
   // A missing file holds no records, which the count check below reports; one that cannot be used changes
   // nothing.
   if (reading.status != TextFileStatus::Read && reading.status != TextFileStatus::Missing) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "dbf/file_io.h"
 #include "platform/text_files.h"
 #include "app/terminal/terminal_log.h"
 #include "app/terminal/terminal_messages.h"
@@ -18,9 +19,29 @@
 namespace jidelna {
 namespace {
 
+// Whatever stands under the name counts, a link (even a dangling one) or a pipe as well: the terminal
+// program's folder may be written by another account.
 bool Exists(const std::filesystem::path& file) {
   std::error_code error;
-  return std::filesystem::exists(file, error);
+  return std::filesystem::exists(std::filesystem::symlink_status(file, error));
+}
+
+bool IsRegularFile(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error));
+}
+
+// Who may read a request: the office's account and group, and other accounts only where the folder lets
+// every account write it, as the terminal program's account then needs.
+unsigned RequestFileMode(const std::filesystem::path& directory) {
+  std::error_code error;
+  const std::filesystem::perms folder = std::filesystem::status(directory, error).permissions();
+  const bool everyoneWrites = !error && (folder & std::filesystem::perms::others_write) != std::filesystem::perms::none;
+  return kNewFileMode | (everyoneWrites ? 0004u : 0u);
+}
+
+HandOverResult NotAFile(const std::filesystem::path& file) {
+  return {HandOverOutcome::NotWritten, {}, kMsgNotRegularFile + Utf8ToCp1250(file.string()) + kMsgNotRegularFileTail};
 }
 
 void Remove(const std::filesystem::path& file) {
@@ -49,6 +70,7 @@ bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesy
 }
 
 std::string HandOverRefusal(const HandOverResult& result, const std::filesystem::path& directory) {
+  if (!result.problem.empty()) return result.problem;
   if (result.outcome == HandOverOutcome::RequestPending) return kMsgRequestPending;
   if (result.outcome == HandOverOutcome::NotWritten) return kMsgRequestNotWritten + directory.string();
   if (result.outcome == HandOverOutcome::StatusUnusable) return result.problem;
@@ -62,10 +84,19 @@ HandOverResult predaniPozadavku(const HandOverRequest& request) {
   const HandOverTiming& timing = request.timing;
 
   if (Exists(requestFile)) {
+    // A link or a pipe planted under the name is no request of ours: it is left alone and named.
+    if (!IsRegularFile(requestFile)) return NotAFile(requestFile);
     if (request.log) request.log->Add(Now(), kLogRequestPending);
     return {HandOverOutcome::RequestPending, {}, {}};
   }
-  if (!WriteTextLines(temporary, request.lines)) {
+  // A request left by a run that was killed is removed; anything else under the name is refused, and the
+  // request is made anew, exclusively, so that nothing planted there is ever followed or written through.
+  if (Exists(temporary)) {
+    if (!IsRegularFile(temporary)) return NotAFile(temporary);
+    Remove(temporary);
+  }
+  if (!CreateTextLines(temporary, request.lines, RequestFileMode(request.directory))) {
+    if (Exists(temporary) && !IsRegularFile(temporary)) return NotAFile(temporary);
     Remove(temporary);
     return {HandOverOutcome::NotWritten, {}, {}};
   }
@@ -90,7 +121,7 @@ HandOverResult predaniPozadavku(const HandOverRequest& request) {
   }
   if (timing.afterPolls > 0) Pause(timing.afterPolls);
 
-  const TextFileReading status = ReadTextFile(statusFile, true);
+  const TextFileReading status = ReadTextFile(statusFile, true, false);
   if (status.status == TextFileStatus::Missing) return {HandOverOutcome::NoStatus, {}, {}};
   if (status.status != TextFileStatus::Read) {
     HandOverResult unusable{HandOverOutcome::StatusUnusable, {}, ReadProblemText(status, Utf8ToCp1250(statusFile.string()))};

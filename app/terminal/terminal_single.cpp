@@ -62,7 +62,7 @@ Outcome ReadRecord(const fs::path& dir, const std::string& card, const HandOverT
     return Fail(Failure::Count);
   }
   const fs::path outputFile = dir / kOutputFile;
-  const TextFileReading reading = ReadTextFile(outputFile, true);
+  const TextFileReading reading = ReadTextFile(outputFile, true, false);
   if (reading.status != TextFileStatus::Read && reading.status != TextFileStatus::Missing) {
     const std::string problem = ReadProblemText(reading, Utf8ToCp1250(outputFile.string()));
     log.Add(Now(), kLogUnreadable, {problem});

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "app/terminal/terminal_log.h"
 #include "platform/codec.h"
 #include "platform/messages.h"
+#include "platform/text_files.h"
 
 namespace jidelna {
 
@@ -262,14 +262,7 @@ void AppendWebErrorBlock(const std::filesystem::path& file, TDateTime when, cons
   std::string script = MaskPasswords(failure.script, &values);
   const std::string message = MaskServerMessage(failure.message, values);
 
-  bool needsLineBreak = false;
-  if (std::ifstream existing{file, std::ios::binary | std::ios::ate}; existing && existing.tellg() > 0) {
-    existing.seekg(-1, std::ios::end);
-    needsLineBreak = existing.get() != '\n';
-  }
-  std::string block;
-  if (needsLineBreak) block += "\r\n";
-  block += std::string(37, '-') + "\r\n";
+  std::string block = std::string(37, '-') + "\r\n";
   block += "DL " + FormatLogStamp(when) + "\r\n";
   block += "radek " + std::to_string(failure.index) + "\r\n";
   block += "chyba " + message + "\r\n";
@@ -278,10 +271,8 @@ void AppendWebErrorBlock(const std::filesystem::path& file, TDateTime when, cons
     block += script;
     if (script.back() != '\n') block += "\r\n";
   }
-  std::ofstream out(file, std::ios::binary | std::ios::app);
-  out << block;
-  out.flush();
-  if (!out) throw std::runtime_error(Utf8ToCp1250("Nelze zapsat soubor ") + file.string());
+  // A last line left without its line end gets one first.
+  if (!AppendText(file, block)) throw std::runtime_error(Utf8ToCp1250("Nelze zapsat soubor ") + file.string());
 }
 
 void HandleWebScriptError(WebConnection& connection, const std::filesystem::path& logFile,

@@ -1,9 +1,10 @@
 #include "app/web/web_script.h"
 
-#include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/codec.h"
+#include "platform/text_files.h"
 
 namespace jidelna {
 
@@ -70,9 +71,10 @@ std::vector<std::string> SplitSqlScript(std::string_view script, bool backslashE
 }
 
 void WebScript::LoadFromFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error(Utf8ToCp1250("Nelze číst soubor ") + file.string());
+  const std::optional<std::string> bytes = ReadFileBytes(file);
+  if (!bytes) throw std::runtime_error(Utf8ToCp1250("Nelze číst soubor ") + file.string());
   lines_.clear();
+  std::istringstream in(*bytes);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

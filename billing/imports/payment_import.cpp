@@ -283,7 +283,7 @@ bool ParseJournal(const std::vector<std::string>& lines, Journal& journal) {
 }
 
 bool WriteJournal(const fs::path& path, const Journal& journal) {
-  return RewriteTextLines(path, JournalLines(journal), FileModes::KeptOrPrivate);
+  return RewriteTextLines(path, JournalLines(journal));
 }
 
 void RemoveFile(const fs::path& path) {

@@ -166,9 +166,8 @@ SingleInstance::ClaimResult SingleInstance::Claim() {
     case LockResult::HeldElsewhere:
       return Knock(socket) ? ClaimResult::Raised : ClaimResult::Running;
     case LockResult::Unavailable:
-      // Without the folder's lock only our own running copy, found by its socket, can keep this one out.
-      if (Knock(socket)) return ClaimResult::Raised;
-      break;
+      // Our own running copy may still be found by its socket; otherwise nobody can tell whether one runs.
+      return Knock(socket) ? ClaimResult::Raised : ClaimResult::Unavailable;
     case LockResult::Held:
       break;
   }
@@ -201,6 +200,15 @@ std::string SingleInstance::RunningMessage() const {
   return Utf8ToCp1250("Program Jídelna už běží nad touto složkou") + who +
          Utf8ToCp1250(".\nDvě kopie nad stejnými daty by si navzájem přepisovaly záznamy. "
                       "Pracujte ve spuštěné kopii, nebo ji nejprve ukončete.");
+}
+
+std::string SingleInstance::UnavailableMessage() const {
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(folder_ / kInstanceLockFileName, error);
+  return Utf8ToCp1250("Soubor ") + Utf8ToCp1250(file.string()) +
+         Utf8ToCp1250(" nelze otevřít ani zamknout, a tak nelze ověřit, že nad touto složkou neběží jiná kopie "
+                      "programu Jídelna.\nProgram se nespustí. Zkontrolujte, že je to obyčejný soubor a že k němu "
+                      "i ke složce máte práva.");
 }
 
 void SingleInstance::OnConnection() {

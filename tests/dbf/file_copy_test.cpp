@@ -89,17 +89,18 @@ TEST_F(FileCopyTest, ASharedCopyRefusesATableHeldExclusively) {
   EXPECT_EQ(ReadAll(target_), "old contents");
 }
 
-// The mode an office gave a file survives its rewrite; new files holding secrets are the user's alone.
+// The mode an office gave a file survives its rewrite; a new file is no other account's, and the backup's
+// private files are the user's alone.
 TEST_F(FileCopyTest, ARewriteKeepsTheModeAndMakesPrivateFilesPrivate) {
-  const mode_t byDefault = 0666 & ~Umask();
+  const mode_t byDefault = 0660 & ~Umask();
   struct Case {
     FileModes modes;
     mode_t existing;  // 0: no file before
     mode_t after;
   } const cases[] = {
       {FileModes::Kept, 0600, 0600},          {FileModes::Kept, 0664, 0664},
-      {FileModes::Kept, 0, byDefault},        {FileModes::KeptOrPrivate, 0640, 0640},
-      {FileModes::KeptOrPrivate, 0, 0600},    {FileModes::Private, 0644, 0600 & byDefault},
+      {FileModes::Kept, 0, byDefault},        {FileModes::Kept, 0640, 0640},
+      {FileModes::Kept, 0400, 0400},          {FileModes::Private, 0644, 0600 & byDefault},
       {FileModes::Private, 0, 0600 & byDefault},
   };
   for (const Case& c : cases) {
@@ -158,12 +159,65 @@ TEST_F(FileCopyTest, ARewriteFollowsSymbolicLinks) {
   EXPECT_TRUE(fs::is_symlink(dir_ / "loop1"));
 }
 
+// A pipe or device under a file's name would block the program on its open or read for ever: every open
+// refuses it at once, as it refuses a link where none is to be followed. A file made new is exclusive: a name
+// that is taken, by a link above all, is never followed.
+TEST_F(FileCopyTest, OpensTakeOnlyRegularFilesAndNeverWait) {
+  const fs::path pipe = dir_ / "pipe", folder = dir_ / "folder", link = dir_ / "link";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  fs::create_directory(folder);
+  fs::create_symlink(source_, link);
+  const struct {
+    fs::path path;
+    FileAccess access;
+    FileLock lock;
+    FileOpenStatus status;
+  } cases[] = {
+      {pipe, FileAccess::Read, FileLock::None, FileOpenStatus::NotRegular},
+      {pipe, FileAccess::Read, FileLock::Exclusive, FileOpenStatus::NotRegular},
+      {pipe, FileAccess::ReadWrite, FileLock::Shared, FileOpenStatus::NotRegular},
+      {pipe, FileAccess::Create, FileLock::None, FileOpenStatus::NotRegular},
+      {"/dev/zero", FileAccess::Read, FileLock::None, FileOpenStatus::NotRegular},
+      {folder, FileAccess::Read, FileLock::None, FileOpenStatus::NotRegular},
+      {folder, FileAccess::ReadWrite, FileLock::None, FileOpenStatus::NotRegular},
+      {link, FileAccess::ReadNoFollow, FileLock::None, FileOpenStatus::NotRegular},
+      {link, FileAccess::Read, FileLock::None, FileOpenStatus::Ok},
+      {source_, FileAccess::ReadNoFollow, FileLock::None, FileOpenStatus::Ok},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " access " << int(c.access) << " lock " << int(c.lock));
+    FileOpenStatus status = FileOpenStatus::Ok;
+    const std::unique_ptr<File> file = PosixFileSystem().Open(c.path.string(), c.access, c.lock, status);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(file != nullptr, c.status == FileOpenStatus::Ok);
+    if (file) {
+      EXPECT_EQ(file->Size(), static_cast<int64_t>(ReadAll(source_).size()));
+    }
+  }
+
+  for (const fs::path& taken : {link, target_, pipe}) {
+    SCOPED_TRACE(taken);
+    FileOpenStatus status = FileOpenStatus::Ok;
+    EXPECT_FALSE(PosixFileSystem().CreateNew(taken.string(), 0600, FileLock::None, status));
+  }
+  EXPECT_EQ(ReadAll(source_).size(), 200003u);
+  EXPECT_EQ(ReadAll(target_), "old contents");
+
+  // A new file has its mode from the open on: a table made by the engine as much as a file made new.
+  const fs::path made = dir_ / "made.dbf", fresh = dir_ / "fresh.cfg";
+  FileOpenStatus status = FileOpenStatus::Ok;
+  ASSERT_TRUE(PosixFileSystem().Open(made.string(), FileAccess::Create, FileLock::None, status));
+  ASSERT_TRUE(PosixFileSystem().CreateNew(fresh.string(), 0640, FileLock::None, status));
+  EXPECT_EQ(ModeOf(made), 0660 & ~Umask());
+  EXPECT_EQ(ModeOf(fresh), 0640 & ~Umask());
+}
+
 // Root saving a file of another user leaves it that user's.
 TEST_F(FileCopyTest, ARewriteByRootKeepsTheOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
   fs::permissions(target_, fs::perms(0600));
   ASSERT_EQ(::chown(target_.c_str(), 12345, 23456), 0);
-  ASSERT_TRUE(WriteNew(target_, FileModes::KeptOrPrivate));
+  ASSERT_TRUE(WriteNew(target_, FileModes::Kept));
   EXPECT_EQ(StatOf(target_).st_uid, 12345u);
   EXPECT_EQ(StatOf(target_).st_gid, 23456u);
   EXPECT_EQ(ModeOf(target_), 0600u);

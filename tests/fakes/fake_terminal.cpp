@@ -27,10 +27,14 @@
 //   --trim-names              drop the trailing blanks of every record of a read's output (short names)
 //   --utf8                    write Output.txt as UTF-8 text, with its byte order mark
 //   --output-folder           make Output.txt a folder instead of writing it (a read still answers)
+//   --output-link TARGET      make Output.txt a symbolic link to TARGET instead (a read still answers)
+//   --output-pipe             make Output.txt a named pipe instead (a read still answers)
 //   --extra-line TEXT         add TEXT as a further output line of every read (counted)
 //   --unknown-card CARD       add a record of CARD, which no diner holds, to every read (counted)
 //   --activity CARD:POS:CODE  diners at the terminals: the meal-1 code at POS (1-14) of CARD becomes CODE
 //                             before the next request is carried out
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +63,8 @@ struct Options {
   bool trimNames = false;
   bool utf8 = false;
   bool outputFolder = false;
+  std::string outputLink;
+  bool outputPipe = false;
   std::vector<std::string> extraLines;
   std::vector<std::string> unknownCards;
   std::vector<std::string> activities;
@@ -115,6 +121,7 @@ bool ApplySwitch(Options& o, const std::string& name, const std::string& value, 
   else if (name == "unknown-card") o.unknownCards.push_back(value);
   else if (name == "activity") o.activities.push_back(value);
   else if (name == "truncate") o.truncate = std::atol(value.c_str());
+  else if (name == "output-link") o.outputLink = value;
   else {
     usedValue = false;
     if (name == "no-answer") o.noAnswer = true;
@@ -122,6 +129,7 @@ bool ApplySwitch(Options& o, const std::string& name, const std::string& value, 
     else if (name == "trim-names") o.trimNames = true;
     else if (name == "utf8") o.utf8 = true;
     else if (name == "output-folder") o.outputFolder = true;
+    else if (name == "output-pipe") o.outputPipe = true;
     else return false;
   }
   return true;
@@ -129,7 +137,7 @@ bool ApplySwitch(Options& o, const std::string& name, const std::string& value, 
 
 bool TakesValue(const std::string& name) {
   return name != "no-answer" && name != "leave-request" && name != "trim-names" && name != "utf8" &&
-         name != "output-folder";
+         name != "output-folder" && name != "output-pipe";
 }
 
 // Control file lines: "name" or "name value" (the value runs to the end of the line).
@@ -255,13 +263,20 @@ struct PendingAnswer {
   std::string status;
   bool utf8 = false;
   bool outputFolder = false;
+  std::string outputLink;
+  bool outputPipe = false;
 };
 
 void WriteAnswer(const fs::path& dir, const PendingAnswer& answer) {
-  if (answer.read && answer.outputFolder) {
-    std::error_code ignored;
+  std::error_code ignored;
+  if (answer.read && (answer.outputFolder || answer.outputPipe || !answer.outputLink.empty()))
     fs::remove(dir / "Output.txt", ignored);
+  if (answer.read && answer.outputFolder) {
     fs::create_directory(dir / "Output.txt", ignored);
+  } else if (answer.read && answer.outputPipe) {
+    ::mkfifo((dir / "Output.txt").c_str(), 0666);
+  } else if (answer.read && !answer.outputLink.empty()) {
+    fs::create_symlink(answer.outputLink, dir / "Output.txt", ignored);
   } else if (answer.read) {
     std::vector<std::string> output = answer.output;
     // The records are plain ASCII, so UTF-8 differs only by its mark.
@@ -340,7 +355,7 @@ int main(int argc, char** argv) {
                              o.hasStatus ? o.status
                                          : std::to_string(a.accepted + o.countDelta) + "," +
                                                std::to_string(returned + o.countDelta) + ",OK",
-                             o.utf8, o.outputFolder};
+                             o.utf8, o.outputFolder, o.outputLink, o.outputPipe};
         if (o.delayMs > 0) pending = std::move(answer);
         else WriteAnswer(base.dir, answer);
       }

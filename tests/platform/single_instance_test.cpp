@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -24,7 +25,7 @@ namespace jidelna {
 
 void PrintTo(SingleInstance::ClaimResult result, std::ostream* out) {
   using R = SingleInstance::ClaimResult;
-  *out << (result == R::First ? "First" : result == R::Raised ? "Raised" : "Running");
+  *out << (result == R::First ? "First" : result == R::Raised ? "Raised" : result == R::Running ? "Running" : "Unavailable");
 }
 
 namespace {
@@ -165,6 +166,44 @@ TEST_F(SingleInstanceTest, TheLockFileIsWritableByThoseWhoMayWriteTheFolder) {
     SingleInstance guard(Folder("b"), Temp());
     ASSERT_EQ(guard.Claim(), Claim::First);
     EXPECT_EQ(ModeOf(Folder("b") / kInstanceLockFileName), c.lock) << std::oct << ModeOf(Folder("b") / kInstanceLockFileName);
+  }
+}
+
+// A start that cannot open, lock or test the lock file cannot tell whether a copy runs: it does not start,
+// and says which file stands in its way. Root may open any file, so a folder and a pipe under the name
+// stand in for a file it may not open; a second account is played by this thread's file-system user.
+TEST_F(SingleInstanceTest, AStartThatCannotUseTheLockFileRefusesAndNamesIt) {
+  const fs::path lock = Folder() / kInstanceLockFileName;
+  const struct {
+    const char* name;
+    bool asOtherAccount;
+  } cases[] = {{"folder", false}, {"pipe", false}, {"file of another account", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(lock);
+    if (c.asOtherAccount) {
+      if (::geteuid() != 0) continue;  // only root can play another account
+      SingleInstance owner(Folder(), Temp());
+      ASSERT_EQ(owner.Claim(), Claim::First);  // leaves the file, 0600, to the folder's owner
+    } else if (std::string(c.name) == "folder") {
+      fs::create_directories(lock / "inside");
+    } else {
+      ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0);
+    }
+    SingleInstance guard(Folder(), Temp("t2"));
+    if (c.asOtherAccount) {
+      ::setfsgid(12345);
+      ::setfsuid(12345);
+    }
+    const Claim result = guard.Claim();
+    if (c.asOtherAccount) {
+      ::setfsuid(0);
+      ::setfsgid(0);
+    }
+    EXPECT_EQ(result, Claim::Unavailable);
+    const std::string message = Cp1250ToUtf8(guard.UnavailableMessage());
+    EXPECT_EQ(message.rfind("Soubor " + lock.string() + " nelze otevřít ani zamknout", 0), 0u) << message;
+    EXPECT_NE(message.find("Program se nespustí."), std::string::npos) << message;
   }
 }
 

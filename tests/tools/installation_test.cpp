@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/settings/ini_file.h"
@@ -64,9 +65,10 @@ std::string RunCommand(const std::string& command) {
 
 TEST_F(InstallationTest, HoldsSettingsTemplateAndEveryTableOfTheFirstYear) {
   EXPECT_TRUE(fs::exists(folder_ / "jidelna.ini"));
-  // The settings hold passwords: no other account may read them.
-  EXPECT_EQ(fs::status(folder_ / "jidelna.ini").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  // The settings hold passwords: no other account may read them; the group gets what the umask leaves it.
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
+  EXPECT_EQ(fs::status(folder_ / "jidelna.ini").permissions() & fs::perms::all, fs::perms(0660 & ~umask));
   EXPECT_TRUE(fs::exists(folder_ / "zaci0.dbf"));
   TDsDatabase db;
   db.SetDatabaseName(data_.string());

@@ -75,11 +75,13 @@ void MakeDinerTemplate(const fs::path& folder) {
 }
 
 void WriteInstalledSettings(const fs::path& folder) {
-  // The installed settings, passwords included, come from the installation's own file, not from code.
-  // They hold passwords: readable by the office's own account only.
-  fs::copy_file(fs::path(JIDELNA_INSTALLATION_DIR) / "jidelna.ini", folder / "jidelna.ini",
-                fs::copy_options::overwrite_existing);
-  fs::permissions(folder / "jidelna.ini", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  // The installed settings, passwords included, come from the installation's own file, not from code. They
+  // are made with the mode of every file the program makes, never more readable for a moment.
+  const std::string text = ReadWhole(fs::path(JIDELNA_INSTALLATION_DIR) / "jidelna.ini");
+  if (!RewriteFile((folder / "jidelna.ini").string(), [&text](File& out) {
+        return out.Write(text.data(), static_cast<int64_t>(text.size())) == static_cast<int64_t>(text.size());
+      }))
+    throw std::runtime_error("cannot write " + (folder / "jidelna.ini").string());
 }
 
 std::vector<std::string> InstallationTemplateNames() {

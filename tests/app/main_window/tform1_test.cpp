@@ -25,6 +25,8 @@
 #include "platform/shell.h"
 #include "platform/sql_memtable.h"
 
+#include <sys/stat.h>
+
 namespace jidelna {
 
 // A window as the menu opens them: owned by the main window, with a Tag.
@@ -181,6 +183,20 @@ TEST_F(MainWindowTest, UnusableYearIndexStartsOnTheDefaultYearAndSaysSo) {
   EXPECT_EQ(f.StatusText(), U("Školní rok 2008-2009"));
   ASSERT_EQ(messages.Shown().size(), 2u);
   for (const Message& m : messages.Shown()) EXPECT_EQ(m.icon, MessageIcon::Stop);
+}
+
+// A pipe as jidelna.ini would hang the start before any window: it is not waited on, the start goes on
+// with the defaults, as for any settings file that cannot be read, and says which file it could not read.
+TEST_F(MainWindowTest, ASettingsFileThatIsAPipeIsNamedAndTheDefaultsHold) {
+  ASSERT_EQ(::mkfifo("jidelna.ini", 0666), 0);
+  MakeDataDirectory("data20082009");
+  TForm1& f = Start();
+  EXPECT_EQ(f.skolniRokOd, 2008);
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  const std::string text = Cp1250ToUtf8(messages.Texts().front());
+  EXPECT_EQ(text.rfind("Soubor nastavení ", 0), 0u) << text;
+  EXPECT_NE(text.find("jidelna.ini nelze přečíst"), std::string::npos) << text;
+  EXPECT_EQ(messages.Shown().front().icon, MessageIcon::Stop);
 }
 
 TEST_F(MainWindowTest, StartUpUpgradesAnOldDinerTableAndHidesTheProgressBar) {

@@ -208,6 +208,21 @@ TEST_F(IniFileTest, UnreadableFileIsNeverOverwritten) {
   EXPECT_EQ(ReadBytes(), "[S]\r\nk=precious\r\n");
 }
 
+// A pipe under the settings' name (which would hang the start) is not waited on: the defaults hold, the
+// note names the file, and nothing is written into it.
+TEST_F(IniFileTest, APipeInsteadOfTheFileIsNotWaitedOn) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0666), 0);
+  IniFile ini(path_);
+  EXPECT_FALSE(ini.Readable());
+  EXPECT_EQ(ini.ReadString("TFrok", "suiComboBox1_ItemIndex", "1"), "1");
+  EXPECT_EQ(Cp1250ToUtf8(ini.UnreadableText()),
+            "Soubor nastavení " + path_ + " nelze přečíst (není to obyčejný soubor, nebo k němu nemáte práva). "
+            "Program pracuje s výchozím nastavením a jeho změny neuloží.");
+  ini.WriteString("S", "k", "v");
+  EXPECT_THROW(ini.UpdateFile(), EIniFileError);
+  EXPECT_TRUE(fs::is_fifo(path_));
+}
+
 mode_t ModeOf(const fs::path& p) {
   struct stat st {};
   ::stat(p.c_str(), &st);
@@ -215,12 +230,15 @@ mode_t ModeOf(const fs::path& p) {
 }
 
 // The settings hold passwords: a file the office protected stays protected when a window saves into it,
-// also where jidelna.ini is a symbolic link to a file kept elsewhere, and a new file is private.
+// also where jidelna.ini is a symbolic link to a file kept elsewhere, and a new file is no other account's
+// (the group gets what the umask leaves it).
 TEST_F(IniFileTest, ASaveKeepsTheFilesModeAndItsSymbolicLink) {
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
   IniFile fresh(path_);
   fresh.WriteString("LogON", "heslo", "tajne");
   fresh.UpdateFile();
-  EXPECT_EQ(ModeOf(path_), 0600u);
+  EXPECT_EQ(ModeOf(path_), 0660 & ~umask);
 
   for (mode_t mode : {0600, 0640}) {
     fs::permissions(path_, fs::perms(mode));

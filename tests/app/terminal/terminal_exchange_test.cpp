@@ -403,15 +403,23 @@ TEST_F(TerminalExchangeTest, UnknownDayCodesAreReportedAndNotStored) {
 // named in the message and nothing is stored.
 TEST_F(TerminalExchangeTest, AnAnswerThatCannotBeReadChangesNothing) {
   const std::string output = (env.terminalDir / kOutputFile).string();
+  // A file of the office that a link planted by another account points to: never read, never logged.
+  const fs::path victim = env.root / "victim.dbf";
+  WriteLinesTo(victim, {"heslo=tajne"});
+  fs::permissions(victim, fs::perms(0600));
+  const std::string notAFile =
+      "Soubor " + output + " nebyl přečten: není to obyčejný soubor (je to odkaz, roura nebo zařízení).";
   struct Case {
     const char* name;
-    const char* switchName;
+    QStringList switches;
     std::string message;
   } cases[] = {
-      {"folder", "--output-folder", "Soubor " + output + " nelze přečíst: pod jeho jménem je složka."},
-      {"UTF-8", "--utf8",
+      {"folder", {"--output-folder"}, "Soubor " + output + " nelze přečíst: pod jeho jménem je složka."},
+      {"UTF-8", {"--utf8"},
        "Soubor " + output + " není v očekávaném kódování Windows-1250 (je zřejmě v UTF-8 nebo UTF-16). "
                             "Zkontrolujte nastavení programu, který ho zapsal."},
+      {"link", {"--output-link", QString::fromStdString(victim.string())}, notAFile},
+      {"pipe", {"--output-pipe"}, notAFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -422,7 +430,7 @@ TEST_F(TerminalExchangeTest, AnAnswerThatCannotBeReadChangesNothing) {
     WriteMarker(Jan(27), Jan(25));
     std::error_code ignored;
     fs::remove_all(env.terminalDir / kOutputFile, ignored);
-    FakeTerminal fake(env.terminalDir, {c.switchName, "--activity", "CARD0003:3:0"});
+    FakeTerminal fake(env.terminalDir, c.switches + QStringList{"--activity", "CARD0003:3:0"});
     env.messages.Clear();
 
     EXPECT_FALSE(exchange.Prijem(TerminalExchange::kFullReceive));
@@ -434,6 +442,8 @@ TEST_F(TerminalExchangeTest, AnAnswerThatCannotBeReadChangesNothing) {
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[log.size() - 2], "27.1.2027 7:45:03 chyba souboru");
     EXPECT_EQ(log.back(), Cp(c.message));
+    for (const std::string& line : log) EXPECT_EQ(line.find("tajne"), std::string::npos) << line;
+    EXPECT_EQ(ReadLinesOf(victim), std::vector<std::string>{"heslo=tajne"});
   }
 }
 

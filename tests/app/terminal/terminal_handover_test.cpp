@@ -1,11 +1,13 @@
 // Handing requests over to the terminal program's stand-in through the real files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "app/terminal/terminal_handover.h"
 #include "app/terminal/terminal_log.h"
 #include "dbf/paths.h"
+#include "platform/codec.h"
 #include "platform/progress.h"
 #include "tests/app/terminal/fixtures/terminal_fake.h"
 
@@ -181,6 +183,51 @@ TEST_F(TerminalHandOverTest, AMissingTerminalDirectoryIsReportedNotWaitedFor) {
   r.directory = env.root / "missing";
   EXPECT_EQ(predaniPozadavku(r).outcome, HandOverOutcome::NotWritten);
   EXPECT_TRUE(env.pauses.Pauses().empty());
+}
+
+// Another account writes the terminal directory. A link to a file of the office or a pipe planted under any
+// name of the exchange is neither written through, nor read, nor waited on: the exchange stops and names it.
+TEST_F(TerminalHandOverTest, ALinkOrPipePlantedUnderANameIsNamedAndNeverFollowed) {
+  const fs::path victim = env.root / "victim.dbf";
+  WriteLinesTo(victim, {"heslo=tajne"});
+  fs::permissions(victim, fs::perms(0600));
+  const struct {
+    const char* name;
+    const char* temporaryName;
+    bool plantedByTheAnswer;  // the terminal program puts it there instead of its answer
+  } cases[] = {
+      {kFullSendRequest, kFullSendRequest, false},     {kReceiveRequest, kReceiveRequest, false},
+      {kSingleWriteRequest, kSingleWriteRequest, false}, {kSingleReadRequest, kSingleReadRequest, false},
+      {kRequestFile, kReceiveRequest, false},          {kStatusFile, kReceiveRequest, true},
+  };
+  for (const auto& c : cases) {
+    for (const bool pipe : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (pipe ? " pipe" : " link"));
+      const fs::path planted = File(c.name);
+      const auto plant = [&] {
+        if (pipe) ASSERT_EQ(::mkfifo(planted.c_str(), 0666), 0);
+        else fs::create_symlink(victim, planted);
+      };
+      if (!c.plantedByTheAnswer) plant();
+      env.pauses.OnPause([&](int) {
+        if (c.plantedByTheAnswer && fs::exists(File(kRequestFile))) {
+          fs::remove(File(kRequestFile));
+          plant();
+        }
+      });
+      const HandOverResult result = predaniPozadavku(Request({"Y"}, true, kReceiveTiming, c.temporaryName));
+
+      EXPECT_NE(result.outcome, HandOverOutcome::Status);
+      const std::string refusal = Cp1250ToUtf8(HandOverRefusal(result, env.terminalDir));
+      EXPECT_EQ(refusal.rfind("Soubor " + planted.string(), 0), 0u) << refusal;
+      EXPECT_NE(refusal.find("obyčejný soubor"), std::string::npos) << refusal;
+      EXPECT_EQ(ReadLinesOf(victim), std::vector<std::string>{"heslo=tajne"});
+      for (const std::string& line : env.LogLines()) EXPECT_EQ(line.find("tajne"), std::string::npos) << line;
+      EXPECT_EQ(fs::symlink_status(planted).type(), pipe ? fs::file_type::fifo : fs::file_type::symlink);
+      fs::remove(planted);
+      fs::remove(File(kRequestFile));
+    }
+  }
 }
 
 TEST_F(TerminalHandOverTest, StopAndStartAreNotLogged) {

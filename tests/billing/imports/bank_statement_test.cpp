@@ -28,39 +28,6 @@ struct RefSpec {
   std::string jmeno;
 };
 
-// A "075" record; positions as the banks write them.
-struct LineSpec {
-  std::string vs10;  // "0" + nine-character symbol
-  int64_t hellers = 0;
-  char accounting = '2';
-  std::string date = "051112";
-  std::string account = "0000000000000123";
-};
-
-std::string Line075(const LineSpec& l) {
-  auto pad = [](std::string s, size_t width, char fill) {
-    if (s.size() < width) s.insert(0, width - s.size(), fill);
-    return s.substr(0, width);
-  };
-  std::string line = "075";
-  line += pad("19-2000145399", 16, '0');   // 4-19 own account
-  line += pad(l.account, 16, '0');         // 20-35 counter-account
-  line += pad("1", 13, '0');               // 36-48 transaction number
-  line += pad(std::to_string(l.hellers), 12, '0');  // 49-60 amount
-  line += l.accounting;                    // 61
-  line += pad(l.vs10, 10, '0');            // 62-71 variable symbol
-  line += "00";                            // 72-73
-  line += "0100";                          // 74-77 bank code
-  line += "0558";                          // 78-81 constant symbol
-  line += pad("", 10, '0');                // 82-91 specific symbol
-  line += "051112";                        // 92-97 value date
-  line += "NOVAK ADAM          ";          // 98-117 name
-  line += "0";                             // 118
-  line += "0203";                          // 119-122 currency
-  line += l.date;                          // 123-128 date
-  return line;
-}
-
 class BankStatementTest : public PaymentImportTest<BillingTest> {
  protected:
   void SetUp() override {

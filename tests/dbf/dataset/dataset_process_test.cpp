@@ -110,6 +110,12 @@ class KilledInARewrite : public FileSystem {
     if (!file || path.find(".tmp") == std::string::npos) return file;
     return std::make_unique<DyingFile>(std::move(file));
   }
+  std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
+                                  FileOpenStatus& status) override {
+    auto file = PosixFileSystem().CreateNew(path, mode, lock, status);
+    if (!file || path.find(".tmp") == std::string::npos) return file;
+    return std::make_unique<DyingFile>(std::move(file));
+  }
   bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
   bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
   bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
