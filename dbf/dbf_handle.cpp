@@ -801,10 +801,17 @@ uint8_t TDbfHandle::Pack() {
   const int64_t length = GetRecordLength();
   // Every whole record stored goes through, also those after the header's count: an append cut short
   // between writing its record and the header leaves such a record, written in full. A trailing part of a
-  // record (the end-of-file byte, a record cut short) is no record.
+  // record (the end-of-file byte, a record cut short) is no record, and neither is anything from an
+  // end-of-file byte after the counted records on: other programs pad their files after it.
   const int64_t fileSize = file_->Size();
   if (fileSize < 0) return DBF_CANNOT_SEEK;
-  const int64_t stored = std::max<int64_t>(0, (fileSize - header_->GetHeaderLength()) / length);
+  int64_t stored = std::max<int64_t>(0, (fileSize - header_->GetHeaderLength()) / length);
+  for (int64_t n = std::min<int64_t>(header_->GetRecordCount(), stored) + 1; n <= stored; ++n) {
+    uint8_t flag = 0;
+    if (!file_->Seek(header_->GetHeaderLength() + (n - 1) * length)) return DBF_CANNOT_SEEK;
+    if (file_->Read(&flag, 1) != 1) return DBF_CANNOT_READ;
+    if (flag == 0x1A) stored = n - 1;
+  }
   if (stored > INT32_MAX) return DBF_INVALID_FILE;
   const int32_t count = static_cast<int32_t>(stored);
   // First pass: count the live records, so the header can be written first.
