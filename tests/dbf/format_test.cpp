@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "dbf/file_io.h"
 #include "dbf/filter_parser.h"
 #include "tests/dbf/fixtures/dbf_fixtures.h"
 
@@ -295,6 +296,22 @@ TEST_F(FormatTest, TextGoesThroughTheTablesCodePage) {
   Table ansi(path, true, false);
   ASSERT_EQ(DbfNext(ansi.H(), nullptr, nullptr), 0);
   EXPECT_EQ(ansi.Get("C"), "\x9F" "a");
+}
+
+TEST_F(FormatTest, ADescriptorAreaThatCannotBeReadOpensWithTheFieldsRead) {
+  ASSERT_EQ(CreateTable(path, {{"A", ftString, 5}, {"B", ftString, 3}}), 0);
+  {
+    Table t(path);
+    ASSERT_EQ(t.AppendRow({"abc", "x"}), 0);
+  }
+  FailingFileSystem failing(PosixFileSystem());
+  ScopedFileSystem scope(failing);
+  failing.FailRead(2);  // the header is the first read, the descriptor area the second
+  Table t(path, true, false);
+  ASSERT_EQ(t.OpenResult(), 0);
+  EXPECT_EQ(t.H()->Header()->FieldCount(), 0);
+  EXPECT_EQ(t.H()->GetRecordCount(), 1);
+  EXPECT_EQ(DbfNext(t.H(), nullptr, nullptr), 0);
 }
 
 TEST_F(FormatTest, DosLatinCodePagesReadLettersWithoutTheirDiacritics) {
