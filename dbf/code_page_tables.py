@@ -3,9 +3,15 @@
 
 Run from the repository's root:  /usr/bin/python3 dbf/code_page_tables.py > dbf/code_page_tables.h
 """
+import re
 import sys
+import unicodedata
 
 HASH = ord('#')
+
+# Latin code pages whose letters with a diacritic read as the letter without it.
+PLAIN_LETTER_PAGES = ['cp437', 'cp850', 'cp857', 'cp860', 'cp861', 'cp862', 'cp863', 'cp865', 'iso8859_2',
+                      'hp_roman8']
 
 
 def translation(source, target):
@@ -19,6 +25,28 @@ def translation(source, target):
             table.append(bytes([b]).decode(source).encode(target)[0])
         except UnicodeError:
             table.append(HASH)
+    return table
+
+
+def plain_letters(code_page):
+    """The base letter of each letter with a diacritic of `code_page` ("u" for "\u00fc", "L" for "\u0141");
+    "#" for every other byte from 0x80 up."""
+    table = []
+    for b in range(256):
+        if b < 0x80:
+            table.append(b)
+            continue
+        try:
+            name = unicodedata.name(bytes([b]).decode(code_page))
+        except (UnicodeError, ValueError):
+            table.append(HASH)
+            continue
+        letter = re.match(r'LATIN (SMALL|CAPITAL) LETTER ([A-Z]) WITH ', name)
+        if not letter:
+            table.append(HASH)
+            continue
+        base = letter.group(2)
+        table.append(ord(base.lower() if letter.group(1) == 'SMALL' else base))
     return table
 
 
@@ -55,6 +83,10 @@ def main(out):
          translation('cp1251', 'cp866'), out)
     emit('kUpperCp1251', 'Capitals of code page 1251: ASCII a-z and the Cyrillic letters; other bytes stay.',
          upper_case('cp1251'), out)
+    for page in PLAIN_LETTER_PAGES:
+        name = page.replace('iso8859_2', 'Iso8859_2').replace('hp_roman8', 'Roman8').replace('cp', 'Cp')
+        emit(f'k{name}ToAnsi', f'{page}: letters with a diacritic read without it; "#" for the other bytes from 0x80.',
+             plain_letters(page), out)
     out.write('}  // namespace jidelna::code_page_tables\n')
 
 

@@ -83,10 +83,21 @@ const uint8_t kKamenickyToAnsi[256] = {
 };
 
 using code_page_tables::kCp1251ToCp866;
+using code_page_tables::kCp437ToAnsi;
+using code_page_tables::kCp850ToAnsi;
+using code_page_tables::kCp857ToAnsi;
+using code_page_tables::kCp860ToAnsi;
+using code_page_tables::kCp861ToAnsi;
+using code_page_tables::kCp862ToAnsi;
+using code_page_tables::kCp863ToAnsi;
+using code_page_tables::kCp865ToAnsi;
 using code_page_tables::kCp866ToCp1251;
+using code_page_tables::kIso8859_2ToAnsi;
+using code_page_tables::kRoman8ToAnsi;
 
-// DOS code pages: accented letters read as their base letters, every other byte from 0x80 up as "#";
-// writing keeps 7-bit text and stores "#" for everything above. The Cyrillic DOS pages translate their
+// DOS code pages (and the two other Latin ones, ISO Latin 2 and Roman 8): letters with a diacritic read as
+// their base letters, every other byte from 0x80 up as "#"; the Greek, Thai and Japanese ones read every
+// such byte as "#". Writing keeps 7-bit text and stores "#" for everything above. The Cyrillic DOS pages translate their
 // letters both ways to and from Windows Cyrillic (1251), the text of a Cyrillic Windows; the Bulgarian
 // "868" pages are read as 866, the code page their driver id 0x26 names to every other reader.
 const CodePageInfo kCodePages[kCodePageCount] = {
@@ -117,73 +128,73 @@ const CodePageInfo kCodePages[kCodePageCount] = {
     {0x4F, "", kIdentity, kIdentity},  // dBASE_CHT_cp950
     {0x1F, "DB852CZ0", kCp852ToAnsi, kSevenBit},  // dBASE_CSY_cp852
     {0x68, "", kKamenickyToAnsi, kSevenBit},  // dBASE_CSY_cp867
-    {0x08, "", kSevenBit, kSevenBit},  // dBASE_DAN_cp865
-    {0x01, "", kSevenBit, kSevenBit},  // dBASE_DEU_cp437
-    {0x02, "", kSevenBit, kSevenBit},  // dBASE_DEU_cp850
+    {0x08, "", kCp865ToAnsi, kSevenBit},  // dBASE_DAN_cp865
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // dBASE_DEU_cp437
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // dBASE_DEU_cp850
     {0x6A, "", kSevenBit, kSevenBit},  // dBASE_ELL_GR437
-    {0x01, "", kSevenBit, kSevenBit},  // dBASE_ENG_cp437
-    {0x02, "", kSevenBit, kSevenBit},  // dBASE_ENG_cp850
-    {0x1B, "DB437US0", kSevenBit, kSevenBit},  // dBASE_ENU_cp437
-    {0x02, "", kSevenBit, kSevenBit},  // dBASE_ENU_cp850
-    {0x01, "", kSevenBit, kSevenBit},  // dBASE_ESP_cp437
-    {0x02, "", kSevenBit, kSevenBit},  // dBASE_ESP_cp850
-    {0x01, "", kSevenBit, kSevenBit},  // dBASE_FIN_cp437
-    {0x01, "", kSevenBit, kSevenBit},  // dBASE_FRA_cp437
-    {0x02, "", kSevenBit, kSevenBit},  // dBASE_FRA_cp850
-    {0x02, "", kSevenBit, kSevenBit},  // dBASE_FRC_cp850
-    {0x1C, "", kSevenBit, kSevenBit},  // dBASE_FRC_cp863
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // dBASE_ENG_cp437
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // dBASE_ENG_cp850
+    {0x1B, "DB437US0", kCp437ToAnsi, kSevenBit},  // dBASE_ENU_cp437
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // dBASE_ENU_cp850
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // dBASE_ESP_cp437
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // dBASE_ESP_cp850
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // dBASE_FIN_cp437
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // dBASE_FRA_cp437
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // dBASE_FRA_cp850
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // dBASE_FRC_cp850
+    {0x1C, "", kCp863ToAnsi, kSevenBit},  // dBASE_FRC_cp863
     {0x22, "", kCp852ToAnsi, kSevenBit},  // dBASE_HUN_cp852
-    {0x01, "", kSevenBit, kSevenBit},  // dBASE_ITA_cp437
-    {0x02, "", kSevenBit, kSevenBit},  // dBASE_ITA_cp850
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // dBASE_ITA_cp437
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // dBASE_ITA_cp850
     {0x13, "", kIdentity, kIdentity},  // dBASE_JPN_cp932
     {0x13, "", kIdentity, kIdentity},  // dBASE_JPN_Dic932
     {0x4E, "", kIdentity, kIdentity},  // dBASE_KOR_cp949
-    {0x01, "", kSevenBit, kSevenBit},  // dBASE_NLD_cp437
-    {0x02, "", kSevenBit, kSevenBit},  // dBASE_NLD_cp850
-    {0x17, "", kSevenBit, kSevenBit},  // dBASE_NOR_cp865
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // dBASE_NLD_cp437
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // dBASE_NLD_cp850
+    {0x17, "", kCp865ToAnsi, kSevenBit},  // dBASE_NOR_cp865
     {0x23, "", kCp852ToAnsi, kSevenBit},  // dBASE_PLK_cp852
-    {0x02, "", kSevenBit, kSevenBit},  // dBASE_PTB_cp850
-    {0x24, "", kSevenBit, kSevenBit},  // dBASE_PTG_cp860
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // dBASE_PTB_cp850
+    {0x24, "", kCp860ToAnsi, kSevenBit},  // dBASE_PTG_cp860
     {0x26, "", kCp866ToCp1251, kCp1251ToCp866},  // dBASE_RUS_cp866
     {0x64, "", kCp852ToAnsi, kSevenBit},  // dBASE_SLO_cp852
-    {0x01, "", kSevenBit, kSevenBit},  // dBASE_SVE_cp437
-    {0x02, "", kSevenBit, kSevenBit},  // dBASE_SVE_cp850
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // dBASE_SVE_cp437
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // dBASE_SVE_cp850
     {0x50, "", kSevenBit, kSevenBit},  // dBASE_THA_cp874
-    {0x6B, "", kSevenBit, kSevenBit},  // dBASE_TRK_cp857
+    {0x6B, "", kCp857ToAnsi, kSevenBit},  // dBASE_TRK_cp857
     {0x9B, "FOXCZWIN", kIdentity, kIdentity},  // FoxPro_Czech_1250
     {0x9C, "FOXCZ895", kKamenickyToAnsi, kSevenBit},  // FoxPro_Czech_DOS895
     {0x58, "", kIdentity, kIdentity},  // FoxPro_German_1252
-    {0x01, "", kSevenBit, kSevenBit},  // FoxPro_German_437
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // FoxPro_German_437
     {0x58, "", kIdentity, kIdentity},  // FoxPro_Nordic_1252
-    {0x01, "", kSevenBit, kSevenBit},  // FoxPro_Nordic_437
-    {0x02, "", kSevenBit, kSevenBit},  // FoxPro_Nordic_850
-    {0x7D, "", kSevenBit, kSevenBit},  // Hebrew_dBASE
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // FoxPro_Nordic_437
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // FoxPro_Nordic_850
+    {0x7D, "", kCp862ToAnsi, kSevenBit},  // Hebrew_dBASE
     {0xCB, "", kIdentity, kIdentity},  // MSSQL_ANSI_Greek
-    {0x02, "", kSevenBit, kSevenBit},  // Oracle_SQL_WE850
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // Oracle_SQL_WE850
     {0x7D, "", kIdentity, kIdentity},  // Paradox_ANSI_HEBREW
-    {0x01, "", kSevenBit, kSevenBit},  // Paradox_ascii
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // Paradox_ascii
     {0x26, "", kCp866ToCp1251, kCp1251ToCp866},  // Paradox_BUL_868
     {0x4D, "", kIdentity, kIdentity},  // Paradox_China_936
     {0x26, "", kCp866ToCp1251, kCp1251ToCp866},  // Paradox_Cyrr_866
     {0x64, "", kCp852ToAnsi, kSevenBit},  // Paradox_Czech_852
     {0x68, "", kKamenickyToAnsi, kSevenBit},  // Paradox_Czech_867
-    {0x01, "", kSevenBit, kSevenBit},  // Paradox_ESP_437
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // Paradox_ESP_437
     {0x6A, "", kSevenBit, kSevenBit},  // Paradox_Greek_GR437
-    {0x7D, "", kSevenBit, kSevenBit},  // Paradox_hebrew
+    {0x7D, "", kCp862ToAnsi, kSevenBit},  // Paradox_hebrew
     {0x64, "", kCp852ToAnsi, kSevenBit},  // Paradox_Hun_852_DC
-    {0x02, "", kSevenBit, kSevenBit},  // Paradox_intl_850
-    {0x01, "", kSevenBit, kSevenBit},  // Paradox_intl
-    {0x67, "", kSevenBit, kSevenBit},  // Paradox_ISL_861
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // Paradox_intl_850
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // Paradox_intl
+    {0x67, "", kCp861ToAnsi, kSevenBit},  // Paradox_ISL_861
     {0x7B, "", kIdentity, kIdentity},  // Paradox_japan
     {0x4E, "", kIdentity, kIdentity},  // Paradox_Korea_949
-    {0x66, "", kSevenBit, kSevenBit},  // Paradox_nordan
-    {0x66, "", kSevenBit, kSevenBit},  // Paradox_nordan40
+    {0x66, "", kCp865ToAnsi, kSevenBit},  // Paradox_nordan
+    {0x66, "", kCp865ToAnsi, kSevenBit},  // Paradox_nordan40
     {0x64, "", kCp852ToAnsi, kSevenBit},  // Paradox_Polish_852
     {0x64, "", kCp852ToAnsi, kSevenBit},  // Paradox_Slovene_852
-    {0x01, "", kSevenBit, kSevenBit},  // Paradox_swedfin
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // Paradox_swedfin
     {0x4F, "", kIdentity, kIdentity},  // Paradox_Taiwan_950
     {0x50, "", kSevenBit, kSevenBit},  // Paradox_Thai_874
-    {0x6B, "", kSevenBit, kSevenBit},  // Paradox_turk
+    {0x6B, "", kCp857ToAnsi, kSevenBit},  // Paradox_turk
     {0xC9, "", kIdentity, kIdentity},  // Pdox_ANSI_Bulgaria
     {0xC9, "", kIdentity, kIdentity},  // Pdox_ANSI_Cyrillic
     {0xC8, "", kIdentity, kIdentity},  // Pdox_ANSI_Czech
@@ -202,11 +213,11 @@ const CodePageInfo kCodePages[kCodePageCount] = {
     {0xC8, "", kIdentity, kIdentity},  // pdx_ANSI_ISO_L_2_CZ
     {0x64, "", kCp852ToAnsi, kSevenBit},  // pdx_Czech_852_CH
     {0x68, "", kKamenickyToAnsi, kSevenBit},  // pdx_Czech_867_CH
-    {0xC8, "", kSevenBit, kSevenBit},  // pdx_ISO_L_2_Czech
+    {0xC8, "", kIso8859_2ToAnsi, kSevenBit},  // pdx_ISO_L_2_Czech
     {0x59, "", kIdentity, kIdentity},  // Spanish_ANSI
-    {0x00, "", kSevenBit, kSevenBit},  // SQL_Link_ROMAN8
-    {0x01, "", kSevenBit, kSevenBit},  // Sybase_SQL_Dic437
-    {0x02, "", kSevenBit, kSevenBit},  // Sybase_SQL_Dic850
+    {0x00, "", kRoman8ToAnsi, kSevenBit},  // SQL_Link_ROMAN8
+    {0x01, "", kCp437ToAnsi, kSevenBit},  // Sybase_SQL_Dic437
+    {0x02, "", kCp850ToAnsi, kSevenBit},  // Sybase_SQL_Dic850
     {0x58, "DBWINWE0", kIdentity, kIdentity},  // WEurope_ANSI
 };
 

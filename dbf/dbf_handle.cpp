@@ -1,6 +1,7 @@
 #include "dbf/dbf_handle.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -455,11 +456,12 @@ uint8_t TDbfHeader::ReadFields() {
   const int32_t areaSize = GetHeaderLength() - GetBaseSize();
   if (areaSize <= 0) return DBF_OK;
   std::vector<uint8_t> area(static_cast<size_t>(areaSize), 0);
-  if (const uint8_t r = SeekToFields()) return r;
-  if (GetFile()->Read(area.data(), areaSize) != areaSize) return DBF_CANNOT_READ;
+  // An area that cannot be read whole is no error: the table has the fields that were read.
+  int64_t read = 0;
+  if (SeekToFields() == DBF_OK) read = std::max<int64_t>(0, GetFile()->Read(area.data(), areaSize));
   const int32_t step = DescriptorSize();
   int32_t offset = 1;
-  for (int32_t at = 0; at + step <= areaSize && area[static_cast<size_t>(at)] != 0x0D; at += step) {
+  for (int32_t at = 0; at + step <= read && area[static_cast<size_t>(at)] != 0x0D; at += step) {
     auto field = std::make_unique<TDbfField>(this);
     std::memcpy(field->Descriptor().data(), area.data() + at, static_cast<size_t>(step));
     field->SetOffset(static_cast<uint16_t>(std::min<int32_t>(offset, UINT16_MAX)));
@@ -797,14 +799,23 @@ uint8_t TDbfHandle::ReplaceContents(int32_t keptCount, const std::function<bool(
 
 uint8_t TDbfHandle::Pack() {
   if (!exclusive_) return DBF_TABLE_BUSY;
-  if (readOnly_) return DBF_READ_ONLY;
+  // Nothing is written through a read-only open, and the cut that ends a pack fails with the system's error
+  // for cutting a file opened for reading (the file itself may be open for writing, for its lock).
+  if (readOnly_) RaiseOSError(EINVAL);
   const int64_t length = GetRecordLength();
   // Every whole record stored goes through, also those after the header's count: an append cut short
   // between writing its record and the header leaves such a record, written in full. A trailing part of a
-  // record (the end-of-file byte, a record cut short) is no record.
+  // record (the end-of-file byte, a record cut short) is no record, and neither is anything from an
+  // end-of-file byte after the counted records on: other programs pad their files after it.
   const int64_t fileSize = file_->Size();
   if (fileSize < 0) return DBF_CANNOT_SEEK;
-  const int64_t stored = std::max<int64_t>(0, (fileSize - header_->GetHeaderLength()) / length);
+  int64_t stored = std::max<int64_t>(0, (fileSize - header_->GetHeaderLength()) / length);
+  for (int64_t n = std::min<int64_t>(header_->GetRecordCount(), stored) + 1; n <= stored; ++n) {
+    uint8_t flag = 0;
+    if (!file_->Seek(header_->GetHeaderLength() + (n - 1) * length)) return DBF_CANNOT_SEEK;
+    if (file_->Read(&flag, 1) != 1) return DBF_CANNOT_READ;
+    if (flag == 0x1A) stored = n - 1;
+  }
   if (stored > INT32_MAX) return DBF_INVALID_FILE;
   const int32_t count = static_cast<int32_t>(stored);
   // First pass: count the live records, so the header can be written first.

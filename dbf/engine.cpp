@@ -138,15 +138,8 @@ void TDsCustomHeader::AddField(std::unique_ptr<TDsCustomField> field) {
 }
 
 TDsCustomField* TDsCustomHeader::FindField(const std::string& name) const {
-  // Field names are ASCII; compare them without regard to case.
-  for (const auto& field : fields_) {
-    const std::string own = field->GetName();
-    if (own.size() == name.size() &&
-        std::equal(own.begin(), own.end(), name.begin(), [](unsigned char a, unsigned char b) {
-          return std::tolower(a) == std::tolower(b);
-        }))
-      return field.get();
-  }
+  for (const auto& field : fields_)
+    if (SameTextCp1250(field->GetName(), name)) return field.get();
   return nullptr;
 }
 
@@ -212,7 +205,9 @@ uint8_t TDsCustomHandle::OpenFile(bool create) {
   const FileAccess access = create ? FileAccess::Create : readOnly_ ? FileAccess::Read : FileAccess::ReadWrite;
   const FileLock lock = create || exclusive_ ? FileLock::Exclusive : FileLock::Shared;
   file_ = CurrentFileSystem().Open(path_, access, lock, status);
-  if (status == FileOpenStatus::Busy) return DBF_TABLE_BUSY;
+  // A file another open holds against this one cannot be opened; creating over it is refused as busy, so
+  // that a table in use is never emptied under its holder.
+  if (create && status == FileOpenStatus::Busy) return DBF_TABLE_BUSY;
   return file_ ? DBF_OK : DBF_CANNOT_OPEN;
 }
 

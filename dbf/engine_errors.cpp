@@ -1,5 +1,8 @@
 #include "dbf/engine_types.h"
 
+#include <cstring>
+#include <string>
+
 namespace jidelna {
 
 namespace {
@@ -79,6 +82,12 @@ const char* EngineErrorMessage(uint8_t code) {
 
 void RaiseDbfError(uint8_t code) {
   if (code != 0) throw EDatabaseError(EngineErrorMessage(code));
+}
+
+void RaiseOSError(int error) {
+  // The untranslated text: the program's messages are cp1250, the system's translations are not.
+  const char* text = strerrordesc_np(error);
+  throw EOSError(text ? text : "System error " + std::to_string(error));
 }
 
 }  // namespace jidelna

@@ -91,6 +91,15 @@ class EDatabaseError : public Exception {
   using Exception::Exception;
 };
 
+// The platform's operating-system error: the system refused a file operation; the message is the system's.
+class EOSError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Raises EOSError with the system's text for the error number (errno).
+[[noreturn]] void RaiseOSError(int error);
+
 // Raised when no cursor could be created.
 class ENoResultSet : public EDatabaseError {
  public:

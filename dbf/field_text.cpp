@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dbf/dbf_api.h"
+#include "dbf/datetime.h"
 #include "dbf/dbf_handle.h"
 #include "dbf/text.h"
 
@@ -73,7 +74,21 @@ std::string FieldText(TDbfHandle* handle, const TDsCustomField& field) {
       std::snprintf(text, sizeof text, "%.15g", number);
       return text;
     }
-    case '@': case 'B': case 'P': return std::string();
+    case '@': {
+      double ms;
+      std::memcpy(&ms, value, 8);
+      TDateTime dateTime;
+      if (!EngineDateTimeToDate(ms, dateTime)) return std::string();
+      const DateParts d = DecodeDate(dateTime);
+      int hour = 0, minute = 0, second = 0, msec = 0;
+      DecodeTime(dateTime, hour, minute, second, msec);
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, hour, minute, second);
+      if (msec == 0) return text;
+      char fraction[8];
+      std::snprintf(fraction, sizeof fraction, ".%03d", msec);
+      return text + std::string(fraction);
+    }
+    case 'B': case 'P': return std::string();
     default: return Hex(value, static_cast<size_t>(field.GetLength()));
   }
 }

@@ -41,13 +41,6 @@ bool IsIdentStart(char c) { return IsLetter(c) || c == '_' || c == '$'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
 bool IsComparisonChar(char c) { return c == '<' || c == '=' || c == '>'; }
 
-bool EqualsAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpperCp1250(a[i]) != UpperCp1250(b[i])) return false;
-  return true;
-}
-
 std::string_view CutString(std::string_view s) { return s.substr(0, std::min(s.size(), kFilterMaxString)); }
 
 // Upper and lower case of cp1250: ASCII and the letters of the Central European range.
@@ -510,6 +503,13 @@ std::string UpperCp1250(std::string_view s) {
   return out;
 }
 
+bool SameTextCp1250(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperCp1250(a[i]) != UpperCp1250(b[i])) return false;
+  return true;
+}
+
 std::string LowerCp1250(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = LowerCp1250(c);
@@ -612,7 +612,7 @@ struct TDsDbParser::Impl {
 
   const FilterFunction* FindFunction(std::string_view name) const {
     for (const FilterFunction& f : functions)
-      if (EqualsAscii(f.name, name)) return &f;
+      if (SameTextCp1250(f.name, name)) return &f;
     return nullptr;
   }
 
@@ -706,13 +706,13 @@ struct TDsDbParser::Impl {
   }
 
   void AddIdentifier(std::string_view word) {
-    if (EqualsAscii(word, "TRUE")) return AddValue(FilterValue::Boolean(true));
-    if (EqualsAscii(word, "FALSE")) return AddValue(FilterValue::Boolean(false));
-    if (EqualsAscii(word, "NULL")) return AddValue(FilterValue::Null());
+    if (SameTextCp1250(word, "TRUE")) return AddValue(FilterValue::Boolean(true));
+    if (SameTextCp1250(word, "FALSE")) return AddValue(FilterValue::Boolean(false));
+    if (SameTextCp1250(word, "NULL")) return AddValue(FilterValue::Null());
     static const std::pair<const char*, uint8_t> keywords[] = {
         {"AND", fkAnd}, {"OR", fkOr}, {"XOR", fkXor}, {"NOT", fkNot}};
     for (const auto& [name, kind] : keywords)
-      if (EqualsAscii(word, name)) return Add(kind);
+      if (SameTextCp1250(word, name)) return Add(kind);
     FilterToken t;
     if ((t.field = self->FindFilterField(word))) {
       t.kind = fkField;

@@ -134,6 +134,8 @@ char LowerCp1250(char c);
 std::string UpperCp1250(std::string_view s);
 std::string LowerCp1250(std::string_view s);
 int CompareText(std::string_view a, std::string_view b, bool caseInsensitive);
+// Equal but for case, by the case rules of cp1250 ("Č" and "č" too): names of fields and keywords.
+bool SameTextCp1250(std::string_view a, std::string_view b);
 
 // Number and date texts as the language reads and writes them.
 constexpr char kUserDecimalSeparator = ',';

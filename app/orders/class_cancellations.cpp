@@ -329,15 +329,15 @@ std::optional<int> ClassDayCells::ColumnColour(int column) const {
 
 ClassDayCells BuildClassGrid(const MonthDays& days, const std::vector<ClassMonthRow>& rows) {
   ClassDayCells grid(days, 3);
-  int previousId = 0;
+  std::optional<std::string> previousName;
   for (const ClassMonthRow& data : rows) {
     const int r = grid.AddRow();
-    // Only the diner's further kinds go without the name: a namesake must still be told apart.
+    // A name the row above already shows is left out: the diner's further kinds, and a namesake after him.
     std::string name;
-    if (data.id == previousId) name = std::string(kNameWidth, ' ');
+    if (previousName == data.jmeno) name = std::string(kNameWidth, ' ');
     else if (data.blokace) name = data.jmeno + " BLOKACE";
     else name = std::string(std::max(0, kNameWidth - static_cast<int>(data.jmeno.size())), ' ') + data.jmeno;
-    previousId = data.id;
+    previousName = data.jmeno;
     grid.SetCell(r, 0, name);
     grid.SetCell(r, 1, std::to_string(data.kind));
     grid.SetCell(r, 2, data.notRegistered ? "0" : std::to_string(data.id));

@@ -1,10 +1,13 @@
 #include "app/orders/diner_orders.h"
 
+#include <algorithm>
+
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
 #include "app/terminal/terminal_log.h"
 #include "app/terminal/terminal_protocol.h"
 #include "app/terminal/terminal_single.h"
+#include "dbf/czech_collation.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -13,12 +16,18 @@
 namespace jidelna {
 namespace {
 
-// The pick list: the name and class joined without the fields' padding, as the main window's picker shows
-// them; the class and the name keep one blank after them, as the edits of the dialog showed them.
+// The pick list's diners; the class and the name keep one blank after them, as the edits of the dialog
+// showed them.
 constexpr const char* kPickListSql =
-    "select id,(rtrim(ifnull(jmeno,''))||' # '||rtrim(ifnull(trida,''))) as tjm,"
-    "(rtrim(ifnull(trida,''))||' ') as trida,(rtrim(ifnull(jmeno,''))||' ') as jmeno "
-    "from pom group by id order by tjm collate czech,id";
+    "select id,rtrim(ifnull(jmeno,'')) as jmeno,rtrim(ifnull(trida,'')) as trida,"
+    "(rtrim(ifnull(trida,''))||' ') as tridab,(rtrim(ifnull(jmeno,''))||' ') as jmenob "
+    "from pom group by id order by id";
+
+// The text padded with blanks to the width of its field (or cut to it).
+std::string FieldWide(std::string text, int width) {
+  text.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  return text;
+}
 
 void Stop(const std::string& text) { ShowError(text, kOrderGridCaption); }
 
@@ -115,13 +124,27 @@ void BuildPickList(TDsDbfTable& pickList, TDsDatabase& database, SqlMemTable& sc
 
   if (pickList.Active()) pickList.Close();
   query.Close();
+  int nameWidth = 0, classWidth = 0;
   {
     ScopedTable za(database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
+    nameWidth = za->FieldByName("JMENO").Size();
+    classWidth = za->FieldByName("TRIDA").Size();
     scratch.CopyFrom(za.t, {"ID", "TRIDA", "JMENO"});
   }
-  RegisterCzechCollation(scratch.Database());
   query.SQL = kPickListSql;
   query.Open();
+  // tjm joins the name and the class as their fields hold them, blanks included (36 characters for C30 and
+  // C3), so the "#" stands in one column; the list is in the Czech order of tjm, namesakes by ID.
+  struct Row {
+    int64_t id;
+    std::string tjm, trida, jmeno;
+  };
+  std::vector<Row> rows;
+  for (query.First(); !query.Eof(); query.Next())
+    rows.push_back({query.AsInteger("id"),
+                    FieldWide(query.AsString("jmeno"), nameWidth) + " # " + FieldWide(query.AsString("trida"), classWidth),
+                    query.AsString("tridab"), query.AsString("jmenob")});
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return CompareCzech(a.tjm, b.tjm) < 0; });
 
   pickList.SetName("Dbf1");
   pickList.SetDatabase(&database);
@@ -134,9 +157,8 @@ void BuildPickList(TDsDbfTable& pickList, TDsDatabase& database, SqlMemTable& sc
   pickList.CreateTable();
   pickList.SetExclusive(true);
   pickList.Open();
-  for (query.First(); !query.Eof(); query.Next())
-    pickList.AppendRecord({Variant(query.AsInteger("id")), Variant(query.AsString("tjm")),
-                           Variant(query.AsString("trida")), Variant(query.AsString("jmeno"))});
+  for (const Row& row : rows)
+    pickList.AppendRecord({Variant(row.id), Variant(row.tjm), Variant(row.trida), Variant(row.jmeno)});
   pickList.First();
 }
 

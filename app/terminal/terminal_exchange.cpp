@@ -274,9 +274,9 @@ bool TerminalExchange::Prijem(int16_t mode) {
       if (line.empty() || line[0] != 'Q') continue;
       const std::optional<vetaTerminalu> v = vetaTerminalu::Decode(line);
       if (!v) {
-        // Too short to hold its card and codes: nothing is taken from it, and it does not count as received.
+        // Too short to hold its card and codes: nothing is taken from it, but it was returned and counts.
         ++damaged;
-        log.Add(Now(), kLogNotQ, {line});
+        log.Add(Now(), kLogDamagedRecord, {line});
         continue;
       }
       const auto owner = cardOwners.find(TrimRight(v->karta));
@@ -335,7 +335,7 @@ bool TerminalExchange::Prijem(int16_t mode) {
 
   if (damaged > 0) Refuse(kMsgDamagedRecords + std::to_string(damaged) + kMsgSeeTerminalLog);
   if (!unknown.Empty()) Refuse(unknown.Message());
-  if (*returned != static_cast<long>(output.size()) - damaged) {
+  if (*returned != static_cast<long>(output.size())) {
     log.Add(Now(), kLogReadCountError);
     Refuse(kMsgReceiveCountError);
     return false;

@@ -20,9 +20,10 @@ inline constexpr const char* kLogOutput = " Output.txt";
 inline constexpr const char* kLogNoStatus = " neni tavmos.sta";
 inline constexpr const char* kLogWriteCountError = " chyba tavmos.sta";
 inline constexpr const char* kLogReadCountError = " chyba v tavmos.sta";
-// The first output line of a single read is no record, or a record of a full receive is too short to
-// hold its card and day codes (the line follows).
+// The first output line of a single read is no record.
 inline constexpr const char* kLogNotQ = " chyba Q";
+// A record of a full receive too short to hold its card and day codes (the line follows).
+inline constexpr const char* kLogDamagedRecord = " kratky zaznam Q";
 // The previous request was still waiting in Request.cfg, so this one was not handed over.
 inline constexpr const char* kLogRequestPending = " Request.cfg neprevzat";
 // The request could not be written into the terminal directory.

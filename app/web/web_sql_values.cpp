@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/text/datum_sql.h"
+#include "dbf/text.h"
 
 namespace jidelna {
 
@@ -13,5 +14,13 @@ std::string SqlValues::QuotedDigits(std::string_view digits) {
 }
 
 std::string SqlValues::Date(TDateTime date) { return "'" + DatumSql(date) + "'"; }
+
+std::string SqlValues::NumberText(std::string fieldText) const {
+  fieldText = Trim(fieldText);
+  if (fieldText.empty()) fieldText = "0";
+  for (char& c : fieldText)
+    if (c == ',') c = '.';
+  return Text(fieldText);
+}
 
 }  // namespace jidelna

@@ -30,6 +30,9 @@ class SqlValues {
   static std::string Number(int64_t number) { return std::to_string(number); }
   // An amount with a decimal point and two decimals: 1197.60.
   static std::string Amount(Money amount) { return amount.ToString('.'); }
+  // A number as a field's text gives it, quoted, its decimal comma a point: '9', '2013', '420.5'. A blank
+  // field is sent as '0', the value it stands for: the server's number columns refuse an empty text.
+  std::string NumberText(std::string fieldText) const;
 
  private:
   WebConnection& connection_;

@@ -326,9 +326,10 @@ WebUploadOutcome WebUpload::Run(const WebUploadSettings& settings, const WebUplo
     if (rok * 100 + mesic >= current.year * 100 + current.month) continue;
     const TDateTime paid = j->FieldByName("DAT_UHRADY").AsDateTime();
     uhrady.BeginBlock();
-    uhrady.Add("(" + qKey + "," + SqlValues::Number(j->FieldByName("ID").AsInteger()) + "," + SqlValues::Number(mesic) +
-               "," + SqlValues::Number(rok) + "," + SqlValues::Amount(j->FieldByName("CASTKA").AsMoney()) + "," +
-               SqlValues::Amount(j->FieldByName("UHRAZENO").AsMoney()) +
+    uhrady.Add("(" + qKey + "," + SqlValues::Number(j->FieldByName("ID").AsInteger()) + "," +
+               v.NumberText(j->FieldByName("MESIC").AsString()) + "," + v.NumberText(j->FieldByName("ROK").AsString()) +
+               "," + v.NumberText(j->FieldByName("CASTKA").AsString()) + "," +
+               v.NumberText(j->FieldByName("UHRAZENO").AsString()) +
                (now.value - paid.value > kPaymentDateDays ? ", null)" : "," + SqlValues::Date(paid) + ")"));
   }
   paymentRows_ = uhrady.Rows();

@@ -183,7 +183,7 @@ void TDataSet::AddCalculatedField(const std::string& name, TFieldType type, int 
 
 TField* TDataSet::FindField(const std::string& name) const {
   for (const auto& f : fields_) {
-    if (SameTextAscii(f->FieldName(), name)) return f.get();
+    if (SameTextCp1250(f->FieldName(), name)) return f.get();
   }
   return nullptr;
 }
@@ -661,7 +661,8 @@ void TDataSet::GotoBookmark(TBookmark bookmark) {
 }
 
 bool TDataSet::BookmarkValid(TBookmark bookmark) {
-  if (!Active() || bookmark <= 0) return false;
+  // Any bookmark counts while the table is open; the test puts the cursor on it.
+  if (!Active()) return false;
   InternalSetToRecord(bookmark);
   return true;
 }

@@ -387,8 +387,8 @@ bool TDsDbfTable::GetFieldData(const TField& field, const TRecordBuffer& buffer,
     case ftDate: {
       int32_t day;
       std::memcpy(&day, p, sizeof day);
-      // A stored text that is no date delivers nothing; it reads as no value.
-      if (day <= 0) return false;
+      // A stored text that is no date delivers nothing: the field has no value, yet it is not null.
+      if (day <= 0) return true;
       value = DayNumberToDate(day);
       return true;
     }
@@ -561,7 +561,7 @@ void TDsDbfTable::CheckDefinitions() const {
       DatabaseError("Invalid field name '" + def.Name + "'", this);
     }
     for (const std::string& other : names) {
-      if (SameTextAscii(other, stored)) DatabaseError("Duplicate field name '" + def.Name + "'", this);
+      if (SameTextCp1250(other, stored)) DatabaseError("Duplicate field name '" + def.Name + "'", this);
     }
     names.push_back(stored);
     const bool text = def.DataType == ftString || def.DataType == ftWideString;

@@ -86,7 +86,7 @@ TFieldDef& TFieldDefs::AddNumeric(const std::string& name, int precision, int de
 
 int TFieldDefs::IndexOf(const std::string& name) const {
   for (int i = 0; i < Count(); ++i) {
-    if (SameTextAscii(defs_[i].Name, name)) return i;
+    if (SameTextCp1250(defs_[i].Name, name)) return i;
   }
   return -1;
 }

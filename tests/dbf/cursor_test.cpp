@@ -154,7 +154,7 @@ TEST_F(CursorTest, OpeningIntoAHeldVariableChangesNothing) {
 TEST_F(CursorTest, LocksFollowTheOpenMode) {
   Fill(1);
   struct { bool firstExclusive, secondExclusive; uint8_t code; } cases[] = {
-      {false, false, 0}, {true, false, DBF_TABLE_BUSY}, {false, true, DBF_TABLE_BUSY}, {true, true, DBF_TABLE_BUSY},
+      {false, false, 0}, {true, false, DBF_CANNOT_OPEN}, {false, true, DBF_CANNOT_OPEN}, {true, true, DBF_CANNOT_OPEN},
   };
   for (const auto& c : cases) {
     Table first(path, false, c.firstExclusive);
@@ -164,7 +164,7 @@ TEST_F(CursorTest, LocksFollowTheOpenMode) {
   }
   Table again(path, false, true);
   EXPECT_EQ(again.OpenResult(), 0) << "closing releases the lock";
-  EXPECT_STREQ(EngineErrorMessage(DBF_TABLE_BUSY), "Table is busy");
+  EXPECT_STREQ(EngineErrorMessage(DBF_CANNOT_OPEN), "Cannot open file");
 }
 
 TEST_F(CursorTest, TheFilterHidesRecordsFromEveryMove) {

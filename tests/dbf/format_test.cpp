@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "dbf/file_io.h"
 #include "dbf/filter_parser.h"
 #include "tests/dbf/fixtures/dbf_fixtures.h"
 
@@ -295,6 +296,55 @@ TEST_F(FormatTest, TextGoesThroughTheTablesCodePage) {
   Table ansi(path, true, false);
   ASSERT_EQ(DbfNext(ansi.H(), nullptr, nullptr), 0);
   EXPECT_EQ(ansi.Get("C"), "\x9F" "a");
+}
+
+TEST_F(FormatTest, ADescriptorAreaThatCannotBeReadOpensWithTheFieldsRead) {
+  ASSERT_EQ(CreateTable(path, {{"A", ftString, 5}, {"B", ftString, 3}}), 0);
+  {
+    Table t(path);
+    ASSERT_EQ(t.AppendRow({"abc", "x"}), 0);
+  }
+  FailingFileSystem failing(PosixFileSystem());
+  ScopedFileSystem scope(failing);
+  failing.FailRead(2);  // the header is the first read, the descriptor area the second
+  Table t(path, true, false);
+  ASSERT_EQ(t.OpenResult(), 0);
+  EXPECT_EQ(t.H()->Header()->FieldCount(), 0);
+  EXPECT_EQ(t.H()->GetRecordCount(), 1);
+  EXPECT_EQ(DbfNext(t.H(), nullptr, nullptr), 0);
+}
+
+TEST_F(FormatTest, DosLatinCodePagesReadLettersWithoutTheirDiacritics) {
+  ASSERT_EQ(CreateTable(path, {{"C", ftString, 8}}), 0);
+  {
+    Table t(path);
+    ASSERT_EQ(t.AppendRow({"M?ller"}), 0);
+  }
+  Bytes bytes = ReadBytes(path);
+  bytes[66 + 1] = 0x81;  // ü in cp437 and cp850
+  WriteBytes(path, bytes);
+  Table t(path, true, false, 10, false, dBASE_DEU_cp437);
+  ASSERT_EQ(DbfNext(t.H(), nullptr, nullptr), 0);
+  EXPECT_EQ(t.Get("C"), "Muller");
+
+  struct Case {
+    int cp;
+    uint8_t byte;
+    char read;
+  } cases[] = {
+      {dBASE_ENU_cp850, 0x9A, 'U'},    // Ü
+      {dBASE_NOR_cp865, 0x9B, 'o'},    // ø
+      {dBASE_PTG_cp860, 0x84, 'a'},    // ã
+      {dBASE_FRC_cp863, 0x8D, '#'},    // the double low line of 863: no letter
+      {dBASE_TRK_cp857, 0x9F, 's'},    // ş
+      {Paradox_ISL_861, 0x97, 'Y'},    // Ý
+      {pdx_ISO_L_2_Czech, 0xE8, 'c'},  // č
+      {dBASE_ENU_cp437, 0xE1, '#'},    // ß is no letter with a diacritic
+      {dBASE_ENU_cp437, 0xB0, '#'},    // a block
+      {dBASE_ELL_GR437, 0x81, '#'},    // Greek: no Latin letters
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetCodePage(c.cp).dbfToAnsi[c.byte], static_cast<uint8_t>(c.read)) << c.cp << " " << int(c.byte);
 }
 
 TEST(CodePages, IdentityAndDosTablesFollowTheList) {

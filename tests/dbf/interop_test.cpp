@@ -182,6 +182,26 @@ TEST_F(InteropTest, AFieldOfATypeNotDecodedReadsAsItsRawBytes) {
   EXPECT_EQ(t.FieldByName("QTY").AsFloat(), 2.5);
 }
 
+TEST_F(InteropTest, ADateTimeFieldDumpsItsValue) {
+  ASSERT_EQ(CreateTable(dir.File("kdy.dbf"), {{"KDY", ftDateTime}}, 7), 0);
+  {
+    TDsDatabase db;
+    db.SetDatabaseName(dir.Path());
+    TDsDbfTable t;
+    t.SetDatabase(&db);
+    t.SetTableName("kdy.dbf");
+    t.Open();
+    for (const TDateTime value : {EncodeDateTime(2024, 3, 5, 12, 30, 15), EncodeDateTime(1999, 12, 31, 23, 59, 58, 250),
+                                  TDateTime()}) {
+      t.Append();
+      if (value.value != 0) t.FieldByName("KDY").SetAsDateTime(value);
+      t.Post();
+    }
+  }
+  EXPECT_EQ(DumpLines(dir.File("kdy.dbf")),
+            (std::vector<std::string>{"2024-03-05 12:30:15", "1999-12-31 23:59:58.250", ""}));
+}
+
 TEST_F(InteropTest, CyrillicTablesRoundTripTheirText) {
   // Every Cyrillic letter, small and capital, in a DOS (866) and a Windows (1251) table written by
   // python3-dbf; the engine hands them over as Windows Cyrillic text (1251), which python prints in hex.

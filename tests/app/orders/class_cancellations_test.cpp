@@ -143,12 +143,12 @@ TEST_F(ClassCancellationTest, TheClassGridListsTheClassInNameOrderWithItsKinds) 
   EXPECT_EQ(grid.Cell(0, 9), "So");
   const std::string padded = std::string(21, ' ') + "Adam Petr";
   const std::string blank(30, ' ');
-  // Two namesakes keep their names; only a diner's further kind goes without.
+  // A name equal to the row above is left out: a diner's further kind, and the namesake right after him.
   std::vector<std::vector<std::string>> labels;
   for (int r = 2; r < grid.RowCount(); ++r) labels.push_back({grid.Cell(r, 0), grid.Cell(r, 1), grid.Cell(r, 2)});
   EXPECT_EQ(labels, (std::vector<std::vector<std::string>>{{padded, "1", "2"},
                                                            {blank, "2", "2"},
-                                                           {padded, "1", "4"},
+                                                           {blank, "1", "4"},
                                                            {blank, "2", "4"},
                                                            {std::string(21, ' ') + U("Černý Ota"), "1", "0"},
                                                            {blank, "2", "0"}}));

@@ -89,8 +89,14 @@ TEST_F(OrderGridWindowTest, ShowingBuildsThePickListInCzechOrder) {
   std::vector<std::string> rows;
   for (w.Dbf1.First(); !w.Dbf1.Eof(); w.Dbf1.Next())
     rows.push_back(w.Dbf1.FieldByName("TJM").AsString() + "|" + w.Dbf1.FieldByName("ID").AsString());
-  EXPECT_EQ(rows, (std::vector<std::string>{Cp("Bez Karty # 1B|2"), Cp("Cibulka Ota # 2C|4"),
-                                            Cp("Čermák Petr # 2C|3"), Cp("Novák Jan # 3A|1")}));
+  // The name as its C30 field holds it, then " # " and the class: the "#" stands in one column.
+  auto row = [](const char* name, const char* trida, const char* id) {
+    std::string tjm = Cp(name);
+    tjm.resize(30, ' ');
+    return tjm + " # " + trida + "|" + id;
+  };
+  EXPECT_EQ(rows, (std::vector<std::string>{row("Bez Karty", "1B", "2"), row("Cibulka Ota", "2C", "4"),
+                                            row("Čermák Petr", "2C", "3"), row("Novák Jan", "3A", "1")}));
   EXPECT_EQ(w.suiSpinEdit1->value(), 10);
   EXPECT_EQ(Text(w.suiNumberEdit2), "2026");
   EXPECT_FALSE(w.suiCheckBox1->isVisible());  // no terminals

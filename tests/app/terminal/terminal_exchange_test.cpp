@@ -285,8 +285,8 @@ TEST_F(TerminalExchangeTest, FullReceiveFailuresKeepTheMarker) {
        " chyba v tavmos.sta", false},
       {"no answer", {"--no-answer"}, {"Přenos (příjem) se nezdařil. Opakujte! Není soubor z terminálu."},
        " neni tavmos.sta", false},
-      {"line too short for its codes",
-       {"--truncate", "27"},
+      {"line too short for its codes, one line too few counted",
+       {"--truncate", "27", "--count-delta", "-1"},
        {"Z terminálu přišly poškozené záznamy (kratší než 28 znaků), nebyly zapsány: 1. Jsou v protokolu "
         "c:\\terminal.log.",
         "Přenos (příjem) se nezdařil. Opakujte! Chyba počtu."},
@@ -315,22 +315,31 @@ TEST_F(TerminalExchangeTest, FullReceiveFailuresKeepTheMarker) {
   }
 }
 
-TEST_F(TerminalExchangeTest, ALineTooShortForItsCodesIsLoggedAndNotMerged) {
+// A record cut to 27 characters beside a whole one: the cut one is counted with all lines but gives nothing,
+// the whole one is merged, and the count of all lines ends the cycle.
+TEST_F(TerminalExchangeTest, ALineTooShortForItsCodesIsCountedReportedAndNotMerged) {
   {
     FakeTerminal loader(env.terminalDir);
     LoadTerminals();
   }
   WriteMarker(Jan(27), Jan(25));
   FakeTerminal fake(env.terminalDir, {"--truncate", "27", "--activity", "CARD0001:3:0", "--activity", "CARD0003:3:0"});
-  EXPECT_FALSE(exchange.Prijem(TerminalExchange::kFullReceive));
+  EXPECT_TRUE(exchange.Prijem(TerminalExchange::kFullReceive));
 
+  EXPECT_EQ(Texts(), (std::vector<std::string>{
+                         Cp("Z terminálu přišly poškozené záznamy (kratší než 28 znaků), nebyly zapsány: 1. Jsou v "
+                            "protokolu c:\\terminal.log."),
+                         Cp("Přenos (příjem) bez chyby. Počet 2")}));
   const std::vector<std::string> log = env.LogLines();
-  const auto entry = std::find(log.begin(), log.end(), "27.1.2027 7:45:03 chyba Q");
+  const auto entry = std::find(log.begin(), log.end(), "27.1.2027 7:45:03 kratky zaznam Q");
   ASSERT_NE(entry, log.end());
   EXPECT_EQ(*(entry + 1), fake.Records()[0].substr(0, 27));
+  EXPECT_EQ(std::find(log.begin(), log.end(), "27.1.2027 7:45:03 chyba Q"), log.end());
   EXPECT_EQ(school.GetDay(1, Jan(27)).den, "");   // the cut record: nothing taken
   EXPECT_EQ(school.GetDay(3, Jan(27)).den, "T");  // the whole one: merged
-  EXPECT_TRUE(fs::exists(env.Marker()));
+  EXPECT_FALSE(fs::exists(env.Marker()));
+  ASSERT_EQ(fake.Requests().size(), 2u);
+  EXPECT_EQ(fake.Requests()[1], std::vector<std::string>{"O00"});
 }
 
 // The terminal program writes a record without the trailing blanks of its name: 61 characters for a name of

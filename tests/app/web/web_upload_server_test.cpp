@@ -221,6 +221,10 @@ TEST_F(WebUploadTest, SendsTheSchoolRowByRowAndNormalisesTheOrderCodes) {
 
   // Traces of the run; a.txt is the script that ran.
   const std::string script = ReadFile(dir_ / "a.txt");
+  // The payments' numbers travel as quoted text, as their fields give it; blank ones as '0'.
+  const std::string key = "('" + keyText_ + "',";
+  EXPECT_NE(script.find(key + "1,'9','2013','420.5','420','2013-9-20')"), std::string::npos);
+  EXPECT_NE(script.find(key + "2,'9','2013','0','0', null)"), std::string::npos);
   EXPECT_EQ(script.rfind("SET autocommit=0;\r\nLOCK TABLES skola WRITE,", 0), 0u);
   EXPECT_NE(script.find("COMMIT;\r\nUNLOCK TABLES;\r\nSET autocommit=1;\r\n"), std::string::npos);
   EXPECT_EQ(ReadFile(dir_ / "ao.txt").rfind("INSERT into objed (ICO,ID,JIDLO,DATUM,DENTX,JINE,OBJ) VALUES \r\n(", 0),
@@ -349,7 +353,7 @@ TEST_F(WebUploadTest, AFailingStatementLeavesTheServerAsItWas) {
   EXPECT_FALSE(connection_.Connected());
   const std::string log = ReadFile(dir_ / kWebErrorLogName);
   EXPECT_NE(log.find("DL 10.10.2013 11:00:00\r\nradek "), std::string::npos);
-  EXPECT_NE(log.find("123456789.00"), std::string::npos);
+  EXPECT_NE(log.find("'123456789'"), std::string::npos);
   // The login's password reaches no trace.
   for (const char* file : {kWebErrorLogName, "a.txt", "ao.txt", "au.txt", "ap.txt"})
     EXPECT_EQ(ReadFile(dir_ / file).find(settings_.password), std::string::npos) << file;

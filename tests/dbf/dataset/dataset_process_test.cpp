@@ -74,10 +74,10 @@ TEST_F(DatasetTest, AnExclusiveOpenIsRefusedWhileAnotherProgramHoldsTheTable) {
     ASSERT_TRUE(other.Opened());
     auto t = Table("ZACI.DBF");
     t->SetExclusive(true);
-    EXPECT_EQ(ErrorOf([&] { t->Open(); }), "Table is busy") << otherExclusive;
+    EXPECT_EQ(ErrorOf([&] { t->Open(); }), "Cannot open file") << otherExclusive;
     EXPECT_FALSE(t->Active());
     t->SetExclusive(false);
-    EXPECT_EQ(ErrorOf([&] { t->Open(); }), otherExclusive ? "Table is busy" : "") << otherExclusive;
+    EXPECT_EQ(ErrorOf([&] { t->Open(); }), otherExclusive ? "Cannot open file" : "") << otherExclusive;
     t->Close();
 
     EXPECT_EQ(other.Finish(), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "dbf/dataset/dataset_dbf.h"
@@ -279,7 +280,12 @@ TEST_F(DatasetTest, ABookmarkTestSetsTheCursorAndADeletedBookmarkRaises) {
   EXPECT_TRUE(t.BookmarkValid(4));
   EXPECT_EQ(t.RecordAtCursor(), 4);
   EXPECT_EQ(t.RecNo(), 2) << "the current record stays";
-  EXPECT_FALSE(t.BookmarkValid(0));
+  // Every bookmark counts while the table is open, none while it is closed.
+  for (TBookmark any : {TBookmark{0}, TBookmark{-3}, TBookmark{99}}) EXPECT_TRUE(t.BookmarkValid(any)) << any;
+  EXPECT_EQ(t.RecordAtCursor(), 0);
+  t.Close();
+  EXPECT_FALSE(t.BookmarkValid(4));
+  t.Open();
 
   t.SetRecNo(4);
   t.Delete();
@@ -558,6 +564,64 @@ TEST_F(DatasetTest, FieldValuesConvertBetweenTypes) {
   EXPECT_EQ(t->FieldByName("DATUM").AsDateTime(), TDateTime());
   EXPECT_TRUE(t->FieldByName("TEXT").IsNull());
   EXPECT_EQ(ErrorOf([&] { t->FieldByName("TEXT").SetAsString("x"); }), "DbfZa: Dataset not in edit or insert mode");
+}
+
+TEST_F(DatasetTest, FieldNamesCompareByTheCaseRulesOfCzechLetters) {
+  const std::string capitals = "\xC8\xCDSLO";   // ČÍSLO
+  const std::string small = "\xE8\xED" "slo";  // číslo
+  auto t = Table("NAZVY.DBF");
+  t->FieldDefs().Add(capitals, ftString, 5);
+  EXPECT_EQ(t->FieldDefs().IndexOf(small), 0);
+  t->FieldDefs().Add(small, ftString, 5);
+  EXPECT_EQ(ErrorOf([&] { t->CreateTable(); }), "DbfZa: Duplicate field name '" + small + "'");
+  t->FieldDefs().Clear();
+  t->FieldDefs().Add(capitals, ftString, 5);
+  t->CreateTable();
+  t->Open();
+  t->AppendRecord({Variant("abc")});
+  EXPECT_EQ(t->FieldByName(small).AsString(), "abc");
+  t->Close();
+  ::jidelna::test::Table engine(t->TablePath().string(), true, false);
+  ASSERT_EQ(engine.OpenResult(), 0);
+  ASSERT_NE(engine.H()->Header()->FindField(small), nullptr);
+  EXPECT_EQ(engine.H()->Header()->FindField(small)->GetName(), capitals);
+}
+
+TEST_F(DatasetTest, ADateFieldHoldingNoSuchDayHasNoValueAndIsNotNull) {
+  auto t = Table("DNY.DBF");
+  t->FieldDefs().Add("DATUM", ftDate);
+  t->CreateTable();
+  t->Open();
+  for (const char* date : {"20240229", "20240230", ""}) {
+    t->Append();
+    if (*date) t->FieldByName("DATUM").SetAsDateTime(EncodeDate(2024, 2, 29));
+    t->Post();
+  }
+  t->Close();
+  const std::string path = t->TablePath().string();
+  Bytes bytes = ReadBytes(path);
+  const size_t second = (bytes[8] | bytes[9] << 8) + 9 + 1;  // the second record's field
+  std::memcpy(bytes.data() + second, "20240230", 8);
+  WriteBytes(path, bytes);
+
+  t->Open();
+  struct Read {
+    bool isNull;
+    std::string text;
+    TDateTime date;
+  };
+  std::vector<Read> read;
+  for (t->First(); !t->Eof(); t->Next()) {
+    const TField& f = t->FieldByName("DATUM");
+    read.push_back({f.IsNull(), f.AsString(), f.AsDateTime()});
+  }
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_FALSE(read[0].isNull);
+  EXPECT_EQ(read[0].text, "29.02.2024");
+  EXPECT_FALSE(read[1].isNull) << "no such day";
+  EXPECT_EQ(read[1].text, "");
+  EXPECT_EQ(read[1].date, TDateTime());
+  EXPECT_TRUE(read[2].isNull) << "blank";
 }
 
 TEST_F(DatasetTest, TextFieldsKeepCp1250Bytes) {
