@@ -414,7 +414,8 @@ void TFkarta::suiButton3Click() {
   CommitEdits();
   MealKindPages prices{};
   bool taken = false;
-  RunDataAction([&] { taken = PickClass(classList_, [&](TDsDbfTable& row) { card_.TakeClass(row, prices); }); });
+  RunDataAction(
+      [&] { taken = PickConfirmedClass(classList_, [&](TDsDbfTable& row) { card_.TakeClass(row, prices); }); });
   if (!taken) return;
   for (int k = 1; k <= card_.PocetJidel(); ++k)
     for (int m = 1; m <= 12; ++m) ShowAmount(*Sazba[k - 1][m - 1], prices[k - 1].sazba[m - 1]);

@@ -76,6 +76,10 @@ TEST_F(TFkartaTest, ANewDinerIsMadeThroughTheClassChoiceAndZapsat) {
   EXPECT_EQ(window->Sazba[0][8]->objectName(), "suiNumberEdit9a1");
   EXPECT_EQ(window->Trvale[1][3]->objectName(), "suiCheckBox4t2");
 
+  // The card takes a class only from a confirmed pick: closed by its frame, the picker changes nothing.
+  test::AnswerOneClass(messages, "2B", false);
+  window->suiButton3->click();
+  EXPECT_EQ(Text(window->EditTRIDA), "");
   PickNext("2B");
   window->suiButton3->click();
   EXPECT_EQ(Text(window->EditTRIDA), "2B");

@@ -97,11 +97,11 @@ TEST_F(NewPricesWindowTest, PickingAClassOrAGroupFillsBothColumnsWithItsPrices) 
   ASSERT_TRUE(window->Target());
   EXPECT_EQ(window->Target()->scope, PriceTarget::Scope::Group);
 
-  // A picker closed by its frame changes nothing.
+  // A picker closed by its frame gives the row it stood on.
   PickNext("1A", false);
   window->suiButton3->click();
-  EXPECT_EQ(Text(window->suiEdit2), "B");
-  EXPECT_EQ(window->Target()->scope, PriceTarget::Scope::Group);
+  EXPECT_EQ(Text(window->suiEdit1), "1A");
+  EXPECT_EQ(window->Target()->scope, PriceTarget::Scope::Class);
 }
 
 TEST_F(NewPricesWindowTest, ChangingThePricesAsksAndWritesOnlyOnZmenit) {

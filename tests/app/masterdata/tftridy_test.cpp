@@ -88,17 +88,24 @@ TEST_F(TFtridyTest, SinglePickTakesTheRowConfirmedByOkOrDoubleClick) {
   EXPECT_FALSE(list->DbfTr.ReadOnly());
 }
 
-TEST_F(TFtridyTest, TheFramesCloseButtonIsACancelForEveryCaller) {
+TEST_F(TFtridyTest, TheFramesCloseButtonLeavesTheRowAndTheSelectionAsTheResult) {
+  auto closeOn = [](const std::string& trida) {
+    return [trida](QDialog& w) {
+      Click(static_cast<TFtridy&>(w), trida);
+      w.close();  // the frame's close button
+    };
+  };
+  messages.OnModal(closeOn("3B"));
+  EXPECT_EQ(PickOneClass(*list), "3B");
+  // Only a caller that takes confirmed picks alone gets nothing.
   bool taken = false;
-  messages.OnModal([](QDialog& w) {
-    Click(static_cast<TFtridy&>(w), "3B");
-    w.close();  // the frame's close button
-  });
-  EXPECT_FALSE(PickClass(*list, [&](TDsDbfTable&) { taken = true; }));
+  messages.OnModal(closeOn("3B"));
+  EXPECT_FALSE(PickConfirmedClass(*list, [&](TDsDbfTable&) { taken = true; }));
   EXPECT_FALSE(taken);
-  messages.OnModal([](QDialog& w) { Select(static_cast<TFtridy&>(w), {"1A", "3B"}); });  // left open: closed
-  EXPECT_EQ(PickClasses(*list), std::nullopt);
+  messages.OnModal([](QDialog& w) { Select(static_cast<TFtridy&>(w), {"3B", "1A"}); });  // left open: closed
+  EXPECT_EQ(PickClasses(*list), "1A,3B");
   EXPECT_FALSE(list->DBGrid1->MultiSelect());
+  EXPECT_EQ(list->Tag, TFtridy::kPlain);
 }
 
 TEST_F(TFtridyTest, APickerOnATableHeldElsewhereFailsAndLeavesTheListAtRest) {
@@ -127,7 +134,7 @@ TEST_F(TFtridyTest, SeveralClassesComeInTableOrderJoinedByCommas) {
       Select(form, c.picked);
       form.suiButton1->click();
     });
-    EXPECT_EQ(PickClasses(*list), std::optional<std::string>(c.expected));
+    EXPECT_EQ(PickClasses(*list), c.expected);
   }
 }
 
