@@ -74,9 +74,10 @@ void TFtridy::FormShow() {
   IniFile settings = OpenSettings();
   // Columns follow the meal count both ways: a count raised by a school-year choice shows its prices.
   DBGrid1->SetColumns(ClassListColumns(settings, pocetJidel_));
-  FitWindow(*this, QSize(ClassListWidth(pocetJidel_), height()));
   if (Tag == kPlain || Tag == kEditor) DbfTr.Open();
   DBGrid1->Model().Sync();
+  // Fitted once the rows are in the grid: it asks for the room of every column and row they fill.
+  FitWindow(*this, QSize(ClassListWidth(pocetJidel_), height()));
   DBGrid1->setFocus();
 }
 

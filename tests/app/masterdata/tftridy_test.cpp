@@ -2,7 +2,10 @@
 // several classes, the frame's close button) and the editor that stores the list in class order.
 #include "app/masterdata/tftridy.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "app/settings/ini_file.h"
@@ -63,6 +66,27 @@ TEST_F(TFtridyTest, WidthAndPriceColumnsFollowTheMealCount) {
   EXPECT_EQ(ClassListWidth(1), 784);
   EXPECT_EQ(ClassListWidth(5), 984);
   EXPECT_FALSE(list->DbfTr.Active());  // the plain show closes its table
+}
+
+TEST_F(TFtridyTest, TheEditorOpensWithEveryColumnAndClassInSight) {
+  // More rows than the window's designed height holds, fewer than half the screen's.
+  AddClasses({"5A", "5B", "6A", "6B", "7A", "7B", "8A", "8B", "9A", "9B", "9C", "9D", "9E", "UC"});
+  list->Tag = TFtridy::kEditor;
+  // A small font: the columns keep their designed widths, which the test platform's screen holds.
+  QFont font = list->font();
+  font.setPointSize(5);
+  list->setFont(font);
+  messages.OnModal([](QDialog& w) {
+    auto& form = static_cast<TFtridy&>(w);
+    QApplication::processEvents();
+    const QSize room = ScreenRoom(form).size() - (form.frameGeometry().size() - form.size());
+    ASSERT_GT(room.height() / 2, 18 * form.DBGrid1->rowHeight(0) + 10);
+    EXPECT_EQ(form.DBGrid1->verticalScrollBar()->maximum(), 0);  // the last class too
+    ASSERT_LT(form.width(), room.width());
+    EXPECT_EQ(form.DBGrid1->horizontalScrollBar()->maximum(), 0);  // the last column too
+    form.suiButton1->click();
+  });
+  Messages().ShowModal(*list);
 }
 
 TEST_F(TFtridyTest, SinglePickTakesTheRowConfirmedByOkOrDoubleClick) {
