@@ -267,7 +267,9 @@ QWidget* TFkarta::BuildPage(int kind) {
   const int first = kCheckAllButtons[kind - 1];
   CheckAll[kind - 1] = CreateButton(page, QString("suiButton%1").arg(first).toLatin1().constData(), "X");
   CheckAll[kind - 1]->setToolTip(U("Označí všechny položky Zrušen"));
-  UncheckAll[kind - 1] = CreateButton(page, QString("suiButton%1").arg(first + 1).toLatin1().constData(), "");
+  // A dash beside "X": a button without a caption tells the user nothing.
+  UncheckAll[kind - 1] = CreateButton(page, QString("suiButton%1").arg(first + 1).toLatin1().constData(),
+                                      QString::fromUtf8("\u2013"));
   UncheckAll[kind - 1]->setToolTip(U("Odznačí všechny položky Zrušen"));
   connect(CheckAll[kind - 1], &QPushButton::clicked, this, [this, kind] { SetAllZrusen(kind, true); });
   connect(UncheckAll[kind - 1], &QPushButton::clicked, this, [this, kind] { SetAllZrusen(kind, false); });

@@ -89,6 +89,8 @@ TEST_F(TFkartaTest, ANewDinerIsMadeThroughTheClassChoiceAndZapsat) {
   Type(window->EditJMENO, U("Černá Ája"));
   window->suiButton4->click();
   EXPECT_EQ(Text(window->EditCISLO_ZAKA), "1");
+  EXPECT_EQ(window->CheckAll[0]->text(), "X");
+  EXPECT_EQ(window->UncheckAll[0]->text(), QString::fromUtf8("–"));
   window->CheckAll[0]->click();
   for (QCheckBox* box : window->Zrusen[0]) EXPECT_TRUE(box->isChecked());
   window->UncheckAll[0]->click();
