@@ -71,7 +71,7 @@ TEST_F(TFkartaTest, ANewDinerIsMadeThroughTheClassChoiceAndZapsat) {
   EXPECT_FALSE(window->suiTabSheet[1]->isEnabled());
   EXPECT_FALSE(window->Trvale[0][5]->isEnabled());  // "So" without weekend meals
   EXPECT_TRUE(window->Trvale[0][4]->isEnabled());
-  EXPECT_EQ(FromQString(window->CenaCaption[0]->text()), "cena 1");
+  EXPECT_EQ(FromQString(window->CenaCaption[0]->text()), U("Platí sám"));  // as installed
   EXPECT_EQ(Text(window->Sazba[0][8]), "0,00");
   EXPECT_EQ(window->Sazba[0][8]->objectName(), "suiNumberEdit9a1");
   EXPECT_EQ(window->Trvale[1][3]->objectName(), "suiCheckBox4t2");

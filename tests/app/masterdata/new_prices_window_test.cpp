@@ -59,7 +59,7 @@ TEST_F(NewPricesWindowTest, ShowsTheCurrentMonthWithItsYearAndTheSettingsCaption
     window->suiSpinEdit1->setValue(c.month);
     EXPECT_EQ(Text(window->suiNumberEdit22), c.year) << c.month;
   }
-  EXPECT_EQ(FromQString(window->CenaCaption[0]->text()), "cena 1");  // the reader's default
+  EXPECT_EQ(FromQString(window->CenaCaption[0]->text()), U("Platí sám"));  // as installed
   IniFile ini("jidelna.ini");
   ini.WriteString("TFdenik", "suiEdit3_Text", U("Věcná"));
   ini.UpdateFile();

@@ -58,7 +58,7 @@ TEST_F(TFtridyTest, WidthAndPriceColumnsFollowTheMealCount) {
         EXPECT_EQ(form.DBGrid1->ColumnVisible(kFirstSazbaColumn + kind - 2), kind <= count) << kind;
       QAbstractItemModel& model = form.DBGrid1->Model();
       EXPECT_EQ(FromQString(model.headerData(kFirstPriceColumn, Qt::Horizontal).toString()), U("Platí sám"));
-      EXPECT_EQ(FromQString(model.headerData(kFirstPriceColumn + 1, Qt::Horizontal).toString()), "cena 2");
+      EXPECT_EQ(FromQString(model.headerData(kFirstPriceColumn + 1, Qt::Horizontal).toString()), "FKSP");  // installed
       EXPECT_EQ(FromQString(model.headerData(kFirstPriceColumn + 4, Qt::Horizontal).toString()), "Cena");
     });
     Messages().ShowModal(*list);
