@@ -1,8 +1,10 @@
 // The postal slips: a slip billing run regrouped to one slip per diner with the amount in words, the
 // month's slip reference table, the printer's template, the filter of the zero rows and the prints.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "app/settings/ini_file.h"
 #include "app/settings/settings.h"
@@ -12,6 +14,7 @@
 #include "billing/payment_files/postal_slips.h"
 #include "billing/payment_files/tftisksl.h"
 #include "billing/reports/tfvyucto.h"
+#include "platform/qt/fit.h"
 #include "tests/billing/billing_window_fixture.h"
 
 namespace jidelna::billing_test {
@@ -174,6 +177,30 @@ TEST_F(PostalSlipsTest, OneSlipPerDinerWithTheAmountInWordsAndTheReferenceTable)
   // Shown again (as after a deposit run of the month) the table is replaced; the slips stay the same.
   EXPECT_EQ(ReadReference("SLO1210.dbf").size(), 3u);
   EXPECT_EQ(ReadFeed().size(), 3u);
+}
+
+TEST_F(PostalSlipsTest, TheWindowGrowsToShowEveryColumnOfItsRows) {
+  SetAddress(1, U("Dlouhá ulice Boženy Němcové 1234"), U("Žďár nad Sázavou"), "59101");
+  CalculationEnvironment env;
+  env.pocetJidel = 2;
+  CalculationRequest request;
+  request.Rezim = rzSlozenky;
+  request.VypMesic = 10;
+  request.VypRok = 2012;
+  Run(request, env);
+  messages_.OnModal([](QDialog& w) {
+    auto& window = static_cast<TFtisksl&>(w);
+    QApplication::processEvents();
+    // Only a screen wider than the window's designed 800 pixels leaves it room to grow.
+    if (ScreenRoom(window).width() <= 900) {
+      window.suiButton4->click();
+      GTEST_SKIP() << "the screen is too narrow for the window to grow";
+    }
+    EXPECT_LT(window.width(), ScreenRoom(window).width());
+    EXPECT_EQ(window.DBGrid1->horizontalScrollBar()->maximum(), 0);  // KC too
+    window.suiButton4->click();
+  });
+  ShowSlipsWindow(db_, nullptr, "10", "2012", FeedRun::Month);
 }
 
 TEST_F(PostalSlipsTest, AMissingSloFolderIsMadeAndOneThatCannotBeMadeStopsTheSlips) {
