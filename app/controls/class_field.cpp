@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <optional>
 #include <string>
 
 #include "app/masterdata/tftridy.h"
@@ -36,8 +35,8 @@ void PickOneClassInto(QLineEdit* box, TFtridy& list) {
 }
 
 void PickClassesInto(QLineEdit* box, TFtridy& list) {
-  std::optional<std::string> classes;
-  if (RunDataAction([&] { classes = PickClasses(list); }) && classes) box->setText(ToQString(*classes));
+  std::string classes;
+  if (RunDataAction([&] { classes = PickClasses(list); })) box->setText(ToQString(classes));
 }
 
 }  // namespace jidelna

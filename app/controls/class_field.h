@@ -21,7 +21,8 @@ ClassField CreateClassField(QWidget* parent, const char* oneName, const char* se
 // Puts the field on a row after its caption "Třída".
 void AddClassField(QBoxLayout* row, QWidget* parent, const ClassField& field);
 
-// Fill the box from the class list's pickers; a picker closed by its frame leaves the box as it was.
+// Fill the box from the class list's pickers, however the picker was closed; an empty list leaves the box
+// of the one-class picker as it was.
 void PickOneClassInto(QLineEdit* box, TFtridy& list);
 void PickClassesInto(QLineEdit* box, TFtridy& list);
 

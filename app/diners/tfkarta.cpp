@@ -267,7 +267,9 @@ QWidget* TFkarta::BuildPage(int kind) {
   const int first = kCheckAllButtons[kind - 1];
   CheckAll[kind - 1] = CreateButton(page, QString("suiButton%1").arg(first).toLatin1().constData(), "X");
   CheckAll[kind - 1]->setToolTip(U("Označí všechny položky Zrušen"));
-  UncheckAll[kind - 1] = CreateButton(page, QString("suiButton%1").arg(first + 1).toLatin1().constData(), "");
+  // A dash beside "X": a button without a caption tells the user nothing.
+  UncheckAll[kind - 1] = CreateButton(page, QString("suiButton%1").arg(first + 1).toLatin1().constData(),
+                                      QString::fromUtf8("\u2013"));
   UncheckAll[kind - 1]->setToolTip(U("Odznačí všechny položky Zrušen"));
   connect(CheckAll[kind - 1], &QPushButton::clicked, this, [this, kind] { SetAllZrusen(kind, true); });
   connect(UncheckAll[kind - 1], &QPushButton::clicked, this, [this, kind] { SetAllZrusen(kind, false); });
@@ -416,7 +418,8 @@ void TFkarta::suiButton3Click() {
   CommitEdits();
   MealKindPages prices{};
   bool taken = false;
-  RunDataAction([&] { taken = PickClass(classList_, [&](TDsDbfTable& row) { card_.TakeClass(row, prices); }); });
+  RunDataAction(
+      [&] { taken = PickConfirmedClass(classList_, [&](TDsDbfTable& row) { card_.TakeClass(row, prices); }); });
   if (!taken) return;
   for (int k = 1; k <= card_.PocetJidel(); ++k)
     for (int m = 1; m <= 12; ++m) ShowAmount(*Sazba[k - 1][m - 1], prices[k - 1].sazba[m - 1]);

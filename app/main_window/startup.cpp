@@ -28,7 +28,7 @@ StartupSettings ReadStartupSettings(const IniFile& ini) {
   return settings;
 }
 
-StartupState ApplyStartup(const StartupSettings& settings, MainMenuState& menu) {
+StartupState ApplyStartup(const StartupSettings& settings, MainMenuState& menu, std::optional<SchoolYear> current) {
   StartupState state;
 
   // A meal count or year index that is not a usable number would leave the program without a school
@@ -43,18 +43,32 @@ StartupState ApplyStartup(const StartupSettings& settings, MainMenuState& menu) 
         "\") není číslo od 1 do 5.\nProgram pracuje s jedním druhem jídla."));
   }
 
-  int32_t yearIndex = 0;
-  if (!ParseIniInteger(settings.yearIndex, yearIndex) || yearIndex < 0 || yearIndex > kLastYearIndex) {
+  // The index is kept as a 16-bit number: 65542 is index 6.
+  int32_t stored = 0;
+  const bool whole = ParseIniInteger(settings.yearIndex, stored);
+  const int16_t yearIndex = static_cast<int16_t>(stored);
+  if (whole && yearIndex >= 0 && yearIndex <= kLastYearIndex) {
+    state.skolniRokOd = static_cast<int16_t>(kFirstSchoolYear + yearIndex);
+    state.skolniRokDo = static_cast<int16_t>(kFirstSchoolYear + 1 + yearIndex);
+    // The exchanges with the terminals and the web server are open only in the last school year.
+    menu.terminalEnabled = yearIndex == kLastYearIndex;
+    menu.internetEnabled = yearIndex == kLastYearIndex;
+  } else if (current) {
+    // A later start-up keeps the school year it runs in, and the exchange items with it.
+    state.skolniRokOd = current->od;
+    state.skolniRokDo = current->to;
+    state.warnings.push_back(Utf8ToCp1250(
+        "Školní rok v nastavení (\"" + Cp1250ToUtf8(Trimmed(settings.yearIndex)) + "\") není platný.\nProgram zůstává ve školním roce " +
+        std::to_string(current->od) + "-" + std::to_string(current->to) + "."));
+  } else {
+    state.skolniRokOd = static_cast<int16_t>(kFirstSchoolYear + kDefaultYearIndex);
+    state.skolniRokDo = static_cast<int16_t>(kFirstSchoolYear + 1 + kDefaultYearIndex);
+    menu.terminalEnabled = false;
+    menu.internetEnabled = false;
     state.warnings.push_back(Utf8ToCp1250(
         "Školní rok v nastavení (\"" + Cp1250ToUtf8(Trimmed(settings.yearIndex)) +
         "\") není platný.\nProgram začíná ve školním roce 2008-2009."));
-    yearIndex = kDefaultYearIndex;
   }
-  state.skolniRokOd = static_cast<int16_t>(kFirstSchoolYear + yearIndex);
-  state.skolniRokDo = static_cast<int16_t>(kFirstSchoolYear + 1 + yearIndex);
-  // The exchanges with the terminals and the web server are open only in the last school year.
-  menu.terminalEnabled = yearIndex == kLastYearIndex;
-  menu.internetEnabled = yearIndex == kLastYearIndex;
 
   state.jidlaVikend = settings.jidlaVikend;
   state.sporozirOn = !settings.sporoziroAccount.empty();

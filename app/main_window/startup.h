@@ -3,6 +3,7 @@
 // the settings read at start-up go in as stored text, the shared state, the menu state and the
 // status text come out.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,17 @@ inline constexpr int kLastYearIndex = 6;
 inline constexpr int kDefaultYearIndex = 1;
 inline constexpr int kMaxMealKinds = 5;
 
-// Start-up steps 2-12 over the given settings; updates the menu state in place.
-StartupState ApplyStartup(const StartupSettings& settings, MainMenuState& menu);
+// The school year the program runs in, once a start-up has set one.
+struct SchoolYear {
+  int16_t od = 0;
+  int16_t to = 0;
+};
+
+// Start-up steps 2-12 over the given settings; updates the menu state in place. `current` is the school
+// year of an earlier start-up of the run: a stored year index outside the list keeps it and the exchange
+// items as they are; at the first start-up (none) such an index gives the default year.
+StartupState ApplyStartup(const StartupSettings& settings, MainMenuState& menu,
+                          std::optional<SchoolYear> current = std::nullopt);
 
 class IniFile;
 // Reads the start-up settings with their readers' defaults.

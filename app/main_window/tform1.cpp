@@ -246,7 +246,9 @@ void TForm1::FormShow() {
   StartupState state;
   {
     IniFile settings = OpenSettings();
-    state = ApplyStartup(ReadStartupSettings(settings), menuState_);
+    const std::optional<SchoolYear> current =
+        skolniRokOd != 0 ? std::optional<SchoolYear>({skolniRokOd, skolniRokDo}) : std::nullopt;
+    state = ApplyStartup(ReadStartupSettings(settings), menuState_, current);
     // A settings file that cannot be read (a pipe under its name is not waited on) leaves the defaults.
     if (!settings.Readable()) state.warnings.insert(state.warnings.begin(), settings.UnreadableText());
     // Used from the connection's next connect on; it is not connected here.

@@ -70,7 +70,7 @@ void TFzaloha::suiButton1Click() {
   {
     Tpracuji working(this);
     working.ShowWorking(caption);
-    result = ZalohujData(FromQString(DirectoryEdit1->text()), Form1->cestaDat, Today());
+    result = ZalohujData(FromQString(DirectoryEdit1->folder()), Form1->cestaDat, Today());
   }
   if (!result.ok) {
     ShowError(result.error, caption);

@@ -94,9 +94,14 @@ void TFdenik::Build() {
   rokDO = new QLineEdit(days);
   rokDO->setObjectName("rokDO");
   rokDO->setReadOnly(true);
-  daysLayout->addWidget(new QLabel(U("týden"), days), 2, 0, 1, 2);
+  // Their captions name them in the messages on what was typed.
+  auto* weekCaption = new QLabel(U("týden"), days);
+  weekCaption->setBuddy(EditTYDEN);
+  auto* dateCaption = new QLabel(U("Datum"), days);
+  dateCaption->setBuddy(DBDateEdit1);
+  daysLayout->addWidget(weekCaption, 2, 0, 1, 2);
   daysLayout->addWidget(EditTYDEN, 3, 0, 1, 2);
-  daysLayout->addWidget(new QLabel(U("Datum"), days), 2, 2, 1, 3);
+  daysLayout->addWidget(dateCaption, 2, 2, 1, 3);
   daysLayout->addWidget(DBDateEdit1, 3, 2, 1, 3);
   daysLayout->addWidget(new QLabel(U("Rok od"), days), 2, 6, 1, 2);
   daysLayout->addWidget(rokOD, 3, 6, 1, 2);

@@ -187,7 +187,7 @@ void TFnceny::PickTarget(PriceTarget::Scope scope) {
       prices = ReadClassPrices(row);
     });
   });
-  // A picker closed without a choice leaves the window as it was.
+  // An empty class list leaves the window as it was.
   if (!picked) return;
   target_ = target;
   suiEdit1->setText(ToQString(target.trida));

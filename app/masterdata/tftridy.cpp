@@ -74,9 +74,10 @@ void TFtridy::FormShow() {
   IniFile settings = OpenSettings();
   // Columns follow the meal count both ways: a count raised by a school-year choice shows its prices.
   DBGrid1->SetColumns(ClassListColumns(settings, pocetJidel_));
-  FitWindow(*this, QSize(ClassListWidth(pocetJidel_), height()));
   if (Tag == kPlain || Tag == kEditor) DbfTr.Open();
   DBGrid1->Model().Sync();
+  // Fitted once the rows are in the grid: it asks for the room of every column and row they fill.
+  FitWindow(*this, QSize(ClassListWidth(pocetJidel_), height()));
   DBGrid1->setFocus();
 }
 
@@ -132,7 +133,8 @@ class PickerSession {
   PickerSession(const PickerSession&) = delete;
   PickerSession& operator=(const PickerSession&) = delete;
 
-  bool Confirmed() { return Messages().ShowModal(list_) == TFtridy::kResultOk; }
+  // Shows the picker modally; true when it was closed with "OK" or a double click.
+  bool Show() { return Messages().ShowModal(list_) == TFtridy::kResultOk; }
 
  private:
   TFtridy& list_;
@@ -140,11 +142,24 @@ class PickerSession {
 
 }  // namespace
 
-bool PickClass(TFtridy& list, const std::function<void(TDsDbfTable& picked)>& take) {
+namespace {
+
+bool TakeRow(TFtridy& list, bool onlyConfirmed, const std::function<void(TDsDbfTable& picked)>& take) {
   PickerSession session(list, TFtridy::kSinglePick);
-  if (!session.Confirmed() || list.DbfTr.IsEmpty()) return false;
+  const bool confirmed = session.Show();
+  if ((onlyConfirmed && !confirmed) || list.DbfTr.IsEmpty()) return false;
   take(list.DbfTr);
   return true;
+}
+
+}  // namespace
+
+bool PickClass(TFtridy& list, const std::function<void(TDsDbfTable& picked)>& take) {
+  return TakeRow(list, false, take);
+}
+
+bool PickConfirmedClass(TFtridy& list, const std::function<void(TDsDbfTable& picked)>& take) {
+  return TakeRow(list, true, take);
 }
 
 std::string PickOneClass(TFtridy& list) {
@@ -153,9 +168,9 @@ std::string PickOneClass(TFtridy& list) {
   return picked;
 }
 
-std::optional<std::string> PickClasses(TFtridy& list) {
+std::string PickClasses(TFtridy& list) {
   PickerSession session(list, TFtridy::kMultiPick);
-  if (!session.Confirmed()) return std::nullopt;
+  session.Show();
   return JoinPickedClasses(list.DbfTr, [&](TBookmark bookmark) { return list.DBGrid1->IsSelected(bookmark); });
 }
 

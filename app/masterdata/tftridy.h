@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "dbf/dataset/dataset_dbf.h"
@@ -70,14 +69,16 @@ extern TFtridy* Ftridy;
 // has not created it.
 TFtridy& ClassList();
 
-// Picks one class. With "OK" or a double click, `take` reads the picked row of list.DbfTr (TRIDA, SKUPINA,
-// the prices, ...) and the result is true; closed by the frame's close button, or on an empty list,
-// nothing is taken and the result is false.
+// Picks one class: `take` reads the row the picker was left on in list.DbfTr (TRIDA, SKUPINA, the prices,
+// ...), whether it was closed with "OK", a double click or the frame's close button; the result is false
+// only on an empty list, where nothing is taken.
 bool PickClass(TFtridy& list, const std::function<void(TDsDbfTable& picked)>& take);
-// The picked class, empty when none was picked.
+// The same for a caller that takes a class only when it was confirmed with "OK" or a double click.
+bool PickConfirmedClass(TFtridy& list, const std::function<void(TDsDbfTable& picked)>& take);
+// The picked class, empty on an empty list.
 std::string PickOneClass(TFtridy& list);
-// Picks several classes: their codes in table order joined by "," ("1A,3B"), empty when none was
-// selected; nullopt when the picker was closed by the frame's close button.
-std::optional<std::string> PickClasses(TFtridy& list);
+// Picks several classes: the codes of the rows selected when the picker closed, however it closed, in
+// table order joined by "," ("1A,3B"); empty when none was selected.
+std::string PickClasses(TFtridy& list);
 
 }  // namespace jidelna

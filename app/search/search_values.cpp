@@ -1,5 +1,6 @@
 #include "app/search/search_values.h"
 
+#include "dbf/czech_collation.h"
 #include "dbf/filter_parser.h"
 
 namespace jidelna {
@@ -26,10 +27,20 @@ std::vector<int> SearchValues::Containing(std::string_view typed) const {
 
 int SearchValues::FindPrefix(const std::vector<int>& shown, std::string_view typed) const {
   if (typed.empty()) return -1;
-  const std::string folded = UpperCp1250(typed);
-  for (size_t pos = 0; pos < shown.size(); ++pos)
-    if (values_.at(shown[pos]).folded.starts_with(folded)) return static_cast<int>(pos);
-  return -1;
+  int low = 0;
+  int high = static_cast<int>(shown.size()) - 1;
+  bool hit = false;
+  while (low <= high) {
+    const int middle = low + (high - low) / 2;
+    const std::string_view cut = std::string_view(values_.at(shown[middle]).text).substr(0, typed.size());
+    if (CompareCzechText(cut, typed, true) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+      hit = true;
+    }
+  }
+  return hit ? low : -1;
 }
 
 }  // namespace jidelna

@@ -20,8 +20,11 @@ class SearchValues {
   std::vector<int> All() const;
   // The indices of the values that contain `typed` in any case, in list order; all for an empty text.
   std::vector<int> Containing(std::string_view typed) const;
-  // The position in `shown` (indices of values) of the first value that starts with `typed` in any case;
-  // -1 when none does or the text is empty. The list need not be sorted by its text.
+  // Bisection over `shown` (indices of values) for the lower bound of `typed`: each value is cut to the
+  // text's length and compared with it in Czech order, case ignored. Returns the lower bound's position,
+  // also when no value starts with the text, or -1 when every value compared came before the text or the
+  // text is empty. It expects the values in ascending order; on a list in another order it still ends at
+  // the position the bisection reaches.
   int FindPrefix(const std::vector<int>& shown, std::string_view typed) const;
 
  private:

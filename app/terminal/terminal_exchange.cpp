@@ -331,6 +331,8 @@ bool TerminalExchange::Prijem(int16_t mode) {
         j->Post();
       }
     }
+    // Every line has been read: the bar ends full, not on the last line's index.
+    progress_.Step(static_cast<int>(output.size()));
   }
 
   if (damaged > 0) Refuse(kMsgDamagedRecords + std::to_string(damaged) + kMsgSeeTerminalLog);

@@ -41,6 +41,10 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* captionUt
   return button;
 }
 
+// The program's title again: an empty display name, since Qt appends any other one (even "Jidelna") to
+// every window title.
+void EndUnattendedTitle() { QApplication::setApplicationDisplayName(QString()); }
+
 // The program counts as minimised while every window it shows is.
 bool ApplicationMinimized() {
   bool any = false;
@@ -123,7 +127,7 @@ void TFinternet::FormShow() {
 void TFinternet::FormClose() {
   // Closing the window ends the unattended exchange, which shows its state in the application's title.
   Timer1.Stop();
-  QApplication::setApplicationDisplayName("Jidelna");
+  EndUnattendedTitle();
 }
 
 void TFinternet::ZSQLProcessor1Error(const WebScriptFailure& failure) {
@@ -186,6 +190,8 @@ void TFinternet::suiButton2Click() {
 void TFinternet::suiButton4Click() {
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window->isVisible()) window->showMinimized();
+  // Qt appends the display name to every window title: minimised, the windows say the program runs
+  // unattended.
   QApplication::setApplicationDisplayName("Automat");
   Pause(2000);
   Timer1Timer();
@@ -195,7 +201,7 @@ void TFinternet::Timer1Timer() {
   // Ticks never overlap: the timer is on again only after a tick has finished.
   Timer1.Stop();
   if (!ApplicationMinimized()) {
-    QApplication::setApplicationDisplayName("Jidelna");
+    EndUnattendedTitle();
     return;
   }
   const ExchangeButtonsBlocked blocked{suiButton1, suiButton2, suiButton4};
@@ -215,7 +221,7 @@ void TFinternet::Timer1Timer() {
   suiProgressBar1->setVisible(false);
   if (outcome == WebDownloadOutcome::Refused) {
     // The exchange stops here; the title no longer says it runs.
-    QApplication::setApplicationDisplayName("Jidelna");
+    EndUnattendedTitle();
     return;
   }
   // A window closed while the tick processed messages has ended the exchange.

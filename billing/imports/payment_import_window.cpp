@@ -75,7 +75,6 @@ void PaymentImportWindow::Build() {
   layout->addLayout(buttons);
 
   FormStorage1 = new TFormStorage(this);
-  FormStorage1->SetOptions(0);
   FormStorage1->SetStoredProps({"DirectoryEdit1.Text"});
 
   Sestava1.SetName("Sestava1");

@@ -43,7 +43,7 @@ class PaymentImportWindow : public QDialog {
   QPushButton* suiButton2;     // "Načíst"
   QPushButton* suiButton1;     // "Zpracování souboru"
   QPushButton* suiButton3;     // "Zpět" ("Tisk /ES")
-  TFormStorage* FormStorage1;
+  TFormStorage* FormStorage1;  // the folder, and the window's state and position
   TSestava Sestava1;           // the protocol over DISKETA.DBF
 
   void FormShow();

@@ -69,7 +69,6 @@ void TFbanka::Build() {
   layout->addLayout(buttons);
 
   FormStorage1 = new TFormStorage(this);
-  FormStorage1->SetOptions(0);
   FormStorage1->SetStoredProps({"DirectoryEdit1.Text"});
 }
 

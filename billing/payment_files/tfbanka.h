@@ -39,7 +39,7 @@ class TFbanka : public QDialog {
   QLabel* suiEditPocetSouboru;
   QPushButton* suiButton1;       // "Vytvoř soubor"
   QPushButton* suiButton2;       // "Zpět"
-  TFormStorage* FormStorage1;
+  TFormStorage* FormStorage1;  // the folder, and the window's state and position
 
   void FormShow();
   void suiButton1Click();

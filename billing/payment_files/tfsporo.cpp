@@ -75,7 +75,6 @@ void TFsporo::Build() {
   layout->addLayout(buttons);
 
   FormStorage1 = new TFormStorage(this);
-  FormStorage1->SetOptions(0);
   FormStorage1->SetStoredProps({"DirectoryEdit1.Text"});
 
   Dbf1.SetName("Dbf1");

@@ -36,7 +36,7 @@ class TFsporo : public QDialog {
   DirectoryEdit* DirectoryEdit1;
   QPushButton* suiButton1;      // "Vytvoř soubor"
   QPushButton* suiButton2;      // "Zpět"
-  TFormStorage* FormStorage1;
+  TFormStorage* FormStorage1;  // the folder, and the window's state and position
 
   TDsDbfTable Dbf1;             // DISKETA.DBF, exclusive; open only for the cover sheet
   TSestava Sestava1;            // "pruvo.pts" over Dbf1

@@ -134,6 +134,8 @@ void TFtisksl::FormShow() {
       }))
     return;
   DBGrid1->Model().Sync();
+  // The rows widen the columns to their texts: the window grows to show them whole.
+  GrowWindow(*this);
   suiButton2->setEnabled(true);
   suiButton3->setEnabled(true);
 }

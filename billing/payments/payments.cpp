@@ -109,7 +109,11 @@ PayersTotal CountPayers(TDsDbfTable& zaci, const MonthRows& rows, const PayerSel
 
 // ---- what the user types
 
-std::optional<Money> ParseTypedAmount(const std::string& text) {
+namespace {
+
+// The typed text without its blanks when it is written as an amount (a sign, digits, "," or "." and at
+// most two decimals), whatever its size; nullopt otherwise.
+std::optional<std::string> WrittenAsAmount(const std::string& text) {
   std::string compact;
   for (char c : text)
     if (c != ' ' && c != kNoBreakSpace) compact += c;
@@ -124,7 +128,15 @@ std::optional<Money> ParseTypedAmount(const std::string& text) {
     if (decimals > 2) return std::nullopt;  // no hellers are rounded away behind the user's back
   }
   if (i != compact.size() || (digits == 0 && !compact.empty())) return std::nullopt;
-  std::optional<Money> amount = Money::TryParse(compact);
+  return compact;
+}
+
+}  // namespace
+
+std::optional<Money> ParseTypedAmount(const std::string& text) {
+  const std::optional<std::string> compact = WrittenAsAmount(text);
+  if (!compact) return std::nullopt;
+  std::optional<Money> amount = Money::TryParse(*compact);
   if (amount && amount->ToString().size() > kAmountFieldWidth) return std::nullopt;
   return amount;
 }
@@ -155,6 +167,9 @@ bool ParseTypedDate(const std::string& text, std::optional<TDateTime>& date) {
 }
 
 std::string BadAmountText(const std::string& typed) {
+  if (WrittenAsAmount(typed))
+    return C("Zaplaceno: \"") + typed +
+           C("\" je mimo rozsah částek.\nČástka musí být od -99\u00A0999\u00A0999,99 do 999\u00A0999\u00A0999,99.");
   return C("Zaplaceno: \"") + typed + C("\" není částka.\nZapište ji s nejvýše dvěma desetinnými místy, např. 1250,50.");
 }
 

@@ -29,6 +29,7 @@ std::string FormatAmount(Money amount);
 bool ParseTypedDate(const std::string& text, std::optional<TDateTime>& date);
 
 // The refusals (cp1250).
+// A text that ParseTypedAmount refuses: not an amount, or an amount outside the amount fields.
 std::string BadAmountText(const std::string& typed);
 std::string BadDateText(const std::string& typed);
 

@@ -41,7 +41,6 @@ void TFzaplaFa::suiButton4Click() {
   RunDataAction([&] {
     picked = PickClass(classList_, [&](TDsDbfTable& row) { trida = row.FieldByName("TRIDA").AsString(); });
   });
-  // A picker closed by its frame leaves the class as it was.
   if (picked) EditTRIDA->setText(ToQString(trida));
 }
 

@@ -43,9 +43,8 @@ void TFostace::showEvent(QShowEvent* event) {
 void TFostace::FormShow() { ShowPrintAndMonth(); }
 
 void TFostace::suiButton4Click() {
-  std::optional<std::string> picked;
-  RunDataAction([&] { picked = PickClasses(classList_); });
-  if (picked) suiEdit1->setText(ToQString(*picked));
+  std::string picked;
+  if (RunDataAction([&] { picked = PickClasses(classList_); })) suiEdit1->setText(ToQString(picked));
 }
 
 void TFostace::suiButton1Click() {

@@ -11,7 +11,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <optional>
 
 #include "app/masterdata/tftridy.h"
 #include "app/controls/month_field.h"
@@ -215,10 +214,7 @@ void TFvyucto::suiButton1Click() {
   if (selection == kSelectDiner) {
     if (!RunDataAction([&] { choice.dinerId = najdi_(); }) || choice.dinerId == 0) return;
   } else if (selection == kSelectClasses) {
-    // Closing the picker by its frame cancels the run, as a cancelled diner search does.
-    std::optional<std::string> classes;
-    if (!RunDataAction([&] { classes = PickClasses(classList_); }) || !classes) return;
-    choice.classes = *classes;
+    if (!RunDataAction([&] { choice.classes = PickClasses(classList_); })) return;
   }
   SetBillingRequest(calculation_, choice);
   Messages().ShowModal(calculation_);

@@ -35,10 +35,21 @@ void DirectoryEdit::Browse() {
   initialDir_ = chosen;
 }
 
+namespace {
+
+const char* const kPromptUtf8 = "Vyberte cíl";
+
+}  // namespace
+
+QString DirectoryEdit::folder() const {
+  const QString shown = text();
+  return shown == QString::fromUtf8(kPromptUtf8) ? QString() : shown;
+}
+
 DirectoryEdit* NewFolderBox(QWidget* window) {
   auto* box = new DirectoryEdit(window);
   box->setObjectName("DirectoryEdit1");
-  box->setText(QString::fromUtf8("Vyberte cíl"));
+  box->setText(QString::fromUtf8(kPromptUtf8));
   return box;
 }
 

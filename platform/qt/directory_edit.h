@@ -18,6 +18,8 @@ class DirectoryEdit : public QWidget {
 
   QString text() const;
   void setText(const QString& text);
+  // The text, or empty while the box still shows its prompt (NewFolderBox) instead of a folder.
+  QString folder() const;
   QString initialDir() const { return initialDir_; }
   void setInitialDir(const QString& folder) { initialDir_ = folder; }
 

@@ -4,8 +4,50 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstring>
 
 namespace jidelna {
+
+namespace {
+
+// Texts of Qt 6's dialogs that Qt's Czech catalogue lacks: it was made for older Qt, and Qt 6 moved the file
+// kinds of the file chooser to the context QAbstractFileIconProvider and added the print dialog's page
+// list. Asked first, this translator answers only these and leaves everything else to the catalogue.
+class CzechSupplement : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+
+  QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                    int /*n*/) const override {
+    struct Entry {
+      const char* context;
+      const char* source;
+      const char* czech;
+    };
+    static const Entry kEntries[] = {
+        {"QAbstractFileIconProvider", "Folder", "Složka"},
+        {"QAbstractFileIconProvider", "File Folder", "Složka souborů"},
+        {"QAbstractFileIconProvider", "Drive", "Disk"},
+        {"QAbstractFileIconProvider", "File", "Soubor"},
+        {"QAbstractFileIconProvider", "Shortcut", "Zástupce"},
+        {"QAbstractFileIconProvider", "Unknown", "Neznámý"},
+        {"QPrintSettingsOutput", "Pages", "Strany"},
+        {"QPrintSettingsOutput",
+         "Specify pages or ranges separated by commas. Ranges are specified by two numbers separated by a hyphen. "
+         "E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+         "Zadejte strany nebo rozsahy stran oddělené čárkami; rozsah jsou dvě čísla spojená pomlčkou. "
+         "Např. 3,5-7,9 vytiskne strany 3, 5, 6, 7 a 9."},
+    };
+    if (!context || !sourceText) return QString();
+    for (const Entry& entry : kEntries)
+      if (std::strcmp(entry.context, context) == 0 && std::strcmp(entry.source, sourceText) == 0)
+        return QString::fromUtf8(entry.czech);
+    return QString();
+  }
+  bool isEmpty() const override { return false; }
+};
+
+}  // namespace
 
 QTranslator* InstallQtTranslations(QCoreApplication& application) {
   // The program speaks Czech whatever the system's language is.
@@ -16,6 +58,8 @@ QTranslator* InstallQtTranslations(QCoreApplication& application) {
     delete translator;
     return nullptr;
   }
+  // Installed last, so asked first.
+  QCoreApplication::installTranslator(new CzechSupplement(translator));
   return translator;
 }
 

@@ -7,7 +7,9 @@ class QTranslator;
 
 namespace jidelna {
 
-// Loads and installs the translations, owned by the application; nullptr when the system has none.
+// Loads and installs the translations, owned by the application, with the few texts of Qt 6's dialogs
+// that Qt's Czech catalogue lacks (owned by the returned translator and removed with it); nullptr when the
+// system has none.
 QTranslator* InstallQtTranslations(QCoreApplication& application);
 
 }  // namespace jidelna

@@ -1,8 +1,14 @@
 // The small injectable services: clock, pauses, timers, progress, shell open, the /ES switch.
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -189,6 +195,16 @@ TEST(QtTranslations, QtsOwnDialogsSpeakCzech) {
   EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Export to PDF"), QString::fromUtf8("Exportovat do PDF"));
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QString::fromUtf8("Uložit jako"));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Zrušit"));
+  // Texts that Qt's Czech catalogue lacks: the kind of a folder in the file chooser, the page list of the
+  // print dialog.
+  EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QString::fromUtf8("Složka"));
+  {
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    const auto* pages = dialog.findChild<QRadioButton*>("pagesRadioButton");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->text(), QString::fromUtf8("Strany"));
+  }
   QCoreApplication::removeTranslator(translator);
   delete translator;
 }

@@ -14,7 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/masterdata/tfdenik.h"
 #include "app/settings/ini_file.h"
+#include "app/settings/settings.h"
 #include "app/settings/tables.h"
 #include "app/main_window/tform1.h"
 #include "dbf/dataset/database.h"
@@ -23,6 +25,7 @@
 #include "platform/qt/scripted_messages.h"
 #include "platform/report/report_template.h"
 #include <QAction>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include "tools/lib/installation.h"
@@ -324,6 +327,46 @@ TEST(SampleInstallationTest, EveryMenuItemCanBeTried) {
       Form1 = nullptr;
     }
   }
+  fs::current_path(previous);
+  fs::remove_all(folder);
+}
+
+// What the program reads before the serving-days window was ever opened is what that window shows and
+// stores: the price captions and the names of the meal kinds survive its first "Zapsat".
+TEST(SampleInstallationTest, TheServingDaysWindowKeepsTheNamesTheProgramReads) {
+  const fs::path folder = fs::temp_directory_path() / ("jidelna-names-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  SampleSchoolOptions options;
+  options.diners = 5;
+  options.mealKinds = 2;
+  MakeSampleInstallation(folder, options);
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  auto names = [] {
+    IniFile ini("jidelna.ini");
+    std::vector<std::string> read;
+    for (int component = 1; component <= 7; ++component)
+      read.push_back(settings::PriceComponentCaption(ini, component));
+    for (int kind = 1; kind <= 6; ++kind) {
+      read.push_back(settings::MealName(ini, kind, settings::MealNameUse::OrderWindows));
+      read.push_back(settings::MealName(ini, kind, settings::MealNameUse::MenuWindow));
+    }
+    return read;
+  };
+  const std::vector<std::string> before = names();
+  EXPECT_EQ(before[0], Utf8ToCp1250("Platí sám"));
+  EXPECT_EQ(before[9], Utf8ToCp1250("Svačina"));
+  {
+    ScriptedMessages messages;
+    TDsDatabase db;
+    db.SetDatabaseName((folder / "data20082009").string());
+    bool jidlaVikend = false;
+    TFdenik window(db, 2008, 2009, jidlaVikend);
+    messages.OnModal([](QDialog& w) { static_cast<TFdenik&>(w).suiButton1->click(); });
+    messages.ShowModal(window);
+    EXPECT_TRUE(messages.Shown().empty());
+  }
+  EXPECT_EQ(names(), before);
   fs::current_path(previous);
   fs::remove_all(folder);
 }

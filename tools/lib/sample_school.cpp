@@ -134,6 +134,10 @@ void WriteSampleSettings(const std::filesystem::path& folder, const SampleSchool
       {"suiEdit7_Text", "19-2000145399"}};
   for (const auto& [key, value] : school) ini.WriteString(settings::kSkola, key, Cp(value));
   ini.WriteString("TFdenik", "suiSpinEditPocetJidel_Value", std::to_string(options.mealKinds));
+  // Every meal kind named, so that no name is lost when the serving-days window stores its fields.
+  const char* const meals[] = {"Oběd", "Svačina", "Večeře", "Přesnídávka", "Druhá večeře", "Balíček"};
+  for (int kind = 1; kind <= 6; ++kind)
+    ini.WriteString("TFdenik", "suiEditJ" + std::to_string(kind) + "_Text", Cp(meals[kind - 1]));
   ini.UpdateFile();
 }
 

@@ -71,11 +71,15 @@ TEST_F(TFkartaTest, ANewDinerIsMadeThroughTheClassChoiceAndZapsat) {
   EXPECT_FALSE(window->suiTabSheet[1]->isEnabled());
   EXPECT_FALSE(window->Trvale[0][5]->isEnabled());  // "So" without weekend meals
   EXPECT_TRUE(window->Trvale[0][4]->isEnabled());
-  EXPECT_EQ(FromQString(window->CenaCaption[0]->text()), "cena 1");
+  EXPECT_EQ(FromQString(window->CenaCaption[0]->text()), U("Platí sám"));  // as installed
   EXPECT_EQ(Text(window->Sazba[0][8]), "0,00");
   EXPECT_EQ(window->Sazba[0][8]->objectName(), "suiNumberEdit9a1");
   EXPECT_EQ(window->Trvale[1][3]->objectName(), "suiCheckBox4t2");
 
+  // The card takes a class only from a confirmed pick: closed by its frame, the picker changes nothing.
+  test::AnswerOneClass(messages, "2B", false);
+  window->suiButton3->click();
+  EXPECT_EQ(Text(window->EditTRIDA), "");
   PickNext("2B");
   window->suiButton3->click();
   EXPECT_EQ(Text(window->EditTRIDA), "2B");
@@ -85,6 +89,8 @@ TEST_F(TFkartaTest, ANewDinerIsMadeThroughTheClassChoiceAndZapsat) {
   Type(window->EditJMENO, U("Černá Ája"));
   window->suiButton4->click();
   EXPECT_EQ(Text(window->EditCISLO_ZAKA), "1");
+  EXPECT_EQ(window->CheckAll[0]->text(), "X");
+  EXPECT_EQ(window->UncheckAll[0]->text(), QString::fromUtf8("–"));
   window->CheckAll[0]->click();
   for (QCheckBox* box : window->Zrusen[0]) EXPECT_TRUE(box->isChecked());
   window->UncheckAll[0]->click();

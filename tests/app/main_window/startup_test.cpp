@@ -61,13 +61,43 @@ INSTANTIATE_TEST_SUITE_P(
                     YearCase{"5", 2012, 2013, "data20122013\\", false, false},
                     YearCase{"6", 2013, 2014, "data20132014\\", true, false},
                     YearCase{" 6 ", 2013, 2014, "data20132014\\", true, false},
+                    // Taken as a 16-bit number.
+                    YearCase{"65542", 2013, 2014, "data20132014\\", true, false},
+                    YearCase{"65536", 2007, 2008, "data20072008\\", false, false},
+                    YearCase{"-65535", 2008, 2009, "data20082009\\", false, false},
                     // Not usable: the default year, and a note.
                     YearCase{"7", 2008, 2009, "data20082009\\", false, true},
                     YearCase{"-1", 2008, 2009, "data20082009\\", false, true},
-                    YearCase{"65542", 2008, 2009, "data20082009\\", false, true},
+                    YearCase{"65543", 2008, 2009, "data20082009\\", false, true},
                     YearCase{"", 2008, 2009, "data20082009\\", false, true},
                     YearCase{"2x", 2008, 2009, "data20082009\\", false, true}),
     CaseName);
+
+TEST(StartupTest, ALaterStartWithAnIndexOutsideTheListKeepsTheYearAndTheExchangeItems) {
+  struct Case {
+    const char* earlier;  // the index of the start-up before
+    const char* stored;
+  };
+  for (const Case& c : {Case{"6", "7"}, Case{"6", "-1"}, Case{"0", "65543"}, Case{"0", "x"}, Case{"3", ""}}) {
+    SCOPED_TRACE(std::string(c.earlier) + " then " + c.stored);
+    StartupSettings settings;
+    settings.yearIndex = c.earlier;
+    MainMenuState menu;
+    const StartupState before = ApplyStartup(settings, menu);
+    const MainMenuState menuBefore = menu;
+    settings.yearIndex = c.stored;
+    const StartupState after = ApplyStartup(settings, menu, SchoolYear{before.skolniRokOd, before.skolniRokDo});
+    EXPECT_EQ(after.skolniRokOd, before.skolniRokOd);
+    EXPECT_EQ(after.skolniRokDo, before.skolniRokDo);
+    EXPECT_EQ(after.cestaDat, before.cestaDat);
+    EXPECT_EQ(after.statusText, before.statusText);
+    EXPECT_EQ(menu.terminalEnabled, menuBefore.terminalEnabled);
+    EXPECT_EQ(menu.internetEnabled, menuBefore.internetEnabled);
+    ASSERT_EQ(after.warnings.size(), 1u);
+    EXPECT_NE(Cp1250ToUtf8(after.warnings[0]).find("zůstává ve školním roce " + std::to_string(before.skolniRokOd)),
+              std::string::npos);
+  }
+}
 
 TEST(StartupTest, FreshInstallationStartsOnDefaults) {
   MainMenuState menu;

@@ -171,6 +171,13 @@ TEST_F(MainWindowTest, ChoosingTheYearAgainShowsTheSavingsBankItemOnceTheAccount
   EXPECT_EQ(f.cestaDat, "data20122013\\");
   // Hidden at the first start, hidden for the whole run.
   EXPECT_FALSE(Visible("Terminl1"));
+
+  // An index outside the list at a later choice keeps the year the program runs in.
+  f.Wire("kolnrok1", [&](TForm1&, int) { WriteSettings("[TFrok]\r\nsuiComboBox1_ItemIndex=9\r\n"); });
+  f.MenuItem("kolnrok1")->trigger();
+  EXPECT_EQ(f.skolniRokOd, 2012);
+  EXPECT_EQ(f.skolniRokDo, 2013);
+  EXPECT_EQ(f.cestaDat, "data20122013\\");
 }
 
 TEST_F(MainWindowTest, UnusableYearIndexStartsOnTheDefaultYearAndSaysSo) {

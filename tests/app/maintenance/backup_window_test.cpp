@@ -90,7 +90,7 @@ TEST_F(BackupWindowTest, FolderNotChosenIsToldAndTheWindowStaysOpen) {
   const Message& shown = messages.Shown()[0];
   EXPECT_EQ(shown.caption, U("Záloha dat"));
   EXPECT_EQ(shown.icon, MessageIcon::Stop);
-  EXPECT_EQ(shown.text, U("Složka pro zálohu nebyla nalezena:\nVyberte cíl\\"));
+  EXPECT_EQ(shown.text, U("Vyberte složku pro zálohu."));
   EXPECT_FALSE(fs::exists("Vyberte cíl"));
 }
 

@@ -59,7 +59,7 @@ TEST_F(NewPricesWindowTest, ShowsTheCurrentMonthWithItsYearAndTheSettingsCaption
     window->suiSpinEdit1->setValue(c.month);
     EXPECT_EQ(Text(window->suiNumberEdit22), c.year) << c.month;
   }
-  EXPECT_EQ(FromQString(window->CenaCaption[0]->text()), "cena 1");  // the reader's default
+  EXPECT_EQ(FromQString(window->CenaCaption[0]->text()), U("Platí sám"));  // as installed
   IniFile ini("jidelna.ini");
   ini.WriteString("TFdenik", "suiEdit3_Text", U("Věcná"));
   ini.UpdateFile();
@@ -97,11 +97,11 @@ TEST_F(NewPricesWindowTest, PickingAClassOrAGroupFillsBothColumnsWithItsPrices) 
   ASSERT_TRUE(window->Target());
   EXPECT_EQ(window->Target()->scope, PriceTarget::Scope::Group);
 
-  // A picker closed by its frame changes nothing.
+  // A picker closed by its frame gives the row it stood on.
   PickNext("1A", false);
   window->suiButton3->click();
-  EXPECT_EQ(Text(window->suiEdit2), "B");
-  EXPECT_EQ(window->Target()->scope, PriceTarget::Scope::Group);
+  EXPECT_EQ(Text(window->suiEdit1), "1A");
+  EXPECT_EQ(window->Target()->scope, PriceTarget::Scope::Class);
 }
 
 TEST_F(NewPricesWindowTest, ChangingThePricesAsksAndWritesOnlyOnZmenit) {

@@ -68,6 +68,19 @@ TEST_F(TFdenikTest, TheRowIsPostedAndTheWeekendPassedHoweverTheWindowCloses) {
   }
 }
 
+TEST_F(TFdenikTest, ABadDateIsNamedByItsCaption) {
+  auto window = Open();
+  messages.OnModal([](QDialog& w) {
+    auto& form = static_cast<TFdenik&>(w);
+    form.DBDateEdit1->setText("31.02.2009");
+    emit form.DBDateEdit1->textEdited(form.DBDateEdit1->text());
+    form.suiButton1->click();
+  });
+  Messages().ShowModal(*window);
+  ASSERT_FALSE(messages.Shown().empty());
+  EXPECT_TRUE(messages.Shown()[0].text.starts_with("Datum: ")) << messages.Shown()[0].text;
+}
+
 TEST_F(TFdenikTest, StoresAll29SettingsAndShowsThemAgain) {
   auto window = Open();
   messages.OnModal([](QDialog& w) {

@@ -2,7 +2,10 @@
 // several classes, the frame's close button) and the editor that stores the list in class order.
 #include "app/masterdata/tftridy.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "app/settings/ini_file.h"
@@ -55,7 +58,7 @@ TEST_F(TFtridyTest, WidthAndPriceColumnsFollowTheMealCount) {
         EXPECT_EQ(form.DBGrid1->ColumnVisible(kFirstSazbaColumn + kind - 2), kind <= count) << kind;
       QAbstractItemModel& model = form.DBGrid1->Model();
       EXPECT_EQ(FromQString(model.headerData(kFirstPriceColumn, Qt::Horizontal).toString()), U("Platí sám"));
-      EXPECT_EQ(FromQString(model.headerData(kFirstPriceColumn + 1, Qt::Horizontal).toString()), "cena 2");
+      EXPECT_EQ(FromQString(model.headerData(kFirstPriceColumn + 1, Qt::Horizontal).toString()), "FKSP");  // installed
       EXPECT_EQ(FromQString(model.headerData(kFirstPriceColumn + 4, Qt::Horizontal).toString()), "Cena");
     });
     Messages().ShowModal(*list);
@@ -63,6 +66,27 @@ TEST_F(TFtridyTest, WidthAndPriceColumnsFollowTheMealCount) {
   EXPECT_EQ(ClassListWidth(1), 784);
   EXPECT_EQ(ClassListWidth(5), 984);
   EXPECT_FALSE(list->DbfTr.Active());  // the plain show closes its table
+}
+
+TEST_F(TFtridyTest, TheEditorOpensWithEveryColumnAndClassInSight) {
+  // More rows than the window's designed height holds, fewer than half the screen's.
+  AddClasses({"5A", "5B", "6A", "6B", "7A", "7B", "8A", "8B", "9A", "9B", "9C", "9D", "9E", "UC"});
+  list->Tag = TFtridy::kEditor;
+  // A small font: the columns keep their designed widths, which the test platform's screen holds.
+  QFont font = list->font();
+  font.setPointSize(5);
+  list->setFont(font);
+  messages.OnModal([](QDialog& w) {
+    auto& form = static_cast<TFtridy&>(w);
+    QApplication::processEvents();
+    const QSize room = ScreenRoom(form).size() - (form.frameGeometry().size() - form.size());
+    ASSERT_GT(room.height() / 2, 18 * form.DBGrid1->rowHeight(0) + 10);
+    EXPECT_EQ(form.DBGrid1->verticalScrollBar()->maximum(), 0);  // the last class too
+    ASSERT_LT(form.width(), room.width());
+    EXPECT_EQ(form.DBGrid1->horizontalScrollBar()->maximum(), 0);  // the last column too
+    form.suiButton1->click();
+  });
+  Messages().ShowModal(*list);
 }
 
 TEST_F(TFtridyTest, SinglePickTakesTheRowConfirmedByOkOrDoubleClick) {
@@ -88,17 +112,24 @@ TEST_F(TFtridyTest, SinglePickTakesTheRowConfirmedByOkOrDoubleClick) {
   EXPECT_FALSE(list->DbfTr.ReadOnly());
 }
 
-TEST_F(TFtridyTest, TheFramesCloseButtonIsACancelForEveryCaller) {
+TEST_F(TFtridyTest, TheFramesCloseButtonLeavesTheRowAndTheSelectionAsTheResult) {
+  auto closeOn = [](const std::string& trida) {
+    return [trida](QDialog& w) {
+      Click(static_cast<TFtridy&>(w), trida);
+      w.close();  // the frame's close button
+    };
+  };
+  messages.OnModal(closeOn("3B"));
+  EXPECT_EQ(PickOneClass(*list), "3B");
+  // Only a caller that takes confirmed picks alone gets nothing.
   bool taken = false;
-  messages.OnModal([](QDialog& w) {
-    Click(static_cast<TFtridy&>(w), "3B");
-    w.close();  // the frame's close button
-  });
-  EXPECT_FALSE(PickClass(*list, [&](TDsDbfTable&) { taken = true; }));
+  messages.OnModal(closeOn("3B"));
+  EXPECT_FALSE(PickConfirmedClass(*list, [&](TDsDbfTable&) { taken = true; }));
   EXPECT_FALSE(taken);
-  messages.OnModal([](QDialog& w) { Select(static_cast<TFtridy&>(w), {"1A", "3B"}); });  // left open: closed
-  EXPECT_EQ(PickClasses(*list), std::nullopt);
+  messages.OnModal([](QDialog& w) { Select(static_cast<TFtridy&>(w), {"3B", "1A"}); });  // left open: closed
+  EXPECT_EQ(PickClasses(*list), "1A,3B");
   EXPECT_FALSE(list->DBGrid1->MultiSelect());
+  EXPECT_EQ(list->Tag, TFtridy::kPlain);
 }
 
 TEST_F(TFtridyTest, APickerOnATableHeldElsewhereFailsAndLeavesTheListAtRest) {
@@ -127,7 +158,7 @@ TEST_F(TFtridyTest, SeveralClassesComeInTableOrderJoinedByCommas) {
       Select(form, c.picked);
       form.suiButton1->click();
     });
-    EXPECT_EQ(PickClasses(*list), std::optional<std::string>(c.expected));
+    EXPECT_EQ(PickClasses(*list), c.expected);
   }
 }
 

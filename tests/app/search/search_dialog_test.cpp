@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include "app/search/diner_picker.h"
 #include "app/search/search.h"
+#include "app/search/search_values.h"
 #include "app/settings/tables.h"
 #include "dbf/czech_collation.h"
 #include "dbf/dataset/dataset_dbf.h"
@@ -265,32 +267,36 @@ TEST_F(DinerSearchTest, KeyboardMovesThroughTheListAndEnterConfirms) {
   EXPECT_EQ(id, secondId);
 }
 
-TEST_F(DinerSearchTest, WithoutPartSearchTypingSelectsTheFirstItemStartingWithTheText) {
+TEST_F(DinerSearchTest, WithoutPartSearchTypingSelectsTheBisectionsLowerBound) {
   const int id = Pick([&](TSearchForm2& form) {
     form.ckContext->click();
     EXPECT_FALSE(form.PartSearch());
     EXPECT_EQ(form.ListCount(), 204);
-    form.edtemplate->selectAll();
-    Type(form.edtemplate, "šťastná z");
-    const int row = form.SelectedRow();
-    ASSERT_GE(row, 0);
-    EXPECT_EQ(Cp1250ToUtf8(form.ListText(row)), "Šťastná Zdeňka # 9B");
-    // Not yet the whole text of the item: Enter does not take it.
+    // The list in its present order, class by class, as the bisection sees it.
+    SearchValues shown;
+    for (int row = 0; row < form.ListCount(); ++row) shown.Add(form.ListText(row), row);
+    auto startsWith = [&](int row, const char* utf8) {
+      return QString::fromStdString(Cp1250ToUtf8(form.ListText(row))).startsWith(QString::fromUtf8(utf8), Qt::CaseInsensitive);
+    };
+    // "Novák\" stands last, in class UC; no name of the list starts with "Novák\x".
+    for (const char* typed : {"nov", "novák\\", "novák\\x"}) {
+      SCOPED_TRACE(typed);
+      form.edtemplate->selectAll();
+      Type(form.edtemplate, typed);
+      const int expected = shown.FindPrefix(shown.All(), U(typed));
+      ASSERT_GE(expected, 0);
+      EXPECT_EQ(form.SelectedRow(), expected);
+    }
+    int startingSo = 0;
+    for (int row = 0; row < form.ListCount(); ++row) startingSo += startsWith(row, "novák\\x") ? 1 : 0;
+    EXPECT_EQ(startingSo, 0);
+    // Not the whole text of the item: Enter does not take it.
     EXPECT_FALSE(form.btok->isDefault());
-    Type(form.edtemplate, "x");  // no item starts so: the selection stays
-    EXPECT_EQ(form.SelectedRow(), row);
-
-    form.edtemplate->selectAll();
-    Type(form.edtemplate, "nov");
-    const int first = form.SelectedRow();
-    ASSERT_GE(first, 0);
-    for (int r = 0; r < first; ++r)
-      EXPECT_FALSE(QString::fromStdString(Cp1250ToUtf8(form.ListText(r))).startsWith("nov", Qt::CaseInsensitive));
-    EXPECT_TRUE(QString::fromStdString(Cp1250ToUtf8(form.ListText(first))).startsWith("nov", Qt::CaseInsensitive));
 
     // An arrow key puts the item's text into the edit, and then Enter takes it.
-    Key(form.edtemplate, Qt::Key_Down);
-    EXPECT_EQ(FromQString(form.edtemplate->text()), form.ListText(first + 1));
+    const int row = form.SelectedRow();
+    Key(form.edtemplate, Qt::Key_Up);
+    EXPECT_EQ(FromQString(form.edtemplate->text()), form.ListText(row - 1));
     EXPECT_TRUE(form.btok->isDefault());
     Key(form.edtemplate, Qt::Key_Return);
   });
@@ -358,12 +364,13 @@ TEST_F(DinerSearchTest, CalculatedFieldIsSearchedInListModeAndDoubleClickConfirm
     form.cbFields->setCurrentIndex(1);
     EXPECT_TRUE(form.ckExtendedSearch->isEnabled());
     form.cbFields->setCurrentIndex(0);
-    form.edtemplate->selectAll();
-    Type(form.edtemplate, "Šťastná Z");
-    const int row = form.SelectedRow();
-    ASSERT_GE(row, 0);
-    EXPECT_EQ(Cp1250ToUtf8(form.ListText(row)), "Šťastná Zdeňka # 9B");
-    emit form.lbfindvalues->doubleClicked(form.lbfindvalues->model()->index(row, 0));
+    // The list is in the table's order: the row is found by looking, and double-clicked.
+    const std::vector<std::string> list = ListOf(form);
+    const auto found = std::find(list.begin(), list.end(), "Šťastná Zdeňka # 9B");
+    ASSERT_NE(found, list.end());
+    const QModelIndex row = form.lbfindvalues->model()->index(static_cast<int>(found - list.begin()), 0);
+    form.lbfindvalues->setCurrentIndex(row);
+    emit form.lbfindvalues->doubleClicked(row);
   });
   TRaDBSearch search;
   search.SetDataSet(&diners);

@@ -81,16 +81,32 @@ TEST_F(SearchValuesTest, PartSearchKeepsTheValuesContainingTheTextInAnyCase) {
   EXPECT_EQ(values.Bookmark(values.Containing(U("o'n")).at(0)), 105);
 }
 
-TEST_F(SearchValuesTest, PrefixSearchFindsTheFirstValueStartingWithTheText) {
+TEST(SearchPrefix, BisectionGivesTheLowerBoundAlsoWhenNothingStartsSo) {
+  SearchValues sorted;
+  for (const char* text : {"Adam Jan # 1B", "Bártová Šárka # 2B", "Čapek Petr # 1A", "Nováková Eva # 2A",
+                           "Nový Tomáš # 2A", "Zeman Petr # 1A", "Žák Ivo # 3B"})
+    sorted.Add(U(text), 0);
+  struct Case {
+    const char* typed;
+    int position;
+  };
+  const Case cases[] = {
+      {"nov", 3},   {"NOVÝ", 4}, {"čap", 2}, {"ž", 6},
+      {"d", 3},     // nothing starts with it: the first value after it
+      {"zz", 6},    // "Ž" comes after "Z"
+      {"žz", -1},   // every value comes before it
+      {"", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sorted.FindPrefix(sorted.All(), U(c.typed)), c.position) << c.typed;
+  EXPECT_EQ(sorted.FindPrefix({0, 2, 4, 6}, U("nov")), 2);  // a position in the list as shown
+}
+
+TEST_F(SearchValuesTest, BisectionOverAListInClassOrderEndsWhereItEnds) {
+  // The pick list is in class order, not in the order of its text: the bisection probes "NOVÁKOVÁ" first.
   const std::vector<int> all = values.All();
-  EXPECT_EQ(values.FindPrefix(all, U("no")), 2);     // "Nový", though "Adam" and "Zeman" stand around it
-  EXPECT_EQ(values.FindPrefix(all, U("nová")), 3);
-  EXPECT_EQ(values.FindPrefix(all, U("ZEM")), 0);
-  EXPECT_EQ(values.FindPrefix(all, U("b")), 4);
-  EXPECT_EQ(values.FindPrefix(all, U("o'")), 5);
-  EXPECT_EQ(values.FindPrefix(all, U("x")), -1);
-  EXPECT_EQ(values.FindPrefix(all, ""), -1);
-  EXPECT_EQ(values.FindPrefix({6, 2}, U("nov")), 0);  // a position in the list as shown
+  EXPECT_EQ(values.FindPrefix(all, U("no")), 2);
+  EXPECT_EQ(values.FindPrefix(all, U("b")), 2);     // no value starts so
+  EXPECT_EQ(values.FindPrefix(all, U("ZEM")), -1);  // "Zeman" stands first, where it does not look
 }
 
 }  // namespace

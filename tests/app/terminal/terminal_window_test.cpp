@@ -78,6 +78,9 @@ TEST_F(TerminalDialogTest, OkRunsTheChosenItemAndStaysOpen) {
   window.suiButton1->click();
   EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{Cp("Přenos (příjem) bez chyby. Počet 1")});
   EXPECT_FALSE(fs::exists(env.Marker()));
+  // A good receive leaves the bar full.
+  EXPECT_GT(window.suiProgressBar1->maximum(), 0);
+  EXPECT_EQ(window.suiProgressBar1->value(), window.suiProgressBar1->maximum());
 }
 
 TEST_F(TerminalDialogTest, AWaitingExchangeCannotBeStartedAgainNorClosed) {

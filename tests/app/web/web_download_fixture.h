@@ -55,7 +55,7 @@ class WebDownloadWindowTest : public testing_web::WebServerTest {
     Form1 = nullptr;
     form.reset();
     school.reset();
-    QApplication::setApplicationDisplayName("Jidelna");
+    QApplication::setApplicationDisplayName(QString());
     WebServerTest::TearDown();
   }
 
@@ -70,6 +70,7 @@ class WebDownloadWindowTest : public testing_web::WebServerTest {
     env.messages.OnModal([&](QDialog&) { act(); });
     Messages().ShowModal(*window);
   }
+  // What Qt appends to every window title: "Automat" while the exchange runs unattended, else nothing.
   static std::string Title() { return QApplication::applicationDisplayName().toStdString(); }
 
   ManualTimers timers;

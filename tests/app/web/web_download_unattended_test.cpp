@@ -64,7 +64,7 @@ TEST_F(WebUnattendedTest, GoesThroughTheTerminalsWhileTheyHoldTheDaysAndStopsWhe
     window->showNormal();
     EXPECT_EQ(timers.FireActive(), 1);
     EXPECT_FALSE(window->Timer1.Active());
-    EXPECT_EQ(Title(), "Jidelna");
+    EXPECT_EQ(Title(), "");
     EXPECT_EQ(Unread(), "1");
   });
 
@@ -121,7 +121,7 @@ TEST_F(WebUnattendedTest, ADamagedMarkerStopsTheExchange) {
   InWindow([&] {
     window->suiButton4->click();
     EXPECT_FALSE(window->Timer1.Active());
-    EXPECT_EQ(Title(), "Jidelna");
+    EXPECT_EQ(Title(), "");
   });
 
   EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{kMsgMarkerDamaged});
@@ -151,7 +151,7 @@ TEST_F(WebUnattendedTest, WithoutTheMarkerTicksLeaveTheTerminalsAloneAndAnErrorS
     connection.SetSettings(unreachable);
     EXPECT_EQ(timers.FireActive(), 1);
     EXPECT_FALSE(window->Timer1.Active());
-    EXPECT_EQ(Title(), "Jidelna");
+    EXPECT_EQ(Title(), "");
     EXPECT_EQ(env.messages.Texts().size(), 1u);
   });
 

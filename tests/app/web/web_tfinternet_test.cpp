@@ -43,6 +43,13 @@ class TFinternetTest : public testing_web::WebServerTest {
   TFinternet window_{nullptr, connection_};
 };
 
+// Qt appends a set display name to every window title: once the window has closed, none is set.
+TEST_F(TFinternetTest, ClosingItLeavesEveryWindowItsOwnTitle) {
+  messages_.OnModal([&](QDialog&) { window_.suiButton3->click(); });
+  Messages().ShowModal(window_);
+  EXPECT_EQ(QApplication::applicationDisplayName(), "");
+}
+
 TEST_F(TFinternetTest, CarriesItsControlsAndComponents) {
   EXPECT_EQ(window_.objectName(), "TFinternet");
   EXPECT_EQ(window_.windowTitle(), "Internet");

@@ -1,8 +1,11 @@
 // The postal slips: a slip billing run regrouped to one slip per diner with the amount in words, the
 // month's slip reference table, the printer's template, the filter of the zero rows and the prints.
+#include <QApplication>
 #include <QCheckBox>
+#include <QFont>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "app/settings/ini_file.h"
 #include "app/settings/settings.h"
@@ -12,6 +15,7 @@
 #include "billing/payment_files/postal_slips.h"
 #include "billing/payment_files/tftisksl.h"
 #include "billing/reports/tfvyucto.h"
+#include "platform/qt/fit.h"
 #include "tests/billing/billing_window_fixture.h"
 
 namespace jidelna::billing_test {
@@ -174,6 +178,30 @@ TEST_F(PostalSlipsTest, OneSlipPerDinerWithTheAmountInWordsAndTheReferenceTable)
   // Shown again (as after a deposit run of the month) the table is replaced; the slips stay the same.
   EXPECT_EQ(ReadReference("SLO1210.dbf").size(), 3u);
   EXPECT_EQ(ReadFeed().size(), 3u);
+}
+
+TEST_F(PostalSlipsTest, TheWindowGrowsToShowEveryColumnOfItsRows) {
+  // A small font lets the test platform's narrow screen hold every column.
+  const QFont previous = QApplication::font();
+  QFont small = previous;
+  small.setPointSize(5);
+  QApplication::setFont(small);
+  {
+    TFtisksl window(db_);
+    window.Mesic = "10";
+    window.Rok = "2012";
+    // Narrower than its rows ask, as a window laid out before its table is open may be.
+    window.resize(400, window.height());
+    messages_.OnModal([](QDialog& w) {
+      auto& slips = static_cast<TFtisksl&>(w);
+      QApplication::processEvents();
+      EXPECT_LT(slips.width(), ScreenRoom(slips).width());
+      EXPECT_EQ(slips.DBGrid1->horizontalScrollBar()->maximum(), 0);  // KC too
+      slips.suiButton4->click();
+    });
+    messages_.ShowModal(window);
+  }
+  QApplication::setFont(previous);
 }
 
 TEST_F(PostalSlipsTest, AMissingSloFolderIsMadeAndOneThatCannotBeMadeStopsTheSlips) {

@@ -144,12 +144,13 @@ TEST_F(ClassListsTest, PickersFillTheClassBox) {
   w.suiButton4->click();
   EXPECT_EQ(w.suiEdit1->text(), "1A,2B");
   EXPECT_FALSE(classList_->DBGrid1->MultiSelect());
-  // Closed by the frame: the box keeps what it had.
+  // Closed by the frame: the row or the selection it was left with.
   PickInList({"11A"}, true);
   w.suiButton3->click();
-  PickInList({"11A"}, true);
+  EXPECT_EQ(w.suiEdit1->text(), "11A");
+  PickInList({"2B", "11A"}, true);
   w.suiButton4->click();
-  EXPECT_EQ(w.suiEdit1->text(), "1A,2B");
+  EXPECT_EQ(w.suiEdit1->text(), "2B,11A");
   PickInList({});
   w.suiButton4->click();
   EXPECT_EQ(w.suiEdit1->text(), "");

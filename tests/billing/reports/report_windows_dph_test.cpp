@@ -134,16 +134,19 @@ TEST_F(DphWindowTest, TheYearFollowsTheMonthAndTheClassComesFromThePicker) {
       window.suiSpinEdit1->setValue(month);
       EXPECT_EQ(window.suiNumberEdit2->text(), year) << month;
     }
+    // Closed by the frame's close button: the row it stood on.
+    messages_.OnModal([](QDialog& w) {
+      static_cast<TFtridy&>(w).DbfTr.Locate("TRIDA", Variant(std::string("1A")));
+      w.reject();
+    });
+    window.suiButton3->click();
+    EXPECT_EQ(window.suiEdit1->text(), "1A");
     messages_.OnModal([](QDialog& w) {
       auto& list = static_cast<TFtridy&>(w);
       EXPECT_EQ(list.Tag, TFtridy::kSinglePick);
       list.DbfTr.Locate("TRIDA", Variant(std::string("2B")));
       list.suiButton1->click();
     });
-    window.suiButton3->click();
-    EXPECT_EQ(window.suiEdit1->text(), "2B");
-    // Closed by the frame's close button: the box keeps what it had.
-    messages_.OnModal([](QDialog& w) { w.reject(); });
     window.suiButton3->click();
     EXPECT_EQ(window.suiEdit1->text(), "2B");
     ExpectRun();

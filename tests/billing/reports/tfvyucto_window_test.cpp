@@ -244,7 +244,8 @@ TEST_F(TFvyuctoTest, OneDinerOrChosenClasses) {
     bool close;
     std::string filter;
   };
-  for (const Case& c : {Case{{"2B", "1A"}, false, "1A,2B"}, Case{{}, false, ""}}) {
+  // Closed by its frame, the picker still gives the classes selected in it, and the run goes on.
+  for (const Case& c : {Case{{"2B", "1A"}, false, "1A,2B"}, Case{{}, false, ""}, Case{{"1A"}, true, "1A"}}) {
     SCOPED_TRACE(c.filter);
     PickInList(c.picked, c.close);
     Generate(&seen);
@@ -253,13 +254,6 @@ TEST_F(TFvyuctoTest, OneDinerOrChosenClasses) {
     EXPECT_EQ(classList_->Tag, TFtridy::kPlain);
     EXPECT_FALSE(classList_->DBGrid1->MultiSelect());
   }
-  // Closing the picker by its frame cancels the run.
-  messages_.Clear();
-  w.suiRadioGroup3->Item(kSelectClasses)->click();
-  PickInList({"1A"}, true);
-  w.suiButton1->click();
-  EXPECT_EQ(messages_.ModalWindows(), std::vector<std::string>{"TFtridy"});
-  EXPECT_EQ(Outputs(), BillingOutputs{});
 }
 
 TEST_F(TFvyuctoTest, PrintTakesTheTemplateOfTheRun) {
