@@ -182,7 +182,8 @@ class Layout {
 
   // A band's text for the record `row` (-1: none) in a run of `count` records; a text with {#PARAMS} gives
   // one line per parameter line.
-  std::vector<std::string> Expand(const std::string& text, int row, int count) {
+  // With `dropEmpty`, a text with fields, all of them empty, gives no line.
+  std::vector<std::string> Expand(const std::string& text, int row, int count, bool dropEmpty = false) {
     std::vector<TextPiece> pieces;
     std::string problem;
     SplitTemplateText(text, pieces, problem);
@@ -193,11 +194,17 @@ class Layout {
     for (size_t n = 0; n < lines; ++n) {
       std::string line;
       size_t right = std::string::npos;
+      bool fields = false, filled = false;
       for (const TextPiece& p : pieces) {
         switch (p.kind) {
           case TextPiece::Literal: line += p.text; break;
           case TextPiece::Field:
-            if (row >= 0) line += CellText(row, data_.FieldIndex(p.text), ReportFormat::Text);
+            fields = true;
+            if (row >= 0) {
+              const std::string value = CellText(row, data_.FieldIndex(p.text), ReportFormat::Text);
+              filled = filled || !Trim(value, " ").empty();
+              line += value;
+            }
             break;
           case TextPiece::Parameter:
             if (static_cast<size_t>(p.number) <= parameters_.size()) line += parameters_[p.number - 1];
@@ -219,6 +226,7 @@ class Layout {
             break;
         }
       }
+      if (dropEmpty && fields && !filled) continue;
       if (right == std::string::npos) {
         out.push_back(std::move(line));
         continue;
@@ -312,7 +320,7 @@ class Layout {
       for (std::string& text : Expand(line, first, AllRecords())) Append(std::move(text), false);
     if (doc_.pages.size() == 1)
       for (const std::string& line : report_.titleLines)
-        for (std::string& text : Expand(line, first, AllRecords())) Append(std::move(text), true);
+        for (std::string& text : Expand(line, first, AllRecords(), true)) Append(std::move(text), true);
     if (!report_.columns.empty() && (report_.details || HasSums())) {
       for (int line = 0; line < lineCount_; ++line)
         for (std::string& caption : CaptionLines(line, first)) Append(std::move(caption), true, false);
@@ -365,20 +373,32 @@ class Layout {
     return std::any_of(report_.columns.begin(), report_.columns.end(), [](const ReportColumn& c) { return c.sum; });
   }
 
+  // The printed lines of a record: a text longer than its column wraps at its blanks onto further lines of
+  // the record (a word longer than the column is broken), a number too wide shows "#".
   std::vector<std::string> DetailRows(int row) const {
-    std::vector<std::string> lines(static_cast<size_t>(lineCount_));
+    std::vector<std::vector<std::string>> lines(static_cast<size_t>(lineCount_));
     for (size_t c = 0; c < report_.columns.size(); ++c) {
       const ReportColumn& col = report_.columns[c];
-      std::string cell;
+      const size_t width = static_cast<size_t>(col.width);
+      std::vector<std::string> cell;
       if (col.rule) {
-        cell = std::string(static_cast<size_t>(col.width), '_');
+        cell = {std::string(width, '_')};
+      } else if (IsNumberFormat(col.format)) {
+        cell = {Fit(CellText(row, columnField_[c], col.format), col.width, true, true)};
       } else {
-        bool number = IsNumberFormat(col.format);
-        cell = Fit(CellText(row, columnField_[c], col.format), col.width, number, number);
+        std::string text = CellText(row, columnField_[c], col.format);
+        text.erase(text.find_last_not_of(' ') + 1);
+        cell = text.size() > width ? Wrap(text, width, width) : std::vector<std::string>{text};
       }
-      PutAt(lines[static_cast<size_t>(columnLine_[c])], static_cast<size_t>(starts_[c]), cell);
+      auto& block = lines[static_cast<size_t>(columnLine_[c])];
+      if (block.size() < cell.size()) block.resize(cell.size());
+      for (size_t n = 0; n < cell.size(); ++n)
+        PutAt(block[n], static_cast<size_t>(starts_[c]), Fit(cell[n], col.width, false, false));
     }
-    return lines;
+    std::vector<std::string> out;
+    for (auto& block : lines)
+      for (std::string& line : block.empty() ? std::vector<std::string>{""} : block) out.push_back(std::move(line));
+    return out;
   }
 
   // The caption at the left, each summed column's total under its column.

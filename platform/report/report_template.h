@@ -13,7 +13,8 @@
 //   details=yes                   no: only group lines and sums, no row per record
 //
 //   [title]                       printed once, at the top of the first page
-//   line=Měsíc: {#P1}/{#P2}       one printed line per "line=" entry
+//   line=Měsíc: {#P1}/{#P2}       one printed line per "line=" entry; a title line with fields, every one
+//                                 of them empty, is left out (the account line of a diner who pays cash)
 //   [pageheader]                  printed at the top of every page, before the column captions
 //   line=Strana {#PAGE} z {#PAGES}
 //   [summary]                     printed once, after the last record
@@ -24,7 +25,8 @@
 //   field=KC                      a field of the data source
 //   caption=Částka                heading of the column (default: the field name); may hold {#P1} and the
 //                                 other marks of the page header
-//   width=12                      in characters; longer text is cut, a number too wide shows "#"
+//   width=12                      in characters; longer text wraps at its blanks onto further lines of the
+//                                 record, a number too wide shows "#"
 //   format=money                  text | integer | money (two decimals, decimal comma) | amount (money with
 //                                 a no-break blank between thousands: 12 217 499,70) | date (dd.mm.yyyy; a
 //                                 text of six digits DDMMYY, as bank statements give dates, reads as 20YY)

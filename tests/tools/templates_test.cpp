@@ -2,6 +2,10 @@
 // library as the program prints them: every one shows its title and Czech captions, never a raw field name,
 // and stays on its page; the totals of the billing runs, portion counts, VAT report and non-payers equal the
 // sums of the feed; the postal slips carry the amount in figures and words and the symbol at their places.
+// The school's settings hold long values (a 98-character official name, a 50-character street, the longest
+// town name) and some diners fill their name, street and town to the stored 30 characters: every word of
+// them prints whole, and every page of a list carries the date and its page number. The totals of a
+// 10,000-diner school year (the largest sums put into the feed's first row) print whole, never as "#".
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "app/orders/permanent_cancellations.h"
+#include "app/settings/ini_file.h"
 #include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
 #include "billing/calculation/calculation.h"
@@ -108,6 +113,28 @@ std::vector<std::string> TotalLine(const std::string& text) {
   return tokens;
 }
 
+// The longest values of the school's settings the prints are made for, and diners' fields at their width.
+const char* const kSchoolName = "Základní škola a mateřská škola Tomáše Garrigue Masaryka Valašské Meziříčí, příspěvková organizace";
+const char* const kSchoolStreet = "Náměstí Svatopluka Čecha a Kapitána Jaroše 1000/7a";
+const char* const kSchoolTown = "Brandýs nad Labem-Stará Boleslav";
+const char* const kSchoolAccount = "123456-1234567890/0800";
+const char* const kBankName = "Česká spořitelna, a.s., pobočka Valašské Meziříčí";
+const char* const kDinerName = "Vondráčková-Procházková Renata";
+const char* const kDinerStreet = "Nábřeží Kapitána Jaroše 1000/7";
+const char* const kDinerTown = "Kamenice nad Lipou-Vodná Lhota";
+
+// The words of a text, split at blanks.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The largest totals of a school year of 10,000 diners: below a thousand million crowns, ten million portions.
+const Money kLargestAmount = Money::Parse("999999999.99");
+const int64_t kLargestCount = 9999999;
+
 // Changes the working directory to the installation folder for a while, as the program runs there.
 class InFolder {
  public:
@@ -136,7 +163,35 @@ class TemplatesTest : public testing::Test {
     options.diners = 200;
     options.mealKinds = 2;
     WriteSampleSettings(folder_, options);
+    {
+      IniFile ini((folder_ / "jidelna.ini").string());
+      const std::pair<const char*, const char*> school[] = {
+          {"suiEdit1_Text", kSchoolName}, {"suiEdit2_Text", kSchoolStreet},   {"suiEdit3_Text", "250 01"},
+          {"suiEdit4_Text", kSchoolTown}, {"suiEdit5_Text", kSchoolAccount}, {"suiEdit6_Text", kBankName}};
+      for (const auto& [key, value] : school) ini.WriteString("TFskola", key, U(value));
+      ini.UpdateFile();
+    }
     FillSampleSchool(folder_ / "data20082009", options);
+    // Every seventh diner, the card's diner among them, fills name, street and town to their width.
+    TDsDatabase db;
+    db.SetDatabaseName((folder_ / "data20082009").string());
+    TDsDbfTable zaci;
+    zaci.SetDatabase(&db);
+    zaci.SetTableName(TableFileName(CanteenTable::Zaci));
+    zaci.Open();
+    for (zaci.First(); !zaci.Eof(); zaci.Next()) {
+      if (zaci.FieldByName("ID").AsInteger() % 7 != 5) continue;
+      zaci.Edit();
+      zaci.FieldByName("JMENO").SetAsString(U(kDinerName));
+      zaci.FieldByName("ULICE").SetAsString(U(kDinerStreet));
+      zaci.FieldByName("MESTO").SetAsString(U(kDinerTown));
+      if (zaci.FieldByName("ID").AsInteger() == 12) {  // pays from a savings-bank account
+        zaci.FieldByName("UCET").SetAsString("1715110411");
+        zaci.FieldByName("KOD_BANKY").SetAsString("0800");
+      }
+      zaci.Post();
+    }
+    zaci.Close();
   }
   static void TearDownTestSuite() { fs::remove_all(folder_); }
 
@@ -167,8 +222,9 @@ class TemplatesTest : public testing::Test {
     t.SetTableName(TableFileName(table));
   }
 
-  // The sums of the feed's fields as the reports write them: hellers with a decimal comma, counts whole.
-  std::map<std::string, std::string> FeedSums(const std::vector<std::string>& fields) {
+  // The sums of the feed's fields as the report's summed columns write them: amounts with a decimal comma
+  // (and thousands separators in the amount format), counts whole.
+  std::map<std::string, std::string> FeedSums(const std::vector<std::string>& fields, const ReportTemplate& report) {
     TDsDbfTable feed;
     Configure(feed, CanteenTable::Disketa);
     feed.Open();
@@ -178,12 +234,52 @@ class TemplatesTest : public testing::Test {
         if (!feed.FieldByName(f).IsNull()) sums[f] += feed.FieldByName(f).AsMoney();
     feed.Close();
     std::map<std::string, std::string> texts;
-    for (const std::string& f : fields) {
-      const bool count = f == "CELKEM" || f == "ODHLASEK" || f == "POCET" || f.rfind("OBJ", 0) == 0 ||
-                         f.rfind("VYD", 0) == 0 || f.rfind("DNI", 0) == 0;
-      texts[f] = count ? std::to_string(sums[f].Crowns()) : sums[f].ToString(',');
-    }
+    for (const std::string& f : fields) texts[f] = TotalText(sums[f], SummedFormat(report, f));
     return texts;
+  }
+
+  static ReportFormat SummedFormat(const ReportTemplate& report, const std::string& field) {
+    for (const ReportColumn& c : report.columns)
+      if (c.sum && c.field == field) return c.format;
+    ADD_FAILURE() << field << " is not summed";
+    return ReportFormat::Money;
+  }
+
+  // A total as the PDF's text shows it.
+  static std::string TotalText(Money sum, ReportFormat format) {
+    if (format == ReportFormat::Integer) return std::to_string(sum.Crowns());
+    return Cp1250ToUtf8(sum.ToString(',', format == ReportFormat::Amount ? '\xA0' : '\0'));
+  }
+
+  // Puts the largest totals of a 10,000-diner year into the feed: the first row takes what the others lack
+  // of them in every summed column. Returns the totals as the PDF shows them, by field.
+  std::map<std::string, std::string> LargestTotals(const ReportTemplate& report) {
+    TDsDbfTable feed;
+    Configure(feed, CanteenTable::Disketa);
+    feed.Open();
+    std::map<std::string, std::string> texts;
+    std::map<std::string, Money> others;
+    for (const ReportColumn& c : report.columns) {
+      if (!c.sum) continue;
+      const Money largest = c.format == ReportFormat::Integer ? Money::FromCrowns(kLargestCount) : kLargestAmount;
+      texts[c.field] = TotalText(largest, c.format);
+      others[c.field] = largest;
+    }
+    feed.First();
+    for (feed.Next(); !feed.Eof(); feed.Next())
+      for (auto& [field, rest] : others)
+        if (!feed.FieldByName(field).IsNull()) rest -= feed.FieldByName(field).AsMoney();
+    feed.First();
+    feed.Edit();
+    for (const auto& [field, rest] : others) feed.FieldByName(field).SetAsMoney(rest);
+    feed.Post();
+    feed.Close();
+    return texts;
+  }
+
+  // Every word of the value is in the text whole: none is cut at a column's or a room's edge.
+  static void ExpectWhole(const std::string& text, const char* value) {
+    for (const std::string& word : Words(value)) EXPECT_TRUE(HasWord(text, word)) << word << " of " << value;
   }
 
  public:
@@ -297,6 +393,7 @@ struct TemplateCase {
   std::function<void(PrintReportOptions&)> options;
   std::vector<std::string> totals;  // fields whose sums the grand total shows
   std::function<void(TemplatesTest*)> prepare = nullptr;
+  std::vector<std::string> shows = {};  // texts the print holds (UTF-8)
 };
 
 PrintReportOptions* Mode(PrintReportOptions& o, int mode, int month = 10) {
@@ -356,7 +453,10 @@ std::vector<TemplateCase> Cases() {
   cases.push_back({"sez4.pts", [](auto& o) { Mode(o, rzSeznamZaku); }, {}});
   cases.push_back({"trvaleos.pts", [](auto& o) { o.feed = "permanent-list"; }, {}});
   cases.push_back({"prehled.pts", [](auto& o) { Mode(o, rzPrehledTridy)->classes = "1A"; }, {}});
-  cases.push_back({"kartaz.pts", [](auto& o) { o.mode = rzKarta, o.dinerId = 5; }, {}});
+  // the payment type by its name, the account of a bank payer as account/bank code, none for cash
+  cases.push_back({"kartaz.pts", [](auto& o) { o.mode = rzKarta, o.dinerId = 5; }, {}, nullptr, {"typ platby hotově"}});
+  cases.push_back({"kartaz.pts", [](auto& o) { o.mode = rzKarta, o.dinerId = 12; }, {}, nullptr,
+                   {"typ platby sporožiro", "Účet 1715110411/0800"}});
   cases.push_back({"kartazh.pts",
                    [](auto& o) {
                      o.table = "ZMENY.DBF", o.filter = "id=5";
@@ -368,7 +468,7 @@ std::vector<TemplateCase> Cases() {
   cases.push_back({"pruvo.pts", [](auto& o) { Mode(o, rzSporoziro)->feed = "savings-bank"; }, {}});
   cases.push_back({"trvaleo.pts", [](auto& o) { o.parameters = {"11", "2008"}; }, {},
                    [](TemplatesTest* t) { t->PermanentCancellations(); }});
-  cases.push_back({"zbanky.pts", [](auto&) {}, {}, [](TemplatesTest* t) { t->BankStatement(); }});
+  cases.push_back({"zbanky.pts", [](auto&) {}, {}, [](TemplatesTest* t) { t->BankStatement(); }, {"17.10.2008"}});
   cases.push_back({"zsloz.pts", [](auto&) {}, {}, [](TemplatesTest* t) { t->PostalPayments(); }});
   return cases;
 }
@@ -397,11 +497,28 @@ TEST_F(TemplatesTest, EveryTemplatePrintsItsTitleCzechCaptionsAndTotalsWithinIts
     ASSERT_TRUE(parsed.report);
     const ReportTemplate& report = *parsed.report;
     EXPECT_NE(text.find(Cp1250ToUtf8(report.title)), std::string::npos) << "title " << Cp1250ToUtf8(report.title);
-    EXPECT_NE(text.find("Základní škola Jihlava"), std::string::npos);  // the school, from the settings
-    if (!report.form) {
-      EXPECT_NE(text.find("Vytištěno " + FormatDate(Today())), std::string::npos);
-      EXPECT_NE(text.find("strana 1 z " + std::to_string(result.pages)), std::string::npos);
+    // The school from the settings, and its address and account where the template prints them, whole.
+    ExpectWhole(text, kSchoolName);
+    const std::string source = Cp1250ToUtf8(InstallationTemplateText(c.name));
+    if (source.find("{#SCHOOLADDRESS}") != std::string::npos) ExpectWhole(text, kSchoolStreet);
+    if (source.find("{#SCHOOLTOWN}") != std::string::npos) ExpectWhole(text, kSchoolTown);
+    if (source.find("{#SCHOOLACCOUNT}") != std::string::npos) ExpectWhole(text, kSchoolAccount);
+    // A diner's name, street and town at their stored width print whole wherever they print.
+    for (const char* value : {kDinerName, kDinerStreet, kDinerTown})
+      if (HasWord(text, Words(value).front())) ExpectWhole(text, value);
+    if (!report.form) {  // every page: the date it was printed and which page of how many
+      std::vector<std::string> pages;
+      std::istringstream in(text);
+      for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
+      ASSERT_GE(pages.size(), static_cast<size_t>(result.pages));
+      for (int p = 1; p <= result.pages; ++p) {
+        EXPECT_NE(pages[p - 1].find("Vytištěno " + FormatDate(Today())), std::string::npos) << "page " << p;
+        EXPECT_NE(pages[p - 1].find("strana " + std::to_string(p) + " z " + std::to_string(result.pages)),
+                  std::string::npos) << "page " << p;
+      }
     }
+    EXPECT_EQ(text.find('#'), std::string::npos);  // no number too wide for its column
+    for (const std::string& shown : c.shows) EXPECT_NE(text.find(shown), std::string::npos) << shown;
     for (const ReportColumn& column : report.columns) {
       std::string caption = Cp1250ToUtf8(column.caption);
       int line = 0;
@@ -409,7 +526,7 @@ TEST_F(TemplatesTest, EveryTemplatePrintsItsTitleCzechCaptionsAndTotalsWithinIts
         ASSERT_LE(static_cast<size_t>(line), result.parameters.size());
         caption = Cp1250ToUtf8(result.parameters[static_cast<size_t>(line) - 1]);
       }
-      EXPECT_NE(text.find(caption), std::string::npos) << "caption " << caption;
+      ExpectWhole(text, caption.c_str());  // a caption of several words may stand on two lines
       EXPECT_NE(caption, column.field);
     }
     for (const std::string& name : raw) EXPECT_FALSE(HasWord(text, name)) << "raw field name " << name;
@@ -419,10 +536,31 @@ TEST_F(TemplatesTest, EveryTemplatePrintsItsTitleCzechCaptionsAndTotalsWithinIts
 
     if (!c.totals.empty()) {
       const std::vector<std::string> total = TotalLine(text);
-      for (const auto& [field, sum] : FeedSums(c.totals))
+      for (const auto& [field, sum] : FeedSums(c.totals, report))
         EXPECT_NE(std::find(total.begin(), total.end(), sum), total.end())
             << field << " sums to " << sum << " in the feed, the total line holds: " << testing::PrintToString(total);
     }
+
+    // The same print over the totals of a 10,000-diner school year: every total whole in its column.
+    if (!report.total || !options.table.empty()) continue;
+    std::map<std::string, std::string> largest;
+    {
+      InFolder in(folder_);
+      largest = LargestTotals(report);
+    }
+    PrintReportOptions again;
+    again.templateName = c.name;
+    again.parameters = result.parameters;
+    const PrintReportResult big = Print(again);
+    ASSERT_TRUE(big.ok) << (big.errors.empty() ? "" : big.errors.front());
+    EXPECT_TRUE(big.warnings.empty()) << big.warnings.front();
+    const std::string bigText = PdfText(Pdf(c.name));
+    EXPECT_EQ(bigText.find('#'), std::string::npos) << bigText;
+    const std::vector<std::string> total = TotalLine(bigText);
+    for (const auto& [field, sum] : largest)
+      EXPECT_NE(std::find(total.begin(), total.end(), sum), total.end())
+          << field << " totals " << sum << ", the total line holds: " << testing::PrintToString(total);
+    EXPECT_EQ(WordsOutsideThePage(Pdf(c.name), words), std::vector<std::string>{});
   }
   std::vector<std::string> installed = InstallationTemplateNames();
   EXPECT_EQ(std::vector<std::string>(covered.begin(), covered.end()), installed);

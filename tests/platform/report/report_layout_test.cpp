@@ -272,16 +272,27 @@ TEST_F(ReportTest, AFieldTheSourceLacksIsNamed) {
   }
 }
 
-TEST_F(ReportTest, NumbersTooWideShowHashesAndTextIsCut) {
-  WriteTemplate("uzke.pts", "[report]\n[column]\nfield=JMENO\nwidth=4\n[column]\nfield=KC\nwidth=6\nformat=money\n");
+// A number too wide shows "#"; a text wraps in its column (a word too long for it is broken), a caption of
+// one word too long is cut.
+TEST_F(ReportTest, NumbersTooWideShowHashesAndTextWrapsInItsColumn) {
+  WriteTemplate("uzke.pts", "[report]\n[column]\nfield=JMENO\nwidth=6\n[column]\nfield=KC\nwidth=6\nformat=money\n");
   report.SetTemplateName("uzke.pts");
   EXPECT_EQ(Rendered(),
-            "JMEN     KC\n"
-            "-----------\n"
-            "Číže ######\n"
-            "Šťas   0,10\n"
-            "Řezn   0,20\n"
-            "Žák  ######\n");
+            "JMENO      KC\n"
+            "-------------\n"
+            "Čížek  ######\n"
+            "Jan\n"
+            "Šťastn   0,10\n"
+            "á Eva\n"
+            "Řezník   0,20\n"
+            "Petr\n"
+            "Žák    ######\n"
+            "Ondřej\n");
+  WriteTemplate("uzke.pts", "[report]\n[column]\nfield=JMENO\nwidth=4\n");
+  ReportDocument document;
+  ASSERT_TRUE(report.Prepare(document));
+  EXPECT_TRUE(document.cut);
+  EXPECT_EQ(document.pages[0].lines[0].text, "JMEN");
 }
 
 TEST_F(ReportTest, AnEmptySourceStillPrintsTheBands) {
@@ -357,7 +368,8 @@ total=Celkem
 
 // Texts longer than their line: the header's right part stays whole at the edge while the school's name
 // wraps under it, a long band line wraps at its blanks, a caption of several words that would run into its
-// neighbour goes on two lines, stored values print by their names, and amounts carry thousands separators.
+// neighbour goes on two lines, stored values print by their names (a title line whose field names to
+// nothing is left out), and amounts carry thousands separators.
 TEST_F(ReportTest, LongTextsWrapAndTheRightPartStaysOnThePage) {
   WriteTemplate("dlouha.pts", R"([report]
 margins=15,15,100,15
@@ -366,9 +378,13 @@ fontsize=12
 line={#SCHOOL}{#RIGHT}strana {#PAGE} z {#PAGES}
 [title]
 line=Nadpis sestavy, který je delší než řádek stránky
+line=Plátce {JMENO}
 [values]
 field=TRIDA
 1A=první A
+[values]
+field=JMENO
+Čížek Jan=
 [column]
 field=TRIDA
 caption=Oddělení
