@@ -98,6 +98,12 @@ bool HasWord(const std::string& text, const std::string& word) {
   return false;
 }
 
+// A text with its no-break spaces as the plain blanks pdftotext gives for them.
+std::string Spaced(std::string text) {
+  for (size_t at = text.find("\u00A0"); at != std::string::npos; at = text.find("\u00A0", at)) text.replace(at, 2, " ");
+  return text;
+}
+
 // The last line of the text that starts with "Celkem" (the grand total), split at blanks.
 std::vector<std::string> TotalLine(const std::string& text) {
   std::vector<std::string> tokens;
@@ -131,9 +137,22 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// The largest totals of a school year of 10,000 diners: below a thousand million crowns, ten million portions.
-const Money kLargestAmount = Money::Parse("999999999.99");
+// The largest totals of a school of 10,000 diners: in a year below a thousand million crowns, in a month
+// below a hundred million, ten million portions; the days cancelled on one weekday of a month, at most five
+// a diner and meal kind: 250,000.
+const Money kLargestYearAmount = Money::Parse("999999999.99");
+const Money kLargestMonthAmount = Money::Parse("99999999.99");
 const int64_t kLargestCount = 9999999;
+const int64_t kLargestWeekdayCount = 250000;
+// What one record's price field (CENA1..CENA7, N 8.2) holds.
+const Money kPriceFieldMost = Money::Parse("99999.99");
+
+// The grand-total line after "Celkem", its words one blank apart and a blank at either end.
+std::string TotalLineText(const std::string& text) {
+  std::string line = " ";
+  for (const std::string& word : TotalLine(Spaced(text))) line += word + " ";
+  return line;
+}
 
 // Changes the working directory to the installation folder for a while, as the program runs there.
 class InFolder {
@@ -251,28 +270,45 @@ class TemplatesTest : public testing::Test {
     return Cp1250ToUtf8(sum.ToString(',', format == ReportFormat::Amount ? '\xA0' : '\0'));
   }
 
-  // Puts the largest totals of a 10,000-diner year into the feed: the first row takes what the others lack
-  // of them in every summed column. Returns the totals as the PDF shows them, by field.
-  std::map<std::string, std::string> LargestTotals(const ReportTemplate& report) {
+  // Puts the largest totals of a 10,000-diner school (of its year or of a month) into the feed: the records
+  // from the first on take what the total lacks, each as much as its field holds (all of it but in the
+  // price fields). Returns the totals as the PDF shows them, by field.
+  std::map<std::string, std::string> LargestTotals(const ReportTemplate& report, bool year) {
     TDsDbfTable feed;
     Configure(feed, CanteenTable::Disketa);
     feed.Open();
-    std::map<std::string, std::string> texts;
-    std::map<std::string, Money> others;
+    std::map<std::string, ReportFormat> formats;
+    std::map<std::string, Money> lacking;
     for (const ReportColumn& c : report.columns) {
       if (!c.sum) continue;
-      const Money largest = c.format == ReportFormat::Integer ? Money::FromCrowns(kLargestCount) : kLargestAmount;
-      texts[c.field] = TotalText(largest, c.format);
-      others[c.field] = largest;
+      const bool price = c.field.rfind("CENA", 0) == 0;
+      formats[c.field] = c.format;
+      lacking[c.field] = c.format != ReportFormat::Integer ? (year ? kLargestYearAmount : kLargestMonthAmount)
+                                                           : Money::FromCrowns(price ? kLargestWeekdayCount : kLargestCount);
     }
-    feed.First();
-    for (feed.Next(); !feed.Eof(); feed.Next())
-      for (auto& [field, rest] : others)
+    for (feed.First(); !feed.Eof(); feed.Next())
+      for (auto& [field, rest] : lacking)
         if (!feed.FieldByName(field).IsNull()) rest -= feed.FieldByName(field).AsMoney();
-    feed.First();
-    feed.Edit();
-    for (const auto& [field, rest] : others) feed.FieldByName(field).SetAsMoney(rest);
-    feed.Post();
+    for (feed.First(); !feed.Eof(); feed.Next()) {
+      feed.Edit();
+      for (auto& [field, rest] : lacking) {
+        TField& f = feed.FieldByName(field);
+        const Money now = f.IsNull() ? Money() : f.AsMoney();
+        Money most = field.rfind("CENA", 0) == 0 ? kPriceFieldMost - now : rest;
+        if (formats[field] == ReportFormat::Integer) most = Money::FromCrowns(most.Crowns());
+        const Money add = std::min(rest, most);
+        f.SetAsMoney(now + add);
+        rest -= add;
+      }
+      feed.Post();
+    }
+    std::map<std::string, std::string> texts;
+    for (const auto& [field, format] : formats) {
+      Money total;
+      for (feed.First(); !feed.Eof(); feed.Next())
+        if (!feed.FieldByName(field).IsNull()) total += feed.FieldByName(field).AsMoney();
+      texts[field] = TotalText(total, format);
+    }
     feed.Close();
     return texts;
   }
@@ -535,10 +571,10 @@ TEST_F(TemplatesTest, EveryTemplatePrintsItsTitleCzechCaptionsAndTotalsWithinIts
     EXPECT_GT(words, 20);
 
     if (!c.totals.empty()) {
-      const std::vector<std::string> total = TotalLine(text);
+      const std::string total = TotalLineText(text);
       for (const auto& [field, sum] : FeedSums(c.totals, report))
-        EXPECT_NE(std::find(total.begin(), total.end(), sum), total.end())
-            << field << " sums to " << sum << " in the feed, the total line holds: " << testing::PrintToString(total);
+        EXPECT_NE(total.find(" " + Spaced(sum) + " "), std::string::npos)
+            << field << " sums to " << sum << " in the feed, the total line holds: " << total;
     }
 
     // The same print over the totals of a 10,000-diner school year: every total whole in its column.
@@ -546,7 +582,8 @@ TEST_F(TemplatesTest, EveryTemplatePrintsItsTitleCzechCaptionsAndTotalsWithinIts
     std::map<std::string, std::string> largest;
     {
       InFolder in(folder_);
-      largest = LargestTotals(report);
+      const std::string name = c.name;  // the lists that may cover the whole year
+      largest = LargestTotals(report, name.rfind("vypnepla", 0) == 0 || name.rfind("pocp", 0) == 0);
     }
     PrintReportOptions again;
     again.templateName = c.name;
@@ -556,10 +593,10 @@ TEST_F(TemplatesTest, EveryTemplatePrintsItsTitleCzechCaptionsAndTotalsWithinIts
     EXPECT_TRUE(big.warnings.empty()) << big.warnings.front();
     const std::string bigText = PdfText(Pdf(c.name));
     EXPECT_EQ(bigText.find('#'), std::string::npos) << bigText;
-    const std::vector<std::string> total = TotalLine(bigText);
+    const std::string total = TotalLineText(bigText);
     for (const auto& [field, sum] : largest)
-      EXPECT_NE(std::find(total.begin(), total.end(), sum), total.end())
-          << field << " totals " << sum << ", the total line holds: " << testing::PrintToString(total);
+      EXPECT_NE(total.find(" " + Spaced(sum) + " "), std::string::npos)
+          << field << " totals " << sum << ", the total line holds: " << total;
     EXPECT_EQ(WordsOutsideThePage(Pdf(c.name), words), std::vector<std::string>{});
   }
   std::vector<std::string> installed = InstallationTemplateNames();
