@@ -520,8 +520,14 @@ TEST_F(ReportTest, AFormThatDoesNotFitItsPageOrMixesInTableSectionsIsRefused) {
 }
 
 TEST_F(ReportTest, TheTemplateOfAFormReadsBackAsWritten) {
-  const TemplateParseResult first = ParseReportTemplate(Utf8ToCp1250(kSlipForm), "tisl.pts");
+  std::string form = kSlipForm;  // with a text's room height and the names of a field's values
+  form.replace(form.find("at=5,5"), 6, "at=5,5\nheight=8.5");
+  form += "[values]\nfield=TYPPLATBY\nS=sporožiro\n*=složenka\n";
+  const TemplateParseResult first = ParseReportTemplate(Utf8ToCp1250(form), "tisl.pts");
   ASSERT_TRUE(first.report);
+  const std::string written = Cp1250ToUtf8(FormatReportTemplate(*first.report));
+  EXPECT_NE(written.find("height=8.5\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("[values]\r\nfield=TYPPLATBY\r\nS=sporožiro\r\n*=složenka\r\n"), std::string::npos) << written;
   ReportTemplate withColumns;
   withColumns.columns = {{"", "Podpis", 8, ReportFormat::Text, false, true, true}};
   for (const ReportTemplate& original : {*first.report, withColumns}) {
