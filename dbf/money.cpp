@@ -114,10 +114,12 @@ Money Money::FromDouble(double value) {
   return *m;
 }
 
-std::string Money::ToString(char decimalSeparator) const {
+std::string Money::ToString(char decimalSeparator, char thousandsSeparator) const {
   // Magnitude as unsigned so that the most negative value does not overflow.
   uint64_t magnitude = hellers_ < 0 ? 0 - static_cast<uint64_t>(hellers_) : static_cast<uint64_t>(hellers_);
   std::string text = std::to_string(magnitude / 100);
+  if (thousandsSeparator != '\0')
+    for (int at = static_cast<int>(text.size()) - 3; at > 0; at -= 3) text.insert(static_cast<size_t>(at), 1, thousandsSeparator);
   text += decimalSeparator;
   unsigned cents = static_cast<unsigned>(magnitude % 100);
   text += static_cast<char>('0' + cents / 10);

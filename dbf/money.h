@@ -49,8 +49,9 @@ class Money {
   constexpr int64_t Crowns() const { return hellers_ / 100; }
   constexpr bool IsZero() const { return hellers_ == 0; }
 
-  // "1197.64", "-0.50", "0.00": two decimals, no thousands separator.
-  std::string ToString(char decimalSeparator = '.') const;
+  // "1197.64", "-0.50", "0.00": two decimals; a thousands separator only when one is given
+  // ("1 197,64" with ',' and a blank).
+  std::string ToString(char decimalSeparator = '.', char thousandsSeparator = '\0') const;
 
   constexpr Money operator-() const { return Money(-hellers_); }
   constexpr Money& operator+=(Money other) { hellers_ += other.hellers_; return *this; }

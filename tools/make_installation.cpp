@@ -7,21 +7,63 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "app/main_window/startup.h"
 #include "tools/lib/installation.h"
 
+namespace {
+
+const char* const kUsage =
+    "usage: make_installation FOLDER [--sample DINERS] [--meals KINDS]\n"
+    "  --sample DINERS   a sample school of that many diners in 2008-2009 and 2013-2014\n"
+    "  --meals KINDS     meal kinds of the sample school (default 1)\n"
+    "  --help            this text; nothing is made\n";
+
+// A whole number from min to max, or false.
+bool Number(const std::string& text, int min, int max, int& out) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  out = std::stoi(text);
+  return out >= min && out <= max;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: make_installation FOLDER [--sample DINERS] [--meals KINDS]\n";
-    return 2;
-  }
-  const std::filesystem::path folder = argv[1];
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  for (const std::string& a : arguments)
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+  std::filesystem::path folder;
   int diners = 0;
   int meals = 1;
-  for (int i = 2; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    if (option == "--sample") diners = std::atoi(argv[i + 1]);
-    else if (option == "--meals") meals = std::atoi(argv[i + 1]);
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a.rfind("-", 0) != 0) {
+      if (!folder.empty()) {
+        std::cerr << "make_installation: one folder only, " << a << " is another\n" << kUsage;
+        return 2;
+      }
+      folder = a;
+      continue;
+    }
+    const bool sample = a == "--sample";
+    if (!sample && a != "--meals") {
+      std::cerr << "make_installation: unknown option " << a << "\n" << kUsage;
+      return 2;
+    }
+    if (i + 1 >= arguments.size() ||
+        !Number(arguments[i + 1], 1, sample ? 100000 : jidelna::kMaxMealKinds, sample ? diners : meals)) {
+      std::cerr << "make_installation: " << a << " wants a number" << (sample ? "" : " from 1 to 5") << "\n" << kUsage;
+      return 2;
+    }
+    ++i;
+  }
+  if (folder.empty()) {
+    std::cerr << kUsage;
+    return 2;
   }
   try {
     jidelna::SampleSchoolOptions options;

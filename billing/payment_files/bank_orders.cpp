@@ -360,12 +360,6 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
   return result;
 }
 
-std::string CurrencyText(Money amount) {
-  const int64_t hellers = amount.Hellers() < 0 ? -amount.Hellers() : amount.Hellers();
-  std::string crowns = std::to_string(hellers / 100);
-  for (int i = static_cast<int>(crowns.size()) - 3; i > 0; i -= 3) crowns.insert(static_cast<size_t>(i), "\xA0");
-  return (amount.Hellers() < 0 ? "-" : "") + crowns + "," + TwoDigits(static_cast<int>(hellers % 100)) +
-         U(" Kč");
-}
+std::string CurrencyText(Money amount) { return amount.ToString(',', '\xA0') + U(" Kč"); }
 
 }  // namespace jidelna

@@ -141,17 +141,7 @@ std::optional<Money> ParseTypedAmount(const std::string& text) {
   return amount;
 }
 
-std::string FormatAmount(Money amount) {
-  const std::string plain = amount.ToString(',');
-  const bool negative = plain.front() == '-';
-  const std::string whole = plain.substr(negative ? 1 : 0, plain.size() - 3 - (negative ? 1 : 0));
-  std::string grouped;
-  for (size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += kNoBreakSpace;
-    grouped += whole[i];
-  }
-  return (negative ? "-" : "") + grouped + plain.substr(plain.size() - 3);
-}
+std::string FormatAmount(Money amount) { return amount.ToString(',', kNoBreakSpace); }
 
 bool ParseTypedDate(const std::string& text, std::optional<TDateTime>& date) {
   std::string trimmed = TrimRight(text);

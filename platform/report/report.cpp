@@ -36,11 +36,11 @@ std::vector<std::string> WrapList(const std::string& head, const std::vector<std
   return lines;
 }
 
-// What the plain table says under its rows: that the template is missing and which columns were blank.
+// What the plain table says above its rows: that the template is missing and which columns were blank.
 std::vector<std::string> PlainTableNote(const ReportTemplate& report, const std::string& templateName, bool foreign,
                                         const std::vector<std::string>& leftOut) {
   const size_t width = static_cast<size_t>(MeasureReport(report.page).width);
-  std::vector<std::string> lines = {""};
+  std::vector<std::string> lines;
   lines.push_back(foreign ? Utf8ToCp1250("Soubor ") + templateName +
                                 Utf8ToCp1250(" není šablona tohoto programu: data jsou vytištěna bez úprav.")
                           : Utf8ToCp1250("Šablona sestavy ") + templateName +
@@ -107,7 +107,9 @@ bool TSestava::Prepare(ReportDocument& document) {
   } else {
     std::vector<std::string> leftOut;
     report = PlainTableTemplate(data, templateName_, BlankColumns::Drop, &leftOut);
-    report.summaryLines = PlainTableNote(report, templateName_, state == TemplateState::Foreign, leftOut);
+    // said first, under the title, so that no one reads a page of rows before learning why they look so
+    std::vector<std::string> note = PlainTableNote(report, templateName_, state == TemplateState::Foreign, leftOut);
+    report.titleLines.insert(report.titleLines.end() - 1, note.begin(), note.end());
   }
   ReportValues values;
   if (ValueSource()) values = ValueSource()();
@@ -118,6 +120,10 @@ bool TSestava::Prepare(ReportDocument& document) {
     return false;
   }
   if (document.title.empty()) document.title = templateName_;  // the preview's caption and the PDF's title
+  if (document.pages.empty()) {  // a form over no records: no blank sheet
+    ShowInfo(Utf8ToCp1250("Není co tisknout: sestava „") + document.title + Utf8ToCp1250("“ nemá žádný záznam."));
+    return false;
+  }
   return true;
 }
 

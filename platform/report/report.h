@@ -10,8 +10,8 @@
 //
 // The template "<name>.pts" lies in the program's folder (report_template.h gives its format); where none
 // exists, or the file is another program's template, a plain table of the source's fields is printed under
-// the template's name and the parameter lines, fitted to the page, with a note that the template is missing
-// and which columns were blank. A malformed template is shown as a Czech error message and nothing is
+// the template's name and the parameter lines, fitted to the page, with a note above the rows that the
+// template is missing and which columns were blank. A malformed template is shown as a Czech error message and nothing is
 // printed. The window side (Print, ShowPreview, WritePdf, EditTemplate) is in
 // platform/report/report_window.cpp.
 #include <filesystem>
@@ -51,7 +51,8 @@ class TSestava : public TComponent {
   bool TiskJedenZaznam = false;
 
   // Lays the report out; false after the error was shown (stop icon): a malformed template, a field the
-  // source lacks, a template that cannot be read.
+  // source lacks, a template that cannot be read; or after a note (information icon) that a form has no
+  // record to print.
   bool Prepare(ReportDocument& document);
   // The pages as plain text; "" after an error was shown.
   std::string RenderText();

@@ -73,6 +73,18 @@ std::string PlainText(const Variant& v) {
   return "";
 }
 
+// A text of six digits DDMMYY, as bank statements give dates: that day in 20YY.
+std::optional<TDateTime> StatementDate(const Variant& v) {
+  const auto* s = std::get_if<std::string>(&v);
+  if (!s) return std::nullopt;
+  const std::string t = Trim(*s);
+  if (t.size() != 6 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  TDateTime date;
+  if (!TryEncodeDate(2000 + std::stoi(t.substr(4, 2)), std::stoi(t.substr(2, 2)), std::stoi(t.substr(0, 2)), date))
+    return std::nullopt;
+  return date;
+}
+
 }  // namespace
 
 int ReportData::FieldIndex(const std::string& name) const {
@@ -136,8 +148,12 @@ std::string FormatReportValue(const ReportCell& cell, ReportFormat format) {
     case ReportFormat::Money:
       if (auto m = MoneyOf(cell)) return m->ToString(',');
       break;
+    case ReportFormat::Amount:
+      if (auto m = MoneyOf(cell)) return m->ToString(',', '\xA0');
+      break;
     case ReportFormat::Date:
       if (auto* t = std::get_if<TDateTime>(&cell.value)) return t->value == 0 ? "" : FormatDate(*t);
+      if (auto d = StatementDate(cell.value)) return FormatDate(*d);
       break;
     case ReportFormat::Text:
       // an amount reads as written: whole crowns without decimals, otherwise with both
@@ -154,7 +170,7 @@ std::optional<Money> ReportSumValue(const ReportCell& cell, ReportFormat format)
     if (auto i = IntegerOf(cell)) return Money::FromCrowns(*i);
     return std::nullopt;
   }
-  if (format == ReportFormat::Money) return MoneyOf(cell);
+  if (format == ReportFormat::Money || format == ReportFormat::Amount) return MoneyOf(cell);
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dbf/text.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 
@@ -16,8 +17,35 @@ constexpr double kCharWidthEm = 0.61;  // DejaVu Sans Mono advances 0.602 em; a 
 constexpr double kLineHeightEm = 1.25;
 constexpr int kPlainColumnMax = 40;
 constexpr double kFormSlackMm = 0.01;  // rounding of millimetre sums
+constexpr char kNoBreakSpace = '\xA0';
+constexpr int kSmallestTextSize = 6;   // points: a form's text shrinks to this size before it is cut
+constexpr size_t kRightLeftRoom = 10;  // least room for the text before {#RIGHT} on the right part's line
 
-bool IsNumberFormat(ReportFormat f) { return f == ReportFormat::Integer || f == ReportFormat::Money; }
+bool IsNumberFormat(ReportFormat f) {
+  return f == ReportFormat::Integer || f == ReportFormat::Money || f == ReportFormat::Amount;
+}
+
+double LineHeightMm(double points) { return points * kLineHeightEm / kPointsPerMm; }
+
+// The text in lines of at most `first` characters (the first line) and `rest` (the others), broken at
+// blanks; a word longer than its line is broken inside. Nothing of the text is lost but the blanks at a break.
+std::vector<std::string> Wrap(std::string text, size_t first, size_t rest) {
+  std::vector<std::string> lines;
+  size_t width = std::max<size_t>(first, 1);
+  while (text.size() > width) {
+    size_t at = text.rfind(' ', width);
+    const size_t indent = text.find_first_not_of(' ');
+    if (at == std::string::npos || at <= indent) at = width;
+    std::string line = text.substr(0, at);
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(std::move(line));
+    text.erase(0, at);
+    text.erase(0, text.find_first_not_of(' '));
+    width = std::max<size_t>(rest, 1);
+  }
+  if (!text.empty() || lines.empty()) lines.push_back(std::move(text));
+  return lines;
+}
 
 std::string Fit(const std::string& text, int width, bool right, bool number) {
   const size_t w = static_cast<size_t>(width);
@@ -59,6 +87,9 @@ class Layout {
     tableWidth_ = lineWidths_.empty() ? 0 : *std::max_element(lineWidths_.begin(), lineWidths_.end());
     for (const ReportColumn& c : report.columns) columnField_.push_back(c.rule ? -1 : data.FieldIndex(c.field));
     for (const ReportGroup& g : report.groups) groupField_.push_back(data.FieldIndex(g.field));
+    fieldNames_.assign(data.fields.size(), nullptr);
+    for (const ReportValueMap& m : report.valueMaps)
+      if (int f = data.FieldIndex(m.field); f >= 0) fieldNames_[static_cast<size_t>(f)] = &m;
   }
 
   // The name of the first field the template uses and the data lack; "" when all are there.
@@ -151,7 +182,8 @@ class Layout {
 
   // A band's text for the record `row` (-1: none) in a run of `count` records; a text with {#PARAMS} gives
   // one line per parameter line.
-  std::vector<std::string> Expand(const std::string& text, int row, int count) {
+  // With `dropEmpty`, a text with fields, all of them empty, gives no line.
+  std::vector<std::string> Expand(const std::string& text, int row, int count, bool dropEmpty = false) {
     std::vector<TextPiece> pieces;
     std::string problem;
     SplitTemplateText(text, pieces, problem);
@@ -162,11 +194,17 @@ class Layout {
     for (size_t n = 0; n < lines; ++n) {
       std::string line;
       size_t right = std::string::npos;
+      bool fields = false, filled = false;
       for (const TextPiece& p : pieces) {
         switch (p.kind) {
           case TextPiece::Literal: line += p.text; break;
           case TextPiece::Field:
-            if (row >= 0) line += FormatReportValue(Cell(row, data_.FieldIndex(p.text)), ReportFormat::Text);
+            fields = true;
+            if (row >= 0) {
+              const std::string value = CellText(row, data_.FieldIndex(p.text), ReportFormat::Text);
+              filled = filled || !Trim(value, " ").empty();
+              line += value;
+            }
             break;
           case TextPiece::Parameter:
             if (static_cast<size_t>(p.number) <= parameters_.size()) line += parameters_[p.number - 1];
@@ -188,14 +226,44 @@ class Layout {
             break;
         }
       }
-      if (right != std::string::npos) {
-        const size_t edge = static_cast<size_t>(tableWidth_ > 0 ? tableWidth_ : doc_.width);
-        const size_t used = line.size();
-        line.insert(right, used < edge ? edge - used : 1, ' ');
+      if (dropEmpty && fields && !filled) continue;
+      if (right == std::string::npos) {
+        out.push_back(std::move(line));
+        continue;
       }
-      out.push_back(std::move(line));
+      for (std::string& part : RightAligned(line.substr(0, right), line.substr(right))) out.push_back(std::move(part));
     }
     return out;
+  }
+
+  // The text before {#RIGHT} with the text after it at the table's right edge (the page's when the table is
+  // too narrow); where both do not fit one line, the left text wraps and the right one stays on the first.
+  std::vector<std::string> RightAligned(std::string left, const std::string& right) {
+    left.erase(left.find_last_not_of(' ') + 1);
+    const size_t page = static_cast<size_t>(doc_.width);
+    size_t edge = tableWidth_ > 0 ? std::min(static_cast<size_t>(tableWidth_), page) : page;
+    const size_t need = left.size() + (left.empty() ? 0 : 1) + right.size();
+    if (need > edge) edge = page;
+    if (need <= edge) return {left + std::string(edge - left.size() - right.size(), ' ') + right};
+    if (right.size() + 1 + kRightLeftRoom > edge) {  // no room beside it: the right text on a line of its own
+      std::vector<std::string> lines{right.size() < edge ? std::string(edge - right.size(), ' ') + right : right};
+      for (std::string& l : Wrap(left, edge, edge)) lines.push_back(std::move(l));
+      return lines;
+    }
+    std::vector<std::string> lines = Wrap(left, edge - right.size() - 1, edge);
+    lines.front() += std::string(edge - lines.front().size() - right.size(), ' ') + right;
+    return lines;
+  }
+
+  // A field's value as a column or text shows it: in its format, or by the name the template gives it.
+  std::string CellText(int row, int field, ReportFormat format) const {
+    std::string text = FormatReportValue(Cell(row, field), format);
+    if (const ReportValueMap* names = fieldNames_[static_cast<size_t>(field)]) {
+      const std::string stored = Trim(text, " ");
+      for (const auto& [value, name] : names->names)
+        if (value == stored) return name;
+    }
+    return text;
   }
 
   int AllRecords() const { return static_cast<int>(data_.rows.size()); }
@@ -211,28 +279,38 @@ class Layout {
   bool PageHasBody() { return static_cast<int>(Page().lines.size()) > bodyStart_; }
   int BodyLines() const { return doc_.height - bodyStart_; }
 
-  void Append(std::string text, bool bold) {
+  // The printed lines of a text: a band's text wraps at the page's width, a table's line is cut there.
+  std::vector<std::string> Fitted(std::string text, bool wrap) {
     text.erase(text.find_last_not_of(' ') + 1);
-    if (text.size() > static_cast<size_t>(doc_.width)) {
-      text.resize(static_cast<size_t>(doc_.width));
-      doc_.cut = true;
+    const size_t width = static_cast<size_t>(doc_.width);
+    if (text.size() <= width) return {std::move(text)};
+    if (wrap) return Wrap(std::move(text), width, width);
+    text.resize(width);
+    doc_.cut = true;
+    return {std::move(text)};
+  }
+
+  void Append(std::string text, bool bold, bool wrap = true) {
+    for (std::string& line : Fitted(std::move(text), wrap)) {
+      if (LinesLeft() <= 0) doc_.cut = true;  // bands taller than the page
+      Page().lines.push_back({std::move(line), bold});
     }
-    if (LinesLeft() <= 0) doc_.cut = true;  // bands taller than the page
-    Page().lines.push_back({std::move(text), bold});
   }
 
   // A body line; a full page is followed by a new one (a page always takes at least one body line, so
   // bands taller than the page cannot loop).
-  void Put(std::string text, bool bold) {
-    if (LinesLeft() <= 0 && PageHasBody()) NewPage();
-    Append(std::move(text), bold);
+  void Put(std::string text, bool bold, bool wrap = true) {
+    for (std::string& line : Fitted(std::move(text), wrap)) {
+      if (LinesLeft() <= 0 && PageHasBody()) NewPage();
+      Append(std::move(line), bold, false);
+    }
   }
 
-  // Lines that stay on one page (a record printed on several lines, a sum row with its caption).
+  // Lines of the table that stay on one page (a record printed on several lines, a sum row with its caption).
   void PutBlock(const std::vector<std::string>& lines, bool bold) {
     const int n = static_cast<int>(lines.size());
     if (n > 1 && n <= BodyLines() && LinesLeft() < n && PageHasBody()) NewPage();
-    for (const std::string& line : lines) Put(line, bold);
+    for (const std::string& line : lines) Put(line, bold, false);
   }
 
   void NewPage() {
@@ -242,39 +320,85 @@ class Layout {
       for (std::string& text : Expand(line, first, AllRecords())) Append(std::move(text), false);
     if (doc_.pages.size() == 1)
       for (const std::string& line : report_.titleLines)
-        for (std::string& text : Expand(line, first, AllRecords())) Append(std::move(text), true);
+        for (std::string& text : Expand(line, first, AllRecords(), true)) Append(std::move(text), true);
     if (!report_.columns.empty() && (report_.details || HasSums())) {
-      std::vector<std::string> captions(static_cast<size_t>(lineCount_));
-      for (size_t c = 0; c < report_.columns.size(); ++c) {
-        const ReportColumn& col = report_.columns[c];
-        std::string caption = FirstLine(col.caption, first, AllRecords());
-        PutAt(captions[static_cast<size_t>(columnLine_[c])], static_cast<size_t>(starts_[c]),
-              Fit(caption, col.width, IsNumberFormat(col.format), false));
-      }
-      for (std::string& caption : captions) Append(std::move(caption), true);
-      Append(std::string(static_cast<size_t>(tableWidth_), '-'), false);
+      for (int line = 0; line < lineCount_; ++line)
+        for (std::string& caption : CaptionLines(line, first)) Append(std::move(caption), true, false);
+      Append(std::string(static_cast<size_t>(tableWidth_), '-'), false, false);
     }
     bodyStart_ = static_cast<int>(Page().lines.size());
+  }
+
+  // The captions of the columns on one line of the record. A caption of several words that is longer than
+  // its column, or would run into the caption beside it, wraps at its blanks (a single word too long is
+  // cut); the captions of a line stand on its last caption line.
+  std::vector<std::string> CaptionLines(int line, int first) {
+    struct Placed { size_t c; std::string text; size_t from, to; };
+    std::vector<Placed> placed;
+    for (size_t c = 0; c < report_.columns.size(); ++c) {
+      if (columnLine_[c] != line) continue;
+      const ReportColumn& col = report_.columns[c];
+      std::string text = FirstLine(col.caption, first, AllRecords());
+      text.erase(text.find_last_not_of(' ') + 1);
+      const size_t width = static_cast<size_t>(col.width), shown = std::min(text.size(), width);
+      const size_t from = static_cast<size_t>(starts_[c]) + (IsNumberFormat(col.format) ? width - shown : 0);
+      placed.push_back({c, std::move(text), from, from + shown});
+    }
+    std::vector<std::vector<std::string>> wrapped;
+    size_t rows = 1;
+    for (size_t i = 0; i < placed.size(); ++i) {
+      const Placed& p = placed[i];
+      size_t width = static_cast<size_t>(report_.columns[p.c].width);
+      const bool touches = (i > 0 && !placed[i - 1].text.empty() && p.from <= placed[i - 1].to + 1) ||
+                           (i + 1 < placed.size() && !placed[i + 1].text.empty() && placed[i + 1].from <= p.to + 1);
+      const bool words = p.text.find(' ') != std::string::npos;
+      if (touches && words && width > 1) --width;
+      wrapped.push_back(words && p.text.size() > width ? Wrap(p.text, width, width) : std::vector<std::string>{p.text});
+      for (const std::string& l : wrapped.back())
+        if (l.size() > static_cast<size_t>(report_.columns[p.c].width)) doc_.cut = true;  // one word too long
+      rows = std::max(rows, wrapped.back().size());
+    }
+    std::vector<std::string> lines(rows);
+    for (size_t i = 0; i < placed.size(); ++i) {
+      const ReportColumn& col = report_.columns[placed[i].c];
+      const size_t top = rows - wrapped[i].size();
+      for (size_t r = 0; r < wrapped[i].size(); ++r)
+        PutAt(lines[top + r], static_cast<size_t>(starts_[placed[i].c]),
+              Fit(wrapped[i][r], col.width, IsNumberFormat(col.format), false));
+    }
+    return lines;
   }
 
   bool HasSums() const {
     return std::any_of(report_.columns.begin(), report_.columns.end(), [](const ReportColumn& c) { return c.sum; });
   }
 
+  // The printed lines of a record: a text longer than its column wraps at its blanks onto further lines of
+  // the record (a word longer than the column is broken), a number too wide shows "#".
   std::vector<std::string> DetailRows(int row) const {
-    std::vector<std::string> lines(static_cast<size_t>(lineCount_));
+    std::vector<std::vector<std::string>> lines(static_cast<size_t>(lineCount_));
     for (size_t c = 0; c < report_.columns.size(); ++c) {
       const ReportColumn& col = report_.columns[c];
-      std::string cell;
+      const size_t width = static_cast<size_t>(col.width);
+      std::vector<std::string> cell;
       if (col.rule) {
-        cell = std::string(static_cast<size_t>(col.width), '_');
+        cell = {std::string(width, '_')};
+      } else if (IsNumberFormat(col.format)) {
+        cell = {Fit(CellText(row, columnField_[c], col.format), col.width, true, true)};
       } else {
-        bool number = IsNumberFormat(col.format);
-        cell = Fit(FormatReportValue(Cell(row, columnField_[c]), col.format), col.width, number, number);
+        std::string text = CellText(row, columnField_[c], col.format);
+        text.erase(text.find_last_not_of(' ') + 1);
+        cell = text.size() > width ? Wrap(text, width, width) : std::vector<std::string>{text};
       }
-      PutAt(lines[static_cast<size_t>(columnLine_[c])], static_cast<size_t>(starts_[c]), cell);
+      auto& block = lines[static_cast<size_t>(columnLine_[c])];
+      if (block.size() < cell.size()) block.resize(cell.size());
+      for (size_t n = 0; n < cell.size(); ++n)
+        PutAt(block[n], static_cast<size_t>(starts_[c]), Fit(cell[n], col.width, false, false));
     }
-    return lines;
+    std::vector<std::string> out;
+    for (auto& block : lines)
+      for (std::string& line : block.empty() ? std::vector<std::string>{""} : block) out.push_back(std::move(line));
+    return out;
   }
 
   // The caption at the left, each summed column's total under its column.
@@ -294,8 +418,9 @@ class Layout {
     for (size_t c = firstSum; c < report_.columns.size(); ++c) {
       const ReportColumn& col = report_.columns[c];
       if (!col.sum) continue;
-      std::string text =
-          col.format == ReportFormat::Money ? sums[c].ToString(',') : std::to_string(sums[c].Crowns());
+      std::string text = col.format == ReportFormat::Money    ? sums[c].ToString(',')
+                         : col.format == ReportFormat::Amount ? sums[c].ToString(',', kNoBreakSpace)
+                                                              : std::to_string(sums[c].Crowns());
       const size_t line = static_cast<size_t>(columnLine_[c]);
       PutAt(lines[line], static_cast<size_t>(starts_[c]), Fit(text, col.width, true, true));
       used[line] = true;
@@ -305,7 +430,7 @@ class Layout {
     if (caption.size() + 1 <= static_cast<size_t>(starts_[firstSum])) {
       PutAt(lines[firstLine], 0, caption);
     } else {
-      block.push_back(caption);
+      block = Fitted(caption, true);
     }
     for (size_t l = 0; l < lines.size(); ++l)
       if (used[l]) block.push_back(lines[l]);
@@ -342,8 +467,7 @@ class Layout {
       const double top = form.offsetY + (at / form.across) * form.height;
       FillArea(left, top, rows == 0 ? -1 : form.once ? 0 : a);
     }
-    if (doc_.pages.empty()) doc_.pages.emplace_back();  // nothing to print still gives a page
-    return std::move(doc_);
+    return std::move(doc_);  // no records and not once: no page at all
   }
 
   void FillArea(double left, double top, int row) {
@@ -362,7 +486,7 @@ class Layout {
     for (const ReportFormText& t : form.texts) {
       std::string text;
       if (!t.field.empty()) {
-        if (row >= 0) text = FormatReportValue(Cell(row, data_.FieldIndex(t.field)), t.format);
+        if (row >= 0) text = CellText(row, data_.FieldIndex(t.field), t.format);
       } else {
         text = FirstLine(t.text, row, AllRecords());
       }
@@ -372,26 +496,40 @@ class Layout {
         room = form.width - t.x;
         doc_.cut = true;
       }
-      const double charWidth = ReportCharWidthMm(t.size);
-      const size_t fits = room > 0 ? static_cast<size_t>(std::floor(room / charWidth + 1e-9)) : 0;
-      if (text.size() > fits) {
-        text.resize(fits);
-        doc_.cut = true;
-      }
-      if (t.y + t.size * kLineHeightEm / kPointsPerMm > form.height + kFormSlackMm) doc_.cut = true;
+      const double height = t.height > 0 ? t.height : LineHeightMm(t.size);
+      if (t.y + height > form.height + kFormSlackMm) doc_.cut = true;
       if (text.empty()) continue;
-      const double used = static_cast<double>(text.size()) * charWidth;
-      double x = t.x;
-      if (t.align == ReportAlign::Right) x += room - used;
-      if (t.align == ReportAlign::Center) x += (room - used) / 2;
-      ReportItem item;
-      item.kind = ReportItem::Text;
-      item.x = left + x;
-      item.y = top + t.y;
-      item.text = std::move(text);
-      item.size = t.size;
-      item.bold = t.bold;
-      Page().items.push_back(std::move(item));
+      // The text's size, or a smaller one, at which it fits its room, wrapped onto the lines the room holds.
+      int size = t.size;
+      std::vector<std::string> lines;
+      for (;; --size) {
+        const size_t perLine = room > 0 ? static_cast<size_t>(std::floor(room / ReportCharWidthMm(size) + 1e-9)) : 0;
+        const size_t fit = std::max<size_t>(1, static_cast<size_t>(std::floor(height / LineHeightMm(size) + 1e-6)));
+        lines = perLine == 0 ? std::vector<std::string>{} : Wrap(text, perLine, perLine);
+        if (perLine > 0 && lines.size() <= fit) break;
+        if (size <= kSmallestTextSize) {  // cut: as much of the text as the room holds
+          lines.clear();
+          for (size_t at = 0; perLine > 0 && at < text.size() && lines.size() < fit; at += perLine)
+            lines.push_back(TrimRight(text.substr(at, perLine)));
+          doc_.cut = true;
+          break;
+        }
+      }
+      const double charWidth = ReportCharWidthMm(size);
+      for (size_t n = 0; n < lines.size(); ++n) {
+        const double used = static_cast<double>(lines[n].size()) * charWidth;
+        double x = t.x;
+        if (t.align == ReportAlign::Right) x += room - used;
+        if (t.align == ReportAlign::Center) x += (room - used) / 2;
+        ReportItem item;
+        item.kind = ReportItem::Text;
+        item.x = left + x;
+        item.y = top + t.y + static_cast<double>(n) * LineHeightMm(size);
+        item.text = std::move(lines[n]);
+        item.size = size;
+        item.bold = t.bold;
+        Page().items.push_back(std::move(item));
+      }
     }
   }
 
@@ -408,6 +546,7 @@ class Layout {
   int tableWidth_ = 0;
   std::vector<int> columnField_;
   std::vector<int> groupField_;
+  std::vector<const ReportValueMap*> fieldNames_;  // by field of the data
   std::vector<std::vector<Money>> groupSums_;
   std::vector<int> groupCounts_;
   std::vector<Money> totalSums_;
@@ -468,10 +607,14 @@ ReportDocument LayOutReport(const ReportTemplate& report, const ReportData& data
     }
   }
   ReportDocument document = first.Run();
-  // Lines never wrap, so the page count of the first run holds for the second.
-  if (first.UsedPageCount()) {
-    Layout second(report, data, parameters, values, static_cast<int>(document.pages.size()));
-    document = second.Run();
+  if (!first.UsedPageCount()) return document;
+  // The page count is printed, and a longer count may wrap a line onto one more: lay out again until the
+  // count printed is the count laid out.
+  for (int run = 0; run < 4; ++run) {
+    const int pages = static_cast<int>(document.pages.size());
+    Layout again(report, data, parameters, values, pages);
+    document = again.Run();
+    if (static_cast<int>(document.pages.size()) == pages) break;
   }
   return document;
 }
@@ -536,6 +679,10 @@ ReportTemplate PlainTableTemplate(const ReportData& data, const std::string& tem
     at += c.width + 1;
   }
   return report;
+}
+
+std::string ReportCutNote() {
+  return Utf8ToCp1250("Část textu se nevešla na stránku nebo do svého místa a je uříznutá.");
 }
 
 std::string ReportText(const ReportDocument& document) {

@@ -59,7 +59,7 @@ using ReportValues = std::map<std::string, std::string>;
 
 // Lays the template out over the data. A field the data lack, or a form that does not fit its page, gives
 // `error` (Czech, cp1250, naming the template) and no pages. An empty source still gives one page with the
-// bands.
+// bands, except for a form that is not once=yes: it gives no page.
 ReportDocument LayOutReport(const ReportTemplate& report, const ReportData& data,
                             const std::vector<std::string>& parameters, const std::string& templateName,
                             std::string& error, const ReportValues& values = {});
@@ -72,6 +72,9 @@ ReportDocument LayOutReport(const ReportTemplate& report, const ReportData& data
 enum class BlankColumns { Keep, Drop };
 ReportTemplate PlainTableTemplate(const ReportData& data, const std::string& templateName,
                                   BlankColumns blank = BlankColumns::Keep, std::vector<std::string>* leftOut = nullptr);
+
+// What a print says when `cut` is set (Czech, cp1250).
+std::string ReportCutNote();
 
 // The pages as text: lines joined by "\n", each page after the first starting with a form feed line "\f".
 // A form's texts come one to a line, top to bottom and left to right.

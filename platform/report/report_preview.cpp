@@ -4,6 +4,8 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPen>
 #include <QPdfWriter>
@@ -99,6 +101,13 @@ TReportPreview::TReportPreview(ReportDocument document, const std::string& fileN
   if (auto* toolBar = findChild<QToolBar*>()) toolBar->addAction(exportPdf);
   else addAction(exportPdf);
   connect(exportPdf, &QAction::triggered, this, &TReportPreview::ExportPdfClick);
+  if (document_.cut) {  // said above the pages, before anyone prints them
+    cutNote = new QLabel(ToQString(ReportCutNote()), this);
+    cutNote->setObjectName(QStringLiteral("cutNote"));
+    cutNote->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; padding: 4px; }"));
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) box->insertWidget(1, cutNote);
+    else if (layout()) layout()->addWidget(cutNote);
+  }
 }
 
 void TReportPreview::ExportPdfClick() {

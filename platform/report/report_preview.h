@@ -9,6 +9,7 @@
 #include "platform/report/report_layout.h"
 
 class QAction;
+class QLabel;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -37,6 +38,8 @@ class TReportPreview : public QPrintPreviewDialog {
   void ExportPdfClick();
 
   QAction* exportPdf;
+  // Shown above the pages when some text of the document did not fit and was cut; null otherwise.
+  QLabel* cutNote = nullptr;
 
  private:
   ReportDocument document_;

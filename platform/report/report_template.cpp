@@ -52,7 +52,7 @@ std::string MmText(double mm) {
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-enum class Section { None, Report, Title, PageHeader, Summary, Column, Group, Form, Text, Box };
+enum class Section { None, Report, Title, PageHeader, Summary, Column, Group, Values, Form, Text, Box };
 
 struct Parser {
   const std::string& name;
@@ -94,18 +94,22 @@ struct Parser {
       ReportColumn& c = report.columns.back();
       if (c.field.empty() && !c.rule) ok = Fail("sloupec nemá pole (field=).");
       else if (c.rule && !c.field.empty()) ok = Fail("linkovaný sloupec (rule=yes) nemá pole.");
-      else if (c.sum && c.format != ReportFormat::Integer && c.format != ReportFormat::Money)
-        ok = Fail("sečíst (sum=yes) lze jen sloupec s formátem integer nebo money.");
+      else if (c.sum && c.format != ReportFormat::Integer && c.format != ReportFormat::Money &&
+               c.format != ReportFormat::Amount)
+        ok = Fail("sečíst (sum=yes) lze jen sloupec s formátem integer, money nebo amount.");
       else if (c.sum && c.rule) ok = Fail("linkovaný sloupec (rule=yes) nelze sečíst.");
       if (ok && c.caption.empty()) c.caption = c.field;
     } else if (section == Section::Group && report.groups.back().field.empty()) {
       ok = Fail("skupina nemá pole (field=).");
+    } else if (section == Section::Values && report.valueMaps.back().field.empty()) {
+      ok = Fail("oddíl [values] nemá pole (field=).");
     } else if (section == Section::Form && (report.form->width <= 0 || report.form->height <= 0)) {
       ok = Fail("formulář nemá rozměr oblasti (size=šířka,výška).");
     } else if (section == Section::Text) {
       const ReportFormText& t = report.form->texts.back();
       if (t.text.empty() == t.field.empty()) ok = Fail("text formuláře má mít buď text=, nebo field=.");
       else if (t.format != ReportFormat::Text && t.field.empty()) ok = Fail("formát (format=) platí jen pro field=.");
+      else if (t.height > 0 && t.height > report.form->height) ok = Fail("výška textu (height=) je větší než oblast formuláře.");
     }
     lineNo = at;
     return ok;
@@ -117,6 +121,7 @@ struct Parser {
     static const Named kSections[] = {{"report", Section::Report},         {"title", Section::Title},
                                       {"pageheader", Section::PageHeader}, {"summary", Section::Summary},
                                       {"column", Section::Column},         {"group", Section::Group},
+                                      {"values", Section::Values},
                                       {"form", Section::Form},             {"text", Section::Text},
                                       {"box", Section::Box}};
     for (const Named& s : kSections) {
@@ -138,6 +143,7 @@ struct Parser {
       sectionLine = lineNo;
       if (section == Section::Column) report.columns.emplace_back();
       if (section == Section::Group) report.groups.emplace_back();
+      if (section == Section::Values) report.valueMaps.emplace_back();
       if (section == Section::Form) report.form.emplace();
       if (section == Section::Text) report.form->texts.emplace_back();
       if (section == Section::Box) report.form->boxes.emplace_back();
@@ -205,6 +211,12 @@ struct Parser {
         if (SameTextAscii(key, "newpage")) return Yes(value, g.newPage);
         break;
       }
+      case Section::Values: {
+        ReportValueMap& m = report.valueMaps.back();
+        if (SameTextAscii(key, "field")) return m.field = Trim(value, " \t\r"), true;
+        m.names.emplace_back(key, value);
+        return true;
+      }
       case Section::Form: {
         ReportForm& f = *report.form;
         if (SameTextAscii(key, "size")) return MmPair(value, f.width, f.height);
@@ -221,6 +233,7 @@ struct Parser {
         if (SameTextAscii(key, "field")) return t.field = Trim(value, " \t\r"), true;
         if (SameTextAscii(key, "format")) return Format(value, t.format);
         if (SameTextAscii(key, "width")) return Mm(value, t.width);
+        if (SameTextAscii(key, "height")) return Mm(value, t.height);
         if (SameTextAscii(key, "align")) {
           std::string v = Trim(value, " \t\r");
           if (SameTextAscii(v, "left")) return t.align = ReportAlign::Left, true;
@@ -252,8 +265,9 @@ struct Parser {
     if (SameTextAscii(v, "text")) return format = ReportFormat::Text, true;
     if (SameTextAscii(v, "integer")) return format = ReportFormat::Integer, true;
     if (SameTextAscii(v, "money")) return format = ReportFormat::Money, true;
+    if (SameTextAscii(v, "amount")) return format = ReportFormat::Amount, true;
     if (SameTextAscii(v, "date")) return format = ReportFormat::Date, true;
-    return FailWith("formát je text, integer, money nebo date, je tam ", v);
+    return FailWith("formát je text, integer, money, amount nebo date, je tam ", v);
   }
 
   bool Mm(const std::string& value, double& out) {
@@ -322,6 +336,7 @@ const char* FormatName(ReportFormat format) {
   switch (format) {
     case ReportFormat::Integer: return "integer";
     case ReportFormat::Money: return "money";
+    case ReportFormat::Amount: return "amount";
     case ReportFormat::Date: return "date";
     case ReportFormat::Text: break;
   }
@@ -355,6 +370,10 @@ bool SplitTemplateText(const std::string& text, std::vector<TextPiece>& pieces, 
     size_t close = text.find('}', i);
     if (close == std::string::npos) {
       problem = Utf8ToCp1250("chybí zavírací závorka } za ") + text.substr(i);
+      return false;
+    }
+    if (size_t inner = text.find('{', i + 1); inner < close) {
+      problem = Utf8ToCp1250("chybí zavírací závorka } za ") + text.substr(i, inner - i);
       return false;
     }
     std::string name = Trim(text.substr(i + 1, close - i - 1), " \t\r");
@@ -442,6 +461,11 @@ std::string FormatReportTemplate(const ReportTemplate& report) {
     put("footer", g.footer);
     put("newpage", yesNo(g.newPage));
   }
+  for (const ReportValueMap& m : report.valueMaps) {
+    out += "\r\n[values]\r\n";
+    put("field", m.field);
+    for (const auto& [stored, name] : m.names) put(stored, name);
+  }
   for (const ReportColumn& c : report.columns) {
     out += "\r\n[column]\r\n";
     if (!c.field.empty()) put("field", c.field);
@@ -470,6 +494,7 @@ std::string FormatReportTemplate(const ReportTemplate& report) {
         put("format", FormatName(t.format));
       }
       if (t.width > 0) put("width", MmText(t.width));
+      if (t.height > 0) put("height", MmText(t.height));
       put("align", t.align == ReportAlign::Right ? "right" : t.align == ReportAlign::Center ? "center" : "left");
       put("size", std::to_string(t.size));
       put("bold", yesNo(t.bold));

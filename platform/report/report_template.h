@@ -13,7 +13,8 @@
 //   details=yes                   no: only group lines and sums, no row per record
 //
 //   [title]                       printed once, at the top of the first page
-//   line=Měsíc: {#P1}/{#P2}       one printed line per "line=" entry
+//   line=Měsíc: {#P1}/{#P2}       one printed line per "line=" entry; a title line with fields, every one
+//                                 of them empty, is left out (the account line of a diner who pays cash)
 //   [pageheader]                  printed at the top of every page, before the column captions
 //   line=Strana {#PAGE} z {#PAGES}
 //   [summary]                     printed once, after the last record
@@ -24,8 +25,11 @@
 //   field=KC                      a field of the data source
 //   caption=Částka                heading of the column (default: the field name); may hold {#P1} and the
 //                                 other marks of the page header
-//   width=12                      in characters; longer text is cut, a number too wide shows "#"
-//   format=money                  text | integer | money (two decimals, decimal comma) | date (dd.mm.yyyy)
+//   width=12                      in characters; longer text wraps at its blanks onto further lines of the
+//                                 record, a number too wide shows "#"
+//   format=money                  text | integer | money (two decimals, decimal comma) | amount (money with
+//                                 a no-break blank between thousands: 12 217 499,70) | date (dd.mm.yyyy; a
+//                                 text of six digits DDMMYY, as bank statements give dates, reads as 20YY)
 //   sum=yes                       integer and money columns: summed in group footers and the total
 //   rule=yes                      an empty ruled column (a line to sign on in every row); it needs no field
 //   newline=yes                   the column starts a further line of the record: a record too wide for one
@@ -37,6 +41,10 @@
 //   footer=Celkem za třídu        caption of the group's sum row (empty: no row)
 //   newpage=yes                   each group after the first starts a new page
 //
+//   [values]                      names printed in place of a field's stored values, in columns and texts
+//   field=TYPPLATBY
+//   S=sporožiro                   the stored value, "=", the name; other values print as they are
+//
 // The value of an entry is taken as written after "=" (only a trailing CR or blanks are dropped), so lines
 // keep their indentation. Keys and section names ignore case. In texts, {FIELD} is the field's value (in the
 // title and page header: the first record; in a group line: the group's record; in the summary: the last
@@ -45,12 +53,15 @@
 // each parameter line, with {#PARAMS} replaced by it (none when there are no parameter lines).
 // {#COUNT} is the number of records: of the group in a group's header and footer, of the report elsewhere.
 // {#RIGHT} puts the rest of the line at the right edge of the table (of the page when there are no
-// columns): "{#SCHOOL}{#RIGHT}Strana {#PAGE}". The program's own values: {#SCHOOL} the school's name,
+// columns, or when the table is too narrow for it): "{#SCHOOL}{#RIGHT}Strana {#PAGE}"; when the line is too
+// long for that, the text before {#RIGHT} wraps onto further lines. The program's own values: {#SCHOOL} the school's name,
 // {#SCHOOLADDRESS} its street, {#SCHOOLTOWN} its postcode and town, {#SCHOOLACCOUNT} its bank account
 // (empty where the program has none set).
 // Every page shows the page header, then (on the first page) the title, then the column captions over a rule.
 // A sum row's caption stands at its left, on a line of its own when it reaches the first summed column.
-// A line wider than the page is cut at its edge (the laid-out document says so).
+// A caption longer than its column, or with several words that would run into the caption beside it,
+// wraps at its blanks onto further caption lines. A line of a band wider than the page wraps at its blanks;
+// only a table wider than the page is cut at its edge (the laid-out document says so).
 //
 // A form (postal slips, cover sheets) places texts at fixed positions instead of a table; it has no
 // [column], [group], [title], [pageheader] or [summary]:
@@ -69,6 +80,9 @@
 //   field=KC                      or the value of a field ...
 //   format=money                  ... in one of the column formats
 //   width=40                      millimetres: the room of the text (default: to the area's right edge)
+//   height=8                      millimetres: the room's height (default: one line); a text too long for
+//                                 its room wraps at its blanks onto the lines the room holds, in a smaller
+//                                 size (down to 6 points) where it needs to
 //   align=right                   left | right | center within that room
 //   size=10                       points, 6 to 24
 //   bold=yes
@@ -78,8 +92,9 @@
 //   size=200,89                   width and height in millimetres
 //   dashed=yes                    a dashed rule (where the sheet is cut)
 //
-// Millimetres may have a decimal point (12.5). Every area must fit on the page; a text longer than its
-// room is cut there (the laid-out document says so).
+// Millimetres may have a decimal point (12.5). Every area must fit on the page; a text that does not fit
+// its room even at 6 points is cut there (the laid-out document says so). A form over no records prints
+// nothing (the print says so) unless it is once=yes.
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,7 +102,7 @@
 namespace jidelna {
 
 enum class ReportOrientation { Portrait, Landscape };
-enum class ReportFormat { Text, Integer, Money, Date };
+enum class ReportFormat { Text, Integer, Money, Amount, Date };
 
 struct ReportPageSetup {
   ReportOrientation orientation = ReportOrientation::Portrait;
@@ -121,6 +136,7 @@ struct ReportFormText {
   std::string field;
   ReportFormat format = ReportFormat::Text;
   double width = 0;    // 0: to the area's right edge
+  double height = 0;   // 0: one line
   ReportAlign align = ReportAlign::Left;
   int size = 10;       // points
   bool bold = false;
@@ -140,6 +156,12 @@ struct ReportForm {
   std::vector<ReportFormBox> boxes;
 };
 
+// The names a field's stored values print as.
+struct ReportValueMap {
+  std::string field;
+  std::vector<std::pair<std::string, std::string>> names;  // stored value, name
+};
+
 struct ReportTemplate {
   std::string title;
   ReportPageSetup page;
@@ -150,6 +172,7 @@ struct ReportTemplate {
   std::vector<ReportGroup> groups;
   std::vector<std::string> summaryLines;
   std::optional<std::string> total;  // caption of the grand-total row
+  std::vector<ReportValueMap> valueMaps;
   std::optional<ReportForm> form;    // set: the report is a form, without columns, groups and bands
 };
 

@@ -114,6 +114,10 @@ TEST(Money, FormatsTwoDecimals) {
   for (const ParseCase& c : cases) EXPECT_EQ(Money::FromHellers(c.hellers).ToString(), c.text);
   EXPECT_EQ(Money::FromHellers(INT64_MIN).ToString(), "-92233720368547758.08");
   EXPECT_EQ(Money::FromHellers(1260).ToString(','), "12,60");
+  // with a thousands separator, as offices write amounts
+  const ParseCase grouped[] = {{"999,99", 99999},         {"1 000,00", 100000},      {"-12 217 499,70", -1221749970},
+                               {"100 000,00", 10000000}, {"-0,50", -50}};
+  for (const ParseCase& c : grouped) EXPECT_EQ(Money::FromHellers(c.hellers).ToString(',', ' '), c.text);
 }
 
 TEST(Money, RoundsDoublesHalfAwayFromZero) {

@@ -284,6 +284,36 @@ TEST_F(InstallationTest, PrintReportWritesThePdfOrSaysWhyNot) {
   EXPECT_NE(out.find("status=1"), std::string::npos) << out;
 }
 
+// make_installation's command line: --help prints the usage and makes nothing; an unknown option, a missing
+// or bad number, a second folder are refused with the usage, and nothing is made either.
+TEST_F(InstallationTest, MakeInstallationHelpsAndRefusesWhatItDoesNotKnow) {
+  const std::string tool = std::string(JIDELNA_BINARY_DIR) + "/tools/make_installation";
+  const fs::path work = folder_ / "work";
+  fs::create_directories(work);
+  const std::string in = "cd '" + work.string() + "' && ";
+  for (const char* arguments : {"--help", "nova -h"}) {
+    const std::string help = RunCommand(in + tool + " " + arguments + " 2>/dev/null; echo status=$?");
+    EXPECT_NE(help.find("usage: make_installation FOLDER"), std::string::npos) << help;
+    EXPECT_NE(help.find("status=0"), std::string::npos) << help;
+  }
+  struct Case { const char* arguments; const char* message; };
+  const Case refused[] = {
+      {"nova --bogus", "unknown option --bogus"},
+      {"nova --sample", "--sample wants a number"},
+      {"nova --sample many", "--sample wants a number"},
+      {"nova --meals 9", "--meals wants a number from 1 to 5"},
+      {"nova druha", "one folder only"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.arguments);
+    const std::string out = RunCommand(in + tool + " " + c.arguments + " 2>&1; echo status=$?");
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_NE(out.find("usage: make_installation FOLDER"), std::string::npos) << out;
+    EXPECT_NE(out.find("status=2"), std::string::npos) << out;
+  }
+  EXPECT_TRUE(fs::is_empty(work));  // no folder "--help", "nova" or "druha"
+}
+
 // The sample installation opens every item of the main menu: the terminal and web items are shown, and
 // open in the school year 2013-2014, which holds the sample school as 2008-2009 does.
 TEST(SampleInstallationTest, EveryMenuItemCanBeTried) {

@@ -2,6 +2,10 @@
 // library as the program prints them: every one shows its title and Czech captions, never a raw field name,
 // and stays on its page; the totals of the billing runs, portion counts, VAT report and non-payers equal the
 // sums of the feed; the postal slips carry the amount in figures and words and the symbol at their places.
+// The school's settings hold long values (a 98-character official name, a 50-character street, the longest
+// town name) and some diners fill their name, street and town to the stored 30 characters: every word of
+// them prints whole, and every page of a list carries the date and its page number. The totals of a
+// 10,000-diner school year (the largest sums put into the feed's first row) print whole, never as "#".
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "app/orders/permanent_cancellations.h"
+#include "app/settings/ini_file.h"
 #include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
 #include "billing/calculation/calculation.h"
@@ -93,6 +98,12 @@ bool HasWord(const std::string& text, const std::string& word) {
   return false;
 }
 
+// A text with its no-break spaces as the plain blanks pdftotext gives for them.
+std::string Spaced(std::string text) {
+  for (size_t at = text.find("\u00A0"); at != std::string::npos; at = text.find("\u00A0", at)) text.replace(at, 2, " ");
+  return text;
+}
+
 // The last line of the text that starts with "Celkem" (the grand total), split at blanks.
 std::vector<std::string> TotalLine(const std::string& text) {
   std::vector<std::string> tokens;
@@ -106,6 +117,41 @@ std::vector<std::string> TotalLine(const std::string& text) {
     for (std::string w; words >> w;) tokens.push_back(w);
   }
   return tokens;
+}
+
+// The longest values of the school's settings the prints are made for, and diners' fields at their width.
+const char* const kSchoolName = "Základní škola a mateřská škola Tomáše Garrigue Masaryka Valašské Meziříčí, příspěvková organizace";
+const char* const kSchoolStreet = "Náměstí Svatopluka Čecha a Kapitána Jaroše 1000/7a";
+const char* const kSchoolTown = "Brandýs nad Labem-Stará Boleslav";
+const char* const kSchoolAccount = "123456-1234567890/0800";
+const char* const kBankName = "Česká spořitelna, a.s., pobočka Valašské Meziříčí";
+const char* const kDinerName = "Vondráčková-Procházková Renata";
+const char* const kDinerStreet = "Nábřeží Kapitána Jaroše 1000/7";
+const char* const kDinerTown = "Kamenice nad Lipou-Vodná Lhota";
+
+// The words of a text, split at blanks.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The largest totals of a school of 10,000 diners: in a year below a thousand million crowns, in a month
+// below a hundred million, ten million portions; the days cancelled on one weekday of a month, at most five
+// a diner and meal kind: 250,000.
+const Money kLargestYearAmount = Money::Parse("999999999.99");
+const Money kLargestMonthAmount = Money::Parse("99999999.99");
+const int64_t kLargestCount = 9999999;
+const int64_t kLargestWeekdayCount = 250000;
+// What one record's price field (CENA1..CENA7, N 8.2) holds.
+const Money kPriceFieldMost = Money::Parse("99999.99");
+
+// The grand-total line after "Celkem", its words one blank apart and a blank at either end.
+std::string TotalLineText(const std::string& text) {
+  std::string line = " ";
+  for (const std::string& word : TotalLine(Spaced(text))) line += word + " ";
+  return line;
 }
 
 // Changes the working directory to the installation folder for a while, as the program runs there.
@@ -136,7 +182,35 @@ class TemplatesTest : public testing::Test {
     options.diners = 200;
     options.mealKinds = 2;
     WriteSampleSettings(folder_, options);
+    {
+      IniFile ini((folder_ / "jidelna.ini").string());
+      const std::pair<const char*, const char*> school[] = {
+          {"suiEdit1_Text", kSchoolName}, {"suiEdit2_Text", kSchoolStreet},   {"suiEdit3_Text", "250 01"},
+          {"suiEdit4_Text", kSchoolTown}, {"suiEdit5_Text", kSchoolAccount}, {"suiEdit6_Text", kBankName}};
+      for (const auto& [key, value] : school) ini.WriteString("TFskola", key, U(value));
+      ini.UpdateFile();
+    }
     FillSampleSchool(folder_ / "data20082009", options);
+    // Every seventh diner, the card's diner among them, fills name, street and town to their width.
+    TDsDatabase db;
+    db.SetDatabaseName((folder_ / "data20082009").string());
+    TDsDbfTable zaci;
+    zaci.SetDatabase(&db);
+    zaci.SetTableName(TableFileName(CanteenTable::Zaci));
+    zaci.Open();
+    for (zaci.First(); !zaci.Eof(); zaci.Next()) {
+      if (zaci.FieldByName("ID").AsInteger() % 7 != 5) continue;
+      zaci.Edit();
+      zaci.FieldByName("JMENO").SetAsString(U(kDinerName));
+      zaci.FieldByName("ULICE").SetAsString(U(kDinerStreet));
+      zaci.FieldByName("MESTO").SetAsString(U(kDinerTown));
+      if (zaci.FieldByName("ID").AsInteger() == 12) {  // pays from a savings-bank account
+        zaci.FieldByName("UCET").SetAsString("1715110411");
+        zaci.FieldByName("KOD_BANKY").SetAsString("0800");
+      }
+      zaci.Post();
+    }
+    zaci.Close();
   }
   static void TearDownTestSuite() { fs::remove_all(folder_); }
 
@@ -167,8 +241,9 @@ class TemplatesTest : public testing::Test {
     t.SetTableName(TableFileName(table));
   }
 
-  // The sums of the feed's fields as the reports write them: hellers with a decimal comma, counts whole.
-  std::map<std::string, std::string> FeedSums(const std::vector<std::string>& fields) {
+  // The sums of the feed's fields as the report's summed columns write them: amounts with a decimal comma
+  // (and thousands separators in the amount format), counts whole.
+  std::map<std::string, std::string> FeedSums(const std::vector<std::string>& fields, const ReportTemplate& report) {
     TDsDbfTable feed;
     Configure(feed, CanteenTable::Disketa);
     feed.Open();
@@ -178,12 +253,69 @@ class TemplatesTest : public testing::Test {
         if (!feed.FieldByName(f).IsNull()) sums[f] += feed.FieldByName(f).AsMoney();
     feed.Close();
     std::map<std::string, std::string> texts;
-    for (const std::string& f : fields) {
-      const bool count = f == "CELKEM" || f == "ODHLASEK" || f == "POCET" || f.rfind("OBJ", 0) == 0 ||
-                         f.rfind("VYD", 0) == 0 || f.rfind("DNI", 0) == 0;
-      texts[f] = count ? std::to_string(sums[f].Crowns()) : sums[f].ToString(',');
-    }
+    for (const std::string& f : fields) texts[f] = TotalText(sums[f], SummedFormat(report, f));
     return texts;
+  }
+
+  static ReportFormat SummedFormat(const ReportTemplate& report, const std::string& field) {
+    for (const ReportColumn& c : report.columns)
+      if (c.sum && c.field == field) return c.format;
+    ADD_FAILURE() << field << " is not summed";
+    return ReportFormat::Money;
+  }
+
+  // A total as the PDF's text shows it.
+  static std::string TotalText(Money sum, ReportFormat format) {
+    if (format == ReportFormat::Integer) return std::to_string(sum.Crowns());
+    return Cp1250ToUtf8(sum.ToString(',', format == ReportFormat::Amount ? '\xA0' : '\0'));
+  }
+
+  // Puts the largest totals of a 10,000-diner school (of its year or of a month) into the feed: the records
+  // from the first on take what the total lacks, each as much as its field holds (all of it but in the
+  // price fields). Returns the totals as the PDF shows them, by field.
+  std::map<std::string, std::string> LargestTotals(const ReportTemplate& report, bool year) {
+    TDsDbfTable feed;
+    Configure(feed, CanteenTable::Disketa);
+    feed.Open();
+    std::map<std::string, ReportFormat> formats;
+    std::map<std::string, Money> lacking;
+    for (const ReportColumn& c : report.columns) {
+      if (!c.sum) continue;
+      const bool price = c.field.rfind("CENA", 0) == 0;
+      formats[c.field] = c.format;
+      lacking[c.field] = c.format != ReportFormat::Integer ? (year ? kLargestYearAmount : kLargestMonthAmount)
+                                                           : Money::FromCrowns(price ? kLargestWeekdayCount : kLargestCount);
+    }
+    for (feed.First(); !feed.Eof(); feed.Next())
+      for (auto& [field, rest] : lacking)
+        if (!feed.FieldByName(field).IsNull()) rest -= feed.FieldByName(field).AsMoney();
+    for (feed.First(); !feed.Eof(); feed.Next()) {
+      feed.Edit();
+      for (auto& [field, rest] : lacking) {
+        TField& f = feed.FieldByName(field);
+        const Money now = f.IsNull() ? Money() : f.AsMoney();
+        Money most = field.rfind("CENA", 0) == 0 ? kPriceFieldMost - now : rest;
+        if (formats[field] == ReportFormat::Integer) most = Money::FromCrowns(most.Crowns());
+        const Money add = std::min(rest, most);
+        f.SetAsMoney(now + add);
+        rest -= add;
+      }
+      feed.Post();
+    }
+    std::map<std::string, std::string> texts;
+    for (const auto& [field, format] : formats) {
+      Money total;
+      for (feed.First(); !feed.Eof(); feed.Next())
+        if (!feed.FieldByName(field).IsNull()) total += feed.FieldByName(field).AsMoney();
+      texts[field] = TotalText(total, format);
+    }
+    feed.Close();
+    return texts;
+  }
+
+  // Every word of the value is in the text whole: none is cut at a column's or a room's edge.
+  static void ExpectWhole(const std::string& text, const char* value) {
+    for (const std::string& word : Words(value)) EXPECT_TRUE(HasWord(text, word)) << word << " of " << value;
   }
 
  public:
@@ -297,6 +429,7 @@ struct TemplateCase {
   std::function<void(PrintReportOptions&)> options;
   std::vector<std::string> totals;  // fields whose sums the grand total shows
   std::function<void(TemplatesTest*)> prepare = nullptr;
+  std::vector<std::string> shows = {};  // texts the print holds (UTF-8)
 };
 
 PrintReportOptions* Mode(PrintReportOptions& o, int mode, int month = 10) {
@@ -356,7 +489,10 @@ std::vector<TemplateCase> Cases() {
   cases.push_back({"sez4.pts", [](auto& o) { Mode(o, rzSeznamZaku); }, {}});
   cases.push_back({"trvaleos.pts", [](auto& o) { o.feed = "permanent-list"; }, {}});
   cases.push_back({"prehled.pts", [](auto& o) { Mode(o, rzPrehledTridy)->classes = "1A"; }, {}});
-  cases.push_back({"kartaz.pts", [](auto& o) { o.mode = rzKarta, o.dinerId = 5; }, {}});
+  // the payment type by its name, the account of a bank payer as account/bank code, none for cash
+  cases.push_back({"kartaz.pts", [](auto& o) { o.mode = rzKarta, o.dinerId = 5; }, {}, nullptr, {"typ platby hotově"}});
+  cases.push_back({"kartaz.pts", [](auto& o) { o.mode = rzKarta, o.dinerId = 12; }, {}, nullptr,
+                   {"typ platby sporožiro", "Účet 1715110411/0800"}});
   cases.push_back({"kartazh.pts",
                    [](auto& o) {
                      o.table = "ZMENY.DBF", o.filter = "id=5";
@@ -368,7 +504,7 @@ std::vector<TemplateCase> Cases() {
   cases.push_back({"pruvo.pts", [](auto& o) { Mode(o, rzSporoziro)->feed = "savings-bank"; }, {}});
   cases.push_back({"trvaleo.pts", [](auto& o) { o.parameters = {"11", "2008"}; }, {},
                    [](TemplatesTest* t) { t->PermanentCancellations(); }});
-  cases.push_back({"zbanky.pts", [](auto&) {}, {}, [](TemplatesTest* t) { t->BankStatement(); }});
+  cases.push_back({"zbanky.pts", [](auto&) {}, {}, [](TemplatesTest* t) { t->BankStatement(); }, {"17.10.2008"}});
   cases.push_back({"zsloz.pts", [](auto&) {}, {}, [](TemplatesTest* t) { t->PostalPayments(); }});
   return cases;
 }
@@ -397,11 +533,28 @@ TEST_F(TemplatesTest, EveryTemplatePrintsItsTitleCzechCaptionsAndTotalsWithinIts
     ASSERT_TRUE(parsed.report);
     const ReportTemplate& report = *parsed.report;
     EXPECT_NE(text.find(Cp1250ToUtf8(report.title)), std::string::npos) << "title " << Cp1250ToUtf8(report.title);
-    EXPECT_NE(text.find("Základní škola Jihlava"), std::string::npos);  // the school, from the settings
-    if (!report.form) {
-      EXPECT_NE(text.find("Vytištěno " + FormatDate(Today())), std::string::npos);
-      EXPECT_NE(text.find("strana 1 z " + std::to_string(result.pages)), std::string::npos);
+    // The school from the settings, and its address and account where the template prints them, whole.
+    ExpectWhole(text, kSchoolName);
+    const std::string source = Cp1250ToUtf8(InstallationTemplateText(c.name));
+    if (source.find("{#SCHOOLADDRESS}") != std::string::npos) ExpectWhole(text, kSchoolStreet);
+    if (source.find("{#SCHOOLTOWN}") != std::string::npos) ExpectWhole(text, kSchoolTown);
+    if (source.find("{#SCHOOLACCOUNT}") != std::string::npos) ExpectWhole(text, kSchoolAccount);
+    // A diner's name, street and town at their stored width print whole wherever they print.
+    for (const char* value : {kDinerName, kDinerStreet, kDinerTown})
+      if (HasWord(text, Words(value).front())) ExpectWhole(text, value);
+    if (!report.form) {  // every page: the date it was printed and which page of how many
+      std::vector<std::string> pages;
+      std::istringstream in(text);
+      for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
+      ASSERT_GE(pages.size(), static_cast<size_t>(result.pages));
+      for (int p = 1; p <= result.pages; ++p) {
+        EXPECT_NE(pages[p - 1].find("Vytištěno " + FormatDate(Today())), std::string::npos) << "page " << p;
+        EXPECT_NE(pages[p - 1].find("strana " + std::to_string(p) + " z " + std::to_string(result.pages)),
+                  std::string::npos) << "page " << p;
+      }
     }
+    EXPECT_EQ(text.find('#'), std::string::npos);  // no number too wide for its column
+    for (const std::string& shown : c.shows) EXPECT_NE(text.find(shown), std::string::npos) << shown;
     for (const ReportColumn& column : report.columns) {
       std::string caption = Cp1250ToUtf8(column.caption);
       int line = 0;
@@ -409,7 +562,7 @@ TEST_F(TemplatesTest, EveryTemplatePrintsItsTitleCzechCaptionsAndTotalsWithinIts
         ASSERT_LE(static_cast<size_t>(line), result.parameters.size());
         caption = Cp1250ToUtf8(result.parameters[static_cast<size_t>(line) - 1]);
       }
-      EXPECT_NE(text.find(caption), std::string::npos) << "caption " << caption;
+      ExpectWhole(text, caption.c_str());  // a caption of several words may stand on two lines
       EXPECT_NE(caption, column.field);
     }
     for (const std::string& name : raw) EXPECT_FALSE(HasWord(text, name)) << "raw field name " << name;
@@ -418,11 +571,33 @@ TEST_F(TemplatesTest, EveryTemplatePrintsItsTitleCzechCaptionsAndTotalsWithinIts
     EXPECT_GT(words, 20);
 
     if (!c.totals.empty()) {
-      const std::vector<std::string> total = TotalLine(text);
-      for (const auto& [field, sum] : FeedSums(c.totals))
-        EXPECT_NE(std::find(total.begin(), total.end(), sum), total.end())
-            << field << " sums to " << sum << " in the feed, the total line holds: " << testing::PrintToString(total);
+      const std::string total = TotalLineText(text);
+      for (const auto& [field, sum] : FeedSums(c.totals, report))
+        EXPECT_NE(total.find(" " + Spaced(sum) + " "), std::string::npos)
+            << field << " sums to " << sum << " in the feed, the total line holds: " << total;
     }
+
+    // The same print over the totals of a 10,000-diner school year: every total whole in its column.
+    if (!report.total || !options.table.empty()) continue;
+    std::map<std::string, std::string> largest;
+    {
+      InFolder in(folder_);
+      const std::string name = c.name;  // the lists that may cover the whole year
+      largest = LargestTotals(report, name.rfind("vypnepla", 0) == 0 || name.rfind("pocp", 0) == 0);
+    }
+    PrintReportOptions again;
+    again.templateName = c.name;
+    again.parameters = result.parameters;
+    const PrintReportResult big = Print(again);
+    ASSERT_TRUE(big.ok) << (big.errors.empty() ? "" : big.errors.front());
+    EXPECT_TRUE(big.warnings.empty()) << big.warnings.front();
+    const std::string bigText = PdfText(Pdf(c.name));
+    EXPECT_EQ(bigText.find('#'), std::string::npos) << bigText;
+    const std::string total = TotalLineText(bigText);
+    for (const auto& [field, sum] : largest)
+      EXPECT_NE(total.find(" " + Spaced(sum) + " "), std::string::npos)
+          << field << " totals " << sum << ", the total line holds: " << total;
+    EXPECT_EQ(WordsOutsideThePage(Pdf(c.name), words), std::vector<std::string>{});
   }
   std::vector<std::string> installed = InstallationTemplateNames();
   EXPECT_EQ(std::vector<std::string>(covered.begin(), covered.end()), installed);

@@ -261,7 +261,7 @@ PrintReportResult PrintReport(const PrintReportOptions& o) {
     ReportDocument document;
     if (report.Prepare(document)) {
       result.pages = static_cast<int>(document.pages.size());
-      if (document.cut) result.warnings.push_back("Část textu se nevešla na stránku nebo do svého místa a je uříznutá.");
+      if (document.cut) result.warnings.push_back(Cp1250ToUtf8(ReportCutNote()));
       result.ok = report.WritePdf(pdf);
     }
   } catch (const std::exception& e) {

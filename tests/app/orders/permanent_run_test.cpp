@@ -169,9 +169,11 @@ TEST_F(PermanentRunTest, TheReportListsTheRowsUnderTheMonthAndYear) {
   SetUpPermanentReport(report, disketa, "11", "2012");
   EXPECT_EQ(report.TemplateName(), "trvaleo.pts");
 
-  // Without a template of ours: the plain table under the template's name and the parameter lines.
+  // Without a template of ours: the plain table under the template's name, the parameter lines and the
+  // note that the template is missing.
   const std::string plain = Cp1250ToUtf8(report.RenderText());
-  EXPECT_EQ(plain.substr(0, plain.find("\nID ")), "trvaleo.pts\n11\n2012\n");
+  EXPECT_EQ(plain.rfind("trvaleo.pts\n11\n2012\nŠablona sestavy trvaleo.pts chybí", 0), 0u) << plain;
+  EXPECT_NE(plain.find("\nID "), std::string::npos);
 
   WriteTemplate("trvaleo.pts", kPermanentTemplateText);
   EXPECT_EQ(Cp1250ToUtf8(report.RenderText()),

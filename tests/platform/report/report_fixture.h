@@ -59,6 +59,7 @@ class ReportTest : public testing::Test {
   }
 
   void TearDown() override {
+    SetReportValueSource(nullptr);
     feed.Close();
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(folder_);

@@ -155,10 +155,9 @@ TEST_F(ReportTest, FullPagesContinueOnTheNextWithTheHeaders) {
 }
 
 TEST_F(ReportTest, WithoutATemplateOfOursAPlainTableIsPrinted) {
-  const std::string expected =
-      "kartaz.pts\n"
-      "Novák Jan\n"
-      "1.A\n"
+  // The note says first why the rows look as they do.
+  const std::string head = "kartaz.pts\nNovák Jan\n1.A\n";
+  const std::string table =
       "\n"
       "TRIDA JMENO       POCET        KC DATUM\n"
       "--------------------------------------------\n"
@@ -166,8 +165,8 @@ TEST_F(ReportTest, WithoutATemplateOfOursAPlainTableIsPrinted) {
       "1A    Šťastná Eva     3      0,10 02.09.2013\n"
       "2B    Řezník Petr     1      0,20 03.09.2013\n"
       "2B    Žák Ondřej     19 999999,99 04.09.2013\n";
-  const std::string missing = "\nŠablona sestavy kartaz.pts chybí: data jsou vytištěna bez úprav.\n";
-  const std::string foreign = "\nSoubor kartaz.pts není šablona tohoto programu: data jsou vytištěna bez úprav.\n";
+  const std::string missing = "Šablona sestavy kartaz.pts chybí: data jsou vytištěna bez úprav.\n";
+  const std::string foreign = "Soubor kartaz.pts není šablona tohoto programu: data jsou vytištěna bez úprav.\n";
   struct Case { const char* what; std::string content; const std::string& note; };
   const Case cases[] = {{"no file", "", missing},
                         {"binary template of another program", std::string("TPF0\0\x01\x02Sestava", 15), foreign},
@@ -179,7 +178,7 @@ TEST_F(ReportTest, WithoutATemplateOfOursAPlainTableIsPrinted) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("kartaz.pts");
     if (!c.content.empty()) std::ofstream("kartaz.pts", std::ios::binary) << c.content;
-    EXPECT_EQ(Rendered(), expected + c.note);
+    EXPECT_EQ(Rendered(), head + c.note + table);
   }
   EXPECT_TRUE(messages.Shown().empty());
 }
@@ -209,13 +208,12 @@ TEST_F(ReportTest, AnInMemoryQueryIsASourceToo) {
   report.SetTemplateName("trvaleos.pts");
   EXPECT_EQ(Rendered(),
             "trvaleos.pts\n"
+            "Šablona sestavy trvaleos.pts chybí: data jsou vytištěna bez úprav.\n"
             "\n"
             "JMENO       TRIDA        KC POCET\n"
             "---------------------------------\n"
             "Řezník Petr 2B         0,20     1\n"
-            "Žák Ondřej  2B    999999,99    19\n"
-            "\n"
-            "Šablona sestavy trvaleos.pts chybí: data jsou vytištěna bez úprav.\n");
+            "Žák Ondřej  2B    999999,99    19\n");
 
   query.Next();
   report.TiskJedenZaznam = true;
@@ -235,13 +233,14 @@ TEST_F(ReportTest, AMalformedTemplateIsNamedAndNothingPrints) {
       {"[report]\n[report]\n", "řádek 2:\noddíl [report] je tu podruhé."},
       {"[report]\n\n[column]\ncaption=Jméno\n\n[column]\nfield=KC\n", "řádek 3:\nsloupec nemá pole (field=)."},
       {"[report]\n[column]\nfield=KC\nwidth=0\n", "řádek 4:\nšířka sloupce je číslo od 1 do 250, je tam 0"},
-      {"[report]\n[column]\nfield=KC\nformat=měna\n", "řádek 4:\nformát je text, integer, money nebo date, je tam měna"},
+      {"[report]\n[column]\nfield=KC\nformat=měna\n", "řádek 4:\nformát je text, integer, money, amount nebo date, je tam měna"},
       {"[report]\n[column]\nfield=JMENO\nsum=yes\n", "řádek 2:\nsečíst (sum=yes) lze jen sloupec"},
       {"[report]\n[column]\nfield=KC\nsum=asi\n", "řádek 4:\nhodnota má být yes nebo no, je tam asi"},
       {"[report]\n[group]\nheader=x\n", "řádek 2:\nskupina nemá pole (field=)."},
       {"[report]\nwidth=3\n", "řádek 2:\nneznámá položka width"},
       {"[report]\n[title]\nTřída\n", "řádek 3:\nřádek má mít tvar položka=hodnota, je tam Třída"},
       {"[report]\n[title]\nline=Měsíc {#P1\n", "řádek 3:\nchybí zavírací závorka } za {#P1"},
+      {"[report]\n[form]\nsize=10,10\n\n[text]\ntext=Stravné {MESIC/{ROK}\n", "řádek 6:\nchybí zavírací závorka } za {MESIC/"},
       {"[report]\n[title]\nline=Měsíc {#MESIC}\n", "řádek 3:\nneznámá značka {#MESIC}"},
       {"[report]\n[title]\nline=Měsíc {}\n", "řádek 3:\nprázdné {} v textu Měsíc {}"},
   };
@@ -273,16 +272,27 @@ TEST_F(ReportTest, AFieldTheSourceLacksIsNamed) {
   }
 }
 
-TEST_F(ReportTest, NumbersTooWideShowHashesAndTextIsCut) {
-  WriteTemplate("uzke.pts", "[report]\n[column]\nfield=JMENO\nwidth=4\n[column]\nfield=KC\nwidth=6\nformat=money\n");
+// A number too wide shows "#"; a text wraps in its column (a word too long for it is broken), a caption of
+// one word too long is cut.
+TEST_F(ReportTest, NumbersTooWideShowHashesAndTextWrapsInItsColumn) {
+  WriteTemplate("uzke.pts", "[report]\n[column]\nfield=JMENO\nwidth=6\n[column]\nfield=KC\nwidth=6\nformat=money\n");
   report.SetTemplateName("uzke.pts");
   EXPECT_EQ(Rendered(),
-            "JMEN     KC\n"
-            "-----------\n"
-            "Číže ######\n"
-            "Šťas   0,10\n"
-            "Řezn   0,20\n"
-            "Žák  ######\n");
+            "JMENO      KC\n"
+            "-------------\n"
+            "Čížek  ######\n"
+            "Jan\n"
+            "Šťastn   0,10\n"
+            "á Eva\n"
+            "Řezník   0,20\n"
+            "Petr\n"
+            "Žák    ######\n"
+            "Ondřej\n");
+  WriteTemplate("uzke.pts", "[report]\n[column]\nfield=JMENO\nwidth=4\n");
+  ReportDocument document;
+  ASSERT_TRUE(report.Prepare(document));
+  EXPECT_TRUE(document.cut);
+  EXPECT_EQ(document.pages[0].lines[0].text, "JMEN");
 }
 
 TEST_F(ReportTest, AnEmptySourceStillPrintsTheBands) {
@@ -356,6 +366,70 @@ total=Celkem
   EXPECT_EQ(Rendered().substr(0, 22), std::string(18, ' ') + "1/1\n");  // no source: the school prints empty
 }
 
+// Texts longer than their line: the header's right part stays whole at the edge while the school's name
+// wraps under it, a long band line wraps at its blanks, a caption of several words that would run into its
+// neighbour goes on two lines, stored values print by their names (a title line whose field names to
+// nothing is left out), and amounts carry thousands separators.
+TEST_F(ReportTest, LongTextsWrapAndTheRightPartStaysOnThePage) {
+  WriteTemplate("dlouha.pts", R"([report]
+margins=15,15,100,15
+fontsize=12
+[pageheader]
+line={#SCHOOL}{#RIGHT}strana {#PAGE} z {#PAGES}
+[title]
+line=Nadpis sestavy, který je delší než řádek stránky
+line=Plátce {JMENO}
+[values]
+field=TRIDA
+1A=první A
+[values]
+field=JMENO
+Čížek Jan=
+[column]
+field=TRIDA
+caption=Oddělení
+width=8
+[column]
+field=POCET
+caption=Dnů celkem
+width=10
+format=integer
+sum=yes
+[column]
+field=KC
+caption=Částka
+width=12
+format=amount
+sum=yes
+[summary]
+total=Celkem
+)");
+  SetReportValueSource([] {
+    return ReportValues{{"SCHOOL", Utf8ToCp1250("Základní škola a mateřská škola Jihlava, příspěvková organizace")}};
+  });
+  report.SetTemplateName("dlouha.pts");
+  ReportDocument document;
+  ASSERT_TRUE(report.Prepare(document)) << (messages.Texts().empty() ? "" : Cp1250ToUtf8(messages.Texts()[0]));
+  EXPECT_FALSE(document.cut);
+  EXPECT_EQ(document.width, 36);  // the table is 32 wide: the header takes the page's edge
+  const std::string nbsp = "\u00A0";
+  EXPECT_EQ(Rendered(),
+            "Základní škola a        strana 1 z 1\n"
+            "mateřská škola Jihlava, příspěvková\n"
+            "organizace\n"
+            "Nadpis sestavy, který je delší než\n"
+            "řádek stránky\n"
+            "                Dnů\n"
+            "Oddělení     celkem       Částka\n"
+            "--------------------------------\n"
+            "první A          20     1" + nbsp + "197,64\n"
+            "první A           3         0,10\n"
+            "2B                1         0,20\n"
+            "2B               19   999" + nbsp + "999,99\n"
+            "Celkem           43 1" + nbsp + "001" + nbsp + "197,93\n");
+  SetReportValueSource(nullptr);
+}
+
 const char* const kSlipForm = R"([report]
 margins=8,10,10,10
 [form]
@@ -402,14 +476,22 @@ TEST_F(ReportTest, AFormPutsEachRecordInAnAreaAtItsPlacesSoManyAreasAPage) {
   EXPECT_TRUE(amount.bold);
   EXPECT_EQ(Rendered(), ": Čížek Jan\n: Šťastná Eva\n1197,64\n0,10\n\f\n: Řezník Petr\n: Žák Ondřej\n0,20\n999999,99\n");
 
-  // Once: one area for the whole report, with the first record; a text longer than its room is cut.
+  // Once: one area for the whole report, with the first record. A text longer than its room prints smaller
+  // (15 mm hold six characters of 10 points, eleven of 6), and is cut only where even that does not fit.
   std::string once = kSlipForm;
   once.replace(once.find("down=1"), 6, "down=1\nonce=yes");
   once.replace(once.find("at=5,5"), 6, "at=80,5");
   WriteTemplate("tisl.pts", once);
   ASSERT_TRUE(report.Prepare(document));
+  EXPECT_FALSE(document.cut);
+  ASSERT_EQ(document.pages.size(), 1u);
+  EXPECT_EQ(document.pages[0].items[1].size, 6);
+  EXPECT_EQ(Rendered(), ": Čížek Jan\n1197,64\n");
+  once.replace(once.find("at=80,5"), 7, "at=88,5");
+  WriteTemplate("tisl.pts", once);
+  ASSERT_TRUE(report.Prepare(document));
   EXPECT_TRUE(document.cut);
-  EXPECT_EQ(Rendered(), ": Číže\n1197,64\n");  // 15 mm hold six characters of 10 points
+  EXPECT_EQ(Rendered(), ": Číž\n1197,64\n");
 }
 
 TEST_F(ReportTest, AFormThatDoesNotFitItsPageOrMixesInTableSectionsIsRefused) {
@@ -438,8 +520,14 @@ TEST_F(ReportTest, AFormThatDoesNotFitItsPageOrMixesInTableSectionsIsRefused) {
 }
 
 TEST_F(ReportTest, TheTemplateOfAFormReadsBackAsWritten) {
-  const TemplateParseResult first = ParseReportTemplate(Utf8ToCp1250(kSlipForm), "tisl.pts");
+  std::string form = kSlipForm;  // with a text's room height and the names of a field's values
+  form.replace(form.find("at=5,5"), 6, "at=5,5\nheight=8.5");
+  form += "[values]\nfield=TYPPLATBY\nS=sporožiro\n*=složenka\n";
+  const TemplateParseResult first = ParseReportTemplate(Utf8ToCp1250(form), "tisl.pts");
   ASSERT_TRUE(first.report);
+  const std::string written = Cp1250ToUtf8(FormatReportTemplate(*first.report));
+  EXPECT_NE(written.find("height=8.5\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("[values]\r\nfield=TYPPLATBY\r\nS=sporožiro\r\n*=složenka\r\n"), std::string::npos) << written;
   ReportTemplate withColumns;
   withColumns.columns = {{"", "Podpis", 8, ReportFormat::Text, false, true, true}};
   for (const ReportTemplate& original : {*first.report, withColumns}) {

@@ -84,6 +84,7 @@ TEST_F(ReportWindowTest, PrintShowsThePreviewWhichExportsAPdf) {
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->windowTitle(), QString("Platby třídy"));
     ASSERT_EQ(preview->Document().pages.size(), 1u);
+    EXPECT_EQ(preview->cutNote, nullptr);  // everything fits: no note
     preview->exportPdf->trigger();
     window.accept();
   });
@@ -97,6 +98,34 @@ TEST_F(ReportWindowTest, PrintShowsThePreviewWhichExportsAPdf) {
   EXPECT_EQ(messages.ModalWindows(), (std::vector<std::string>{"TReportPreview", "QFileDialog"}));
   ExpectReportIn(PdfText(pdf));
   EXPECT_TRUE(messages.Shown().empty());
+}
+
+// A table wider than its page is cut at the edge: the preview says so above the pages, in Czech.
+TEST_F(ReportWindowTest, ThePreviewOfACutDocumentSaysSo) {
+  WriteTemplate("platby.pts", "[report]\n[column]\nfield=JMENO\nwidth=120\n[column]\nfield=KC\nformat=money\n");
+  bool shown = false;
+  messages.OnModal([&](QDialog& window) {
+    auto& preview = dynamic_cast<TReportPreview&>(window);
+    EXPECT_TRUE(preview.Document().cut);
+    ASSERT_NE(preview.cutNote, nullptr);
+    EXPECT_TRUE(preview.cutNote->isVisibleTo(&preview));
+    EXPECT_EQ(preview.cutNote->text(), QString("Část textu se nevešla na stránku nebo do svého místa a je uříznutá."));
+    shown = true;
+  });
+  report.Print();
+  EXPECT_TRUE(shown);
+}
+
+// A form over no records (a slip run without slips) prints no blank sheet: it says so and shows nothing.
+TEST_F(ReportWindowTest, AFormWithoutRecordsSaysSoInsteadOfABlankPage) {
+  WriteTemplate("platby.pts", "[report]\ntitle=Složenky\n[form]\nsize=100,50\n[text]\nat=1,1\ntext={JMENO}\n");
+  feed.EmptyTable();
+  report.Print();
+  EXPECT_TRUE(messages.ModalWindows().empty());
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{Utf8ToCp1250("Není co tisknout: sestava „Složenky“ nemá žádný záznam.")});
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Information);
+  EXPECT_FALSE(report.WritePdf(Folder() / "nic.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "nic.pdf"));
 }
 
 TEST_F(ReportWindowTest, AMalformedTemplateShowsNoPreview) {
@@ -163,8 +192,9 @@ TEST_F(ReportWindowTest, TheEditorStartsAMissingTemplateFromThePlainTable) {
   report.EditTemplate();
   ASSERT_TRUE(std::filesystem::exists("novy.pts"));
   // the saved skeleton prints what the missing template printed, without the note that it was missing
-  EXPECT_EQ(report.RenderText() + Utf8ToCp1250("\nŠablona sestavy novy.pts chybí: data jsou vytištěna bez úprav.\n"),
-            plain);
+  std::string withNote = report.RenderText();
+  withNote.insert(withNote.find("\n\n") + 1, Utf8ToCp1250("Šablona sestavy novy.pts chybí: data jsou vytištěna bez úprav.\n"));
+  EXPECT_EQ(withNote, plain);
   EXPECT_TRUE(messages.Shown().empty());
 }
 
