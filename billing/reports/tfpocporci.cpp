@@ -1,7 +1,6 @@
 #include "billing/reports/tfpocporci.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -68,9 +67,13 @@ TFpocporci::TFpocporci(TDsDatabase& database, int16_t skolniRokOd, int16_t skoln
   connect(suiButton2, &QPushButton::clicked, this, &TFpocporci::suiButton2Click);
 
   auto* dates = new QHBoxLayout;
-  dates->addWidget(new QLabel("Od data", this));
+  auto* from = new QLabel("Od data", this);
+  from->setBuddy(DateEdit1);
+  auto* to = new QLabel("Do data", this);
+  to->setBuddy(DateEdit2);
+  dates->addWidget(from);
   dates->addWidget(DateEdit1);
-  dates->addWidget(new QLabel("Do data", this));
+  dates->addWidget(to);
   dates->addWidget(DateEdit2);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -111,7 +114,7 @@ void TFpocporci::FormShow() {
 void TFpocporci::DateEdit1Exit() { CheckDate(DateEdit1); }
 void TFpocporci::DateEdit2Exit() { CheckDate(DateEdit2); }
 
-void TFpocporci::CheckDate(QDateEdit* edit) {
+void TFpocporci::CheckDate(DateEdit* edit) {
   // The box takes the focus from the date edit; its focus-out must not warn a second time.
   if (warning_) return;
   const std::optional<std::string> text = PortionDateWarning(DateOfField(edit), skolniRokOd_, skolniRokDo_);
@@ -123,6 +126,7 @@ void TFpocporci::CheckDate(QDateEdit* edit) {
 }
 
 void TFpocporci::suiButton1Click() {
+  if (!DateEdit1->Commit() || !DateEdit2->Commit()) return;
   Dbf2.Close();
   const TDateTime from = DateOfField(DateEdit1);
   const TDateTime to = DateOfField(DateEdit2);
@@ -133,7 +137,7 @@ void TFpocporci::suiButton1Click() {
   }
   // The month-order table holds one school year and is read by month alone: a day of another year would
   // be counted from this year's records of the same month.
-  for (QDateEdit* edit : {DateEdit1, DateEdit2}) {
+  for (DateEdit* edit : {DateEdit1, DateEdit2}) {
     if (const std::optional<std::string> text = PortionDateWarning(DateOfField(edit), skolniRokOd_, skolniRokDo_)) {
       Warn(*text);
       edit->setFocus();
