@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QFocusEvent>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTimer>
@@ -98,6 +99,7 @@ void DateEdit::ShowCalendar() {
   popup->setAttribute(Qt::WA_DeleteOnClose);
   popup->setFrameShape(QFrame::Box);
   auto* calendar = new QCalendarWidget(popup);
+  calendar->setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
   calendar->setFirstDayOfWeek(Qt::Monday);
   calendar->setGridVisible(true);
   if (date_.isValid()) calendar->setSelectedDate(date_);

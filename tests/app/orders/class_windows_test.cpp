@@ -2,11 +2,13 @@
 // check on leaving a date), "Odhlášení žáků třídy" (month check, grid loaded, toggled and written) and
 // "Přehled třídy" (grid, print through the calculation and prehled.pts, the designer under /ES).
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -215,6 +217,20 @@ TEST_F(TFodhltridyTest, ADateIsTakenWholeHoweverItIsEntered) {
       EXPECT_EQ(field.text(), "20.04.2009");
     }
   }
+}
+
+// The arrow button opens a Czech calendar; the day clicked there is the field's date.
+TEST_F(TFodhltridyTest, TheCalendarOfADateFieldPicksADay) {
+  DateEdit& field = *window->DateEdit1;
+  field.CalendarButton()->click();
+  auto* calendar = field.findChild<QCalendarWidget*>();
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_EQ(calendar->locale().language(), QLocale::Czech);
+  EXPECT_EQ(calendar->selectedDate(), QDate(2026, 10, 29));
+  emit calendar->clicked(QDate(2026, 11, 3));
+  EXPECT_EQ(field.date(), QDate(2026, 11, 3));
+  EXPECT_EQ(field.text(), "03.11.2026");
+  EXPECT_TRUE(messages.Shown().empty());
 }
 
 // ---- Odhlášení žáků třídy --------------------------------------------------------------------------------
