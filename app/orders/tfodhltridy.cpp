@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,7 +99,9 @@ void TFodhltridy::showEvent(QShowEvent* event) {
 }
 
 bool TFodhltridy::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && isVisible()) {
+  // Opening a date field's calendar is no leaving of the field.
+  if (event->type() == QEvent::FocusOut && isVisible() &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
     if (watched == DateEdit1) DateEdit1Exit();
     if (watched == DateEdit2) DateEdit2Exit();
   }

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,7 +98,9 @@ void TFpocporci::showEvent(QShowEvent* event) {
 }
 
 bool TFpocporci::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && !isHidden()) {
+  // Opening a date field's calendar is no leaving of the field.
+  if (event->type() == QEvent::FocusOut && !isHidden() &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
     if (watched == DateEdit1) DateEdit1Exit();
     if (watched == DateEdit2) DateEdit2Exit();
   }

@@ -2,9 +2,11 @@
 // check on leaving a date), "Odhlášení žáků třídy" (month check, grid loaded, toggled and written) and
 // "Přehled třídy" (grid, print through the calculation and prehled.pts, the designer under /ES).
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,14 +221,20 @@ TEST_F(TFodhltridyTest, ADateIsTakenWholeHoweverItIsEntered) {
   }
 }
 
-// The arrow button opens a Czech calendar; the day clicked there is the field's date.
+// The arrow button opens a Czech calendar, also from a date of another year (opening it is no leaving of
+// the field, which would check the year first); the day clicked there is the field's date.
 TEST_F(TFodhltridyTest, TheCalendarOfADateFieldPicksADay) {
   DateEdit& field = *window->DateEdit1;
+  field.setDate(QDate(2025, 11, 3));
   field.CalendarButton()->click();
+  // What the popup taking the focus does on a display.
+  QFocusEvent toPopup(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(&field, &toPopup);
   auto* calendar = field.findChild<QCalendarWidget*>();
   ASSERT_NE(calendar, nullptr);
+  EXPECT_TRUE(messages.Shown().empty());
   EXPECT_EQ(calendar->locale().language(), QLocale::Czech);
-  EXPECT_EQ(calendar->selectedDate(), QDate(2026, 10, 29));
+  EXPECT_EQ(calendar->selectedDate(), QDate(2025, 11, 3));
   emit calendar->clicked(QDate(2026, 11, 3));
   EXPECT_EQ(field.date(), QDate(2026, 11, 3));
   EXPECT_EQ(field.text(), "03.11.2026");
