@@ -113,8 +113,9 @@ void DateEdit::ShowCalendar() {
   });
   popup->adjustSize();
   popup->move(mapToGlobal(QPoint(0, height())));
-  popup->show();
+  // Focused before it shows, so the popup takes the focus as a popup does, not as a leaving of the field.
   calendar->setFocus();
+  popup->show();
 }
 
 DateEdit* CreateDateField(const char* name, QWidget* parent) {
