@@ -7,7 +7,17 @@
 namespace jidelna {
 namespace {
 Pauser* installed = nullptr;
+bool waitsLeft = false;
+}  // namespace
+
+void LeaveWaits() {
+  waitsLeft = true;
+  CurrentPauser().EndRunningPauses();
 }
+
+void ResumeWaits() { waitsLeft = false; }
+
+bool WaitsLeft() { return waitsLeft; }
 
 RecordedPauses::RecordedPauses() : previous_(SetPauser(this)) {}
 RecordedPauses::~RecordedPauses() { SetPauser(previous_); }

@@ -13,6 +13,8 @@ class Pauser {
   virtual ~Pauser() = default;
   virtual void Pause(int milliseconds) = 0;
   virtual void ProcessMessages() = 0;
+  // Ends the pauses running now (the waits have been left).
+  virtual void EndRunningPauses() {}
 };
 
 // Returns from every pause at once, recording it; installs itself while it lives.
@@ -43,7 +45,16 @@ Pauser& CurrentPauser();
 // nullptr restores the real one (Qt's event loop). Returns the previous one.
 Pauser* SetPauser(Pauser* pauser);
 
-inline void Pause(int milliseconds) { CurrentPauser().Pause(milliseconds); }
+// Leaving the waits: the user has closed the window whose run waits for a peer. From then on every pause,
+// the running one too, returns at once as if its time had passed, until the run ends and calls
+// ResumeWaits(); the run then ends as it does when no answer comes in time.
+void LeaveWaits();
+void ResumeWaits();
+bool WaitsLeft();
+
+inline void Pause(int milliseconds) {
+  if (!WaitsLeft()) CurrentPauser().Pause(milliseconds);
+}
 inline void ProcessMessages() { CurrentPauser().ProcessMessages(); }
 
 // A run's progress shown nowhere, but the window stays responsive: messages are processed at every step.

@@ -1,29 +1,135 @@
 #include "app/controls/date_field.h"
 
-#include <QDateEdit>
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/codec_qt.h"
+#include "platform/data_controls/db_edits.h"
+#include "platform/messages.h"
 
 namespace jidelna {
 
 namespace {
-constexpr int kDateRoom = 4;
+
+const QString kFormat = QStringLiteral("dd.MM.yyyy");
+
 }  // namespace
 
-QDateEdit* CreateDateField(const char* name, QWidget* parent) {
-  auto* edit = new QDateEdit(parent);
+std::optional<QDate> ParseDateText(const QString& text) {
+  static const QRegularExpression shape(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4}$"));
+  const QString trimmed = text.trimmed();
+  TDateTime date;
+  if (!shape.match(trimmed).hasMatch() || !TryParseDate(trimmed.toStdString(), date)) return std::nullopt;
+  const DateParts parts = DecodeDate(date);
+  return QDate(parts.year, parts.month, parts.day);
+}
+
+DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent), calendarButton_(new QToolButton(this)) {
+  calendarButton_->setObjectName("calendarButton");
+  calendarButton_->setArrowType(Qt::DownArrow);
+  calendarButton_->setAutoRaise(true);
+  calendarButton_->setFocusPolicy(Qt::NoFocus);
+  calendarButton_->setCursor(Qt::ArrowCursor);
+  calendarButton_->setToolTip(QString::fromUtf8("Kalendář"));
+  connect(calendarButton_, &QToolButton::clicked, this, &DateEdit::ShowCalendar);
+  // The date follows the text while it is one; anything else waits for the field to be left.
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (std::optional<QDate> typed = ParseDateText(text)) date_ = *typed;
+  });
+  connect(this, &QLineEdit::returnPressed, this, &DateEdit::Commit);
+  setDate(QDate(2000, 1, 1));
+}
+
+void DateEdit::setDate(const QDate& date) {
+  if (!date.isValid()) return;
+  date_ = date;
+  setText(date.toString(kFormat));
+}
+
+bool DateEdit::Commit() {
+  if (refusing_) return false;
+  if (std::optional<QDate> typed = ParseDateText(text())) {
+    setDate(*typed);
+    return true;
+  }
+  refusing_ = true;
+  const std::string typed = FromQString(text());
+  setText(date_.toString(kFormat));
+  ShowError(NotADateText(BuddyCaption(*this), typed), FromQString(window()->windowTitle().trimmed()));
+  refusing_ = false;
+  // Back to the date, to be typed again.
+  QTimer::singleShot(0, this, [this] {
+    setFocus();
+    selectAll();
+  });
+  return false;
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  // Not for the calendar's popup, which is part of the field, nor for another window taking the focus.
+  if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) Commit();
+}
+
+QSize DateEdit::sizeHint() const {
+  QSize size = QLineEdit::sizeHint();
+  const int text = fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000"));
+  const QMargins margins = textMargins();
+  size.setWidth(text + margins.left() + margins.right() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                calendarButton_->sizeHint().width() + 4);
+  return size;
+}
+
+void DateEdit::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  const int side = height() - 2 * frame;
+  calendarButton_->setGeometry(width() - frame - side, frame, side, side);
+  setTextMargins(0, 0, side, 0);
+}
+
+void DateEdit::ShowCalendar() {
+  auto* popup = new QFrame(this, Qt::Popup);
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  popup->setFrameShape(QFrame::Box);
+  auto* calendar = new QCalendarWidget(popup);
+  calendar->setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+  calendar->setFirstDayOfWeek(Qt::Monday);
+  calendar->setGridVisible(true);
+  if (date_.isValid()) calendar->setSelectedDate(date_);
+  auto* layout = new QVBoxLayout(popup);
+  layout->setContentsMargins(1, 1, 1, 1);
+  layout->addWidget(calendar);
+  connect(calendar, &QCalendarWidget::clicked, popup, [this, popup](const QDate& picked) {
+    setDate(picked);
+    popup->close();
+    setFocus(Qt::PopupFocusReason);
+  });
+  popup->adjustSize();
+  popup->move(mapToGlobal(QPoint(0, height())));
+  // Focused before it shows, so the popup takes the focus as a popup does, not as a leaving of the field.
+  calendar->setFocus();
+  popup->show();
+}
+
+DateEdit* CreateDateField(const char* name, QWidget* parent) {
+  auto* edit = new DateEdit(parent);
   edit->setObjectName(name);
-  edit->setDisplayFormat("dd.MM.yyyy");
-  edit->setCalendarPopup(true);
-  // Qt's size of a date edit with a calendar button leaves its date a pixel short of whole.
-  edit->setMinimumWidth(edit->sizeHint().width() + kDateRoom);
   return edit;
 }
 
-TDateTime DateOfField(const QDateEdit* edit) {
+TDateTime DateOfField(const DateEdit* edit) {
   const QDate d = edit->date();
   return EncodeDate(d.year(), d.month(), d.day());
 }
 
-void SetFieldDate(QDateEdit* edit, TDateTime date) {
+void SetFieldDate(DateEdit* edit, TDateTime date) {
   const DateParts parts = DecodeDate(date);
   edit->setDate(QDate(parts.year, parts.month, parts.day));
 }

@@ -51,7 +51,7 @@ CardSaved SaveDinerCard(DinerCard& card, const MealKindPages& pages, const CardE
         return saved.newDiner ? DinerInsertScript(values, key, diner, exchange.newDinerPassword)
                               : DinerUpdateScript(values, key, diner);
       },
-      *exchange.connection);
+      *exchange.connection, saved.newDiner ? card_text::NewDinerSavedNotSent() : card_text::CardSavedNotSent());
   return sent ? CardSaved::Saved : CardSaved::WebFailed;
 }
 
@@ -69,7 +69,7 @@ bool ResetWebPassword(DinerCard& card, const CardExchange& exchange) {
   const bool sent = RunCardScript(
       *exchange.runner,
       [&](const SqlValues& values) { return PasswordResetScript(values, key, id, password); },
-      *exchange.connection);
+      *exchange.connection, card_text::PasswordNotSent());
   if (sent) ShowInfo(card_text::PasswordChanged());
   return sent;
 }

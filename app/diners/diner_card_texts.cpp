@@ -17,6 +17,16 @@ std::string DeleteQuestion(const std::string& jmeno) {
          "\n" + Utf8ToCp1250("Tato akce je nevratná!");
 }
 
+std::string CardSavedNotSent() {
+  return Utf8ToCp1250("Karta strávníka je uložena.\nNa internet ale nebyly odeslány jméno, třída a skupina strávníka.");
+}
+
+std::string NewDinerSavedNotSent() {
+  return Utf8ToCp1250("Karta strávníka je uložena.\nNa internet ale nový strávník ani jeho heslo odeslány nebyly.");
+}
+
+std::string PasswordNotSent() { return Utf8ToCp1250("Nové heslo nebylo na internet odesláno."); }
+
 std::string PasswordResetQuestion(const std::string& jmeno, const std::string& heslo) {
   return Utf8ToCp1250("Opravdu nulovat heslo strávníka ") + "\n" + jmeno + " ?\n" +
          Utf8ToCp1250("Heslo bude nastaveno na ") + heslo;

@@ -15,5 +15,10 @@ std::string PasswordChanged();      // "Heslo změněno."
 std::string DeleteQuestion(const std::string& jmeno);
 // "Opravdu nulovat heslo strávníka", the name + " ?", "Heslo bude nastaveno na <password>".
 std::string PasswordResetQuestion(const std::string& jmeno, const std::string& heslo);
+// What did not reach the web server when it could not be reached: the saved card's name, class and group,
+// the new diner, or the reset password.
+std::string CardSavedNotSent();
+std::string NewDinerSavedNotSent();
+std::string PasswordNotSent();
 
 }  // namespace jidelna::card_text

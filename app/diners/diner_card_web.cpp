@@ -57,7 +57,7 @@ std::vector<std::string> PasswordResetScript(const SqlValues& values, const Scho
 }
 
 bool RunCardScript(WebScript& runner, const std::function<std::vector<std::string>(const SqlValues&)>& build,
-                   WebConnection& connection) {
+                   WebConnection& connection, const std::string& notSent) {
   runner.Clear();
   bool done = false;
   try {
@@ -68,9 +68,9 @@ bool RunCardScript(WebScript& runner, const std::function<std::vector<std::strin
   } catch (const WebScriptError&) {
     // The runner's error handler has logged and shown it.
   } catch (const WebConnectError& error) {
-    ShowError(error.what());
+    ShowError(notSent + "\n\n" + error.what());
   } catch (const WebSqlError& error) {
-    ShowError(error.what());
+    ShowError(notSent + "\n\n" + error.UserText());
   }
   runner.Clear();
   return done;

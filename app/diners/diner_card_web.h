@@ -38,9 +38,10 @@ std::vector<std::string> PasswordResetScript(const SqlValues& values, const Scho
 
 // Fills the runner with the lines `build` makes, runs it and clears it. True when every statement went
 // through. A failed statement has been handled by the runner's error handler (inter.err, the message); a
-// server that cannot be reached is shown here (stop icon).
+// server that cannot be reached, or that refuses a query, is shown here (stop icon) in Czech after
+// `notSent`, which says what did not reach it.
 bool RunCardScript(WebScript& runner, const std::function<std::vector<std::string>(const SqlValues&)>& build,
-                   WebConnection& connection);
+                   WebConnection& connection, const std::string& notSent);
 
 // A password of four digits, 1000..9999, drawn uniformly.
 std::string RandomWebPassword();

@@ -3,6 +3,7 @@
 #include "app/settings/settings.h"
 #include "app/settings/table_sort.h"
 #include "dbf/dataset/fields.h"
+#include "dbf/text.h"
 #include "platform/codec.h"
 
 namespace jidelna {
@@ -24,6 +25,12 @@ std::vector<DbGridColumn> ClassListColumns(const IniFile& settings, int pocetJid
     columns.push_back(column);
   }
   return columns;
+}
+
+std::string ClassRowProblem(const TDataSet& ceny) {
+  if (Trim(ceny.FieldByName("TRIDA").AsString()).empty())
+    return Utf8ToCp1250("Třída: kód třídy musí být vyplněn.");
+  return {};
 }
 
 int ClassListWidth(int pocetJidel) { return 734 + 50 * pocetJidel; }

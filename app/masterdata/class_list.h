@@ -24,6 +24,10 @@ inline constexpr int kFirstSazbaColumn = 13;  // SAZBA2
 // Whether the column of SAZBA<kind> (kind 2..5) is shown for the meal count.
 inline bool SazbaColumnShown(int kind, int pocetJidel) { return kind <= pocetJidel; }
 
+// Why the current row of CENY.DBF cannot be stored (Czech, cp1250): a row without its class code; empty
+// when it can.
+std::string ClassRowProblem(const TDataSet& ceny);
+
 // Outer width of the window: 734 + 50 x pocetJidel pixels.
 int ClassListWidth(int pocetJidel);
 

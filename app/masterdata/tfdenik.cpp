@@ -11,9 +11,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/masterdata/number_ranges.h"
 #include "app/settings/form_storage.h"
 #include "app/settings/tables.h"
 #include "app/main_window/tform1.h"
+#include "platform/codec_qt.h"
+#include "platform/messages.h"
 #include "platform/qt/colour_box.h"
 #include "platform/data_controls/db_action.h"
 #include "platform/data_controls/db_edits.h"
@@ -224,9 +227,23 @@ bool TFdenik::CommitRowControls() {
   return true;
 }
 
+bool TFdenik::ServingDaysFit() {
+  const std::vector<int>& months = SchoolYearMonths();
+  for (int i = 0; i < 12; ++i) {
+    const int year = months[i] >= 9 ? skolniRokOd_ : skolniRokDo_;
+    const int days = DbfDni.FieldByName(ServingDaysField(months[i])).AsInteger();
+    if (std::string problem = ServingDaysProblem(months[i], year, days); !problem.empty()) {
+      ShowError(problem, FromQString(windowTitle()));
+      EditMonths[i]->setFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
 void TFdenik::done(int result) {
   // A value that cannot go into the row keeps the window open, so nothing typed is lost.
-  if (isVisible() && DbfDni.Active() && !CommitRowControls()) return;
+  if (isVisible() && DbfDni.Active() && (!CommitRowControls() || !ServingDaysFit())) return;
   const bool wasShown = isVisible();
   QDialog::done(result);  // the form storage writes [TFdenik] as the window hides
   if (wasShown) FormClose();

@@ -67,6 +67,8 @@ class TFdenik : public QDialog {
   void Build();
   // The values typed into the row's controls go into the row; false (after the message) when one cannot.
   bool CommitRowControls();
+  // The serving days of every month fit the month; false after the refusal, the month's edit focused.
+  bool ServingDaysFit();
   std::vector<DbFieldLink*> RowLinks() const;
 
   int16_t skolniRokOd_;

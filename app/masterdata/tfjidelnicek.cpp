@@ -174,9 +174,7 @@ MenuDayColour TFjidelnicek::RowColour(int row) {
 }
 
 void TFjidelnicek::PostEdits() {
-  DbGrid& grid = *DBGrid[0];
-  if (QWidget* editor = grid.indexWidget(grid.currentIndex()))
-    QMetaObject::invokeMethod(&grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+  if (!DBGrid[0]->CommitEditor()) return;
   if (DbfJNicek.Active()) RunDataAction([this] { DbfJNicek.CheckBrowseMode(); });
 }
 

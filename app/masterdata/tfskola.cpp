@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/masterdata/number_ranges.h"
 #include "app/settings/form_storage.h"
+#include "platform/codec_qt.h"
+#include "platform/messages.h"
 #include "platform/qt/fit.h"
 #include "platform/qt/number_edit.h"
 
@@ -99,5 +102,22 @@ void TFskola::showEvent(QShowEvent* event) {
 }
 
 void TFskola::FormShow() { FitWindow(*this, QSize(390, 365)); }
+
+void TFskola::done(int result) {
+  if (isVisible()) {
+    const std::pair<NumberEdit*, std::string> checks[] = {
+        {suiNumberEdit1, DueDayProblem(suiNumberEdit1->Value())},
+        {suiNumberEdit4, BatchSizeProblem(suiNumberEdit4->Value())},
+    };
+    for (const auto& [edit, problem] : checks) {
+      if (problem.empty()) continue;
+      ShowError(problem, FromQString(windowTitle()));
+      edit->setFocus();
+      edit->selectAll();
+      return;
+    }
+  }
+  QDialog::done(result);
+}
 
 }  // namespace jidelna

@@ -42,6 +42,8 @@ class TFskola : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // A number billing cannot use keeps the window open (the form storage writes as it hides).
+  void done(int result) override;
 
  private:
   void Build();

@@ -81,6 +81,8 @@ void TFsvatky::FormCreate() {
 }
 
 void TFsvatky::done(int result) {
+  // A holiday that cannot be stored keeps the window open, so nothing typed is lost.
+  if (isVisible() && DbfSv.Active() && !RunDataAction([this] { DbfSv.CheckBrowseMode(); })) return;
   const bool wasShown = isVisible();
   QDialog::done(result);
   if (wasShown) FormClose();

@@ -8,6 +8,7 @@
 #include "app/settings/settings.h"
 #include "app/settings/table_setup.h"
 #include "app/main_window/tform1.h"
+#include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
 #include "platform/data_controls/db_action.h"
@@ -33,6 +34,13 @@ TFtridy::TFtridy(TDsDatabase& database, SqlMemTable& scratch, SqlMemQuery& query
                  QWidget* owner)
     : QDialog(owner), scratch_(scratch), query_(query), pocetJidel_(pocetJidel) {
   ConfigureExclusive(DbfTr, "DbfTr", database, "CENY.DBF");
+  // A row without its class code is never stored.
+  DbfTr.BeforePost = [](TDataSet& ceny) {
+    if (std::string problem = ClassRowProblem(ceny); !problem.empty()) {
+      ShowError(problem, Utf8ToCp1250("Seznam tříd"));
+      throw EAbort();
+    }
+  };
   Build();
 }
 
@@ -88,6 +96,9 @@ void TFtridy::suitempDBGrid1DblClick() { suiButton1Click(); }
 void TFtridy::reject() { done(kResultClosed); }
 
 void TFtridy::done(int result) {
+  // A row that cannot be stored keeps the list open, so nothing typed is lost.
+  const bool editing = Tag == kPlain || Tag == kEditor;
+  if (isVisible() && editing && DbfTr.Active() && !RunDataAction([this] { DbfTr.CheckBrowseMode(); })) return;
   const bool wasShown = isVisible();
   QDialog::done(result);
   if (wasShown) FormClose();

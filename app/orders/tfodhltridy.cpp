@@ -1,8 +1,8 @@
 #include "app/orders/tfodhltridy.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,9 +74,13 @@ void TFodhltridy::Build() {
   form->addWidget(new QLabel(ToQString(Utf8ToCp1250("Třídy")), this), 0, 0);
   form->addWidget(suiEdit1, 0, 1);
   form->addWidget(suiButton3, 0, 2);
-  form->addWidget(new QLabel("Datum od", this), 1, 0);
+  auto* from = new QLabel("Datum od", this);
+  from->setBuddy(DateEdit1);
+  auto* to = new QLabel("Datum do", this);
+  to->setBuddy(DateEdit2);
+  form->addWidget(from, 1, 0);
   form->addWidget(DateEdit1, 1, 1);
-  form->addWidget(new QLabel("Datum do", this), 2, 0);
+  form->addWidget(to, 2, 0);
   form->addWidget(DateEdit2, 2, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -95,7 +99,9 @@ void TFodhltridy::showEvent(QShowEvent* event) {
 }
 
 bool TFodhltridy::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && isVisible()) {
+  // Opening a date field's calendar is no leaving of the field.
+  if (event->type() == QEvent::FocusOut && isVisible() &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
     if (watched == DateEdit1) DateEdit1Exit();
     if (watched == DateEdit2) DateEdit2Exit();
   }
@@ -114,7 +120,7 @@ void TFodhltridy::FormShow() {
   SetFieldDate(DateEdit2, Today());
 }
 
-void TFodhltridy::CheckYear(QDateEdit* edit) {
+void TFodhltridy::CheckYear(DateEdit* edit) {
   // The box takes the focus from the date edit; its focus-out must not warn a second time.
   if (warning_ || DateInSchoolYear(DateOfField(edit), skolniRokOd_)) return;
   warning_ = true;
@@ -147,6 +153,7 @@ ClassCancellation TFodhltridy::Request() const {
 }
 
 void TFodhltridy::suiButton1Click() {
+  if (!DateEdit1->Commit() || !DateEdit2->Commit()) return;
   const ClassCancellation request = Request();
   if (std::optional<ClassRefusal> refusal =
           CheckClassCancellation(request, ReadTerminalMarker(LocalPath(kTerminalMarkerFile)))) {

@@ -5,13 +5,14 @@
 #include <array>
 
 class QCheckBox;
-class QDateEdit;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QShowEvent;
 
 namespace jidelna {
+
+class DateEdit;
 
 class TDsDatabase;
 class TFtridy;
@@ -28,8 +29,8 @@ class TFodhltridy : public QDialog {
   std::array<QCheckBox*, 5> suiCheckBoxes{};  // suiCheckBox1..suiCheckBox5: meal kinds
   QLineEdit* suiEdit1;        // the classes, read-only
   QPushButton* suiButton3;    // "S"
-  QDateEdit* DateEdit1;       // "Datum od"
-  QDateEdit* DateEdit2;       // "Datum do"
+  DateEdit* DateEdit1;       // "Datum od"
+  DateEdit* DateEdit2;       // "Datum do"
   QPushButton* suiButton1;    // "Odhlásit"
   QProgressBar* suiProgressBar1;
 
@@ -49,7 +50,7 @@ class TFodhltridy : public QDialog {
  private:
   void Build();
   // Warns and takes the focus back when the edit's year is not the school year's for its month.
-  void CheckYear(QDateEdit* edit);
+  void CheckYear(DateEdit* edit);
 
   TDsDatabase& database_;
   TFtridy& classList_;

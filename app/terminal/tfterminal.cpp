@@ -10,12 +10,14 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "app/terminal/terminal_exchange.h"
 #include "app/settings/settings.h"
 #include "app/main_window/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
+#include "platform/pause.h"
 #include "platform/qt/bar_progress.h"
 #include "platform/qt/push_button.h"
 
@@ -86,8 +88,11 @@ void TFterminal::showEvent(QShowEvent* event) {
 void TFterminal::FormShow() { cestaTerminalu = settings::TerminalFolder(OpenSettings()); }
 
 void TFterminal::closeEvent(QCloseEvent* event) {
-  // Closing during a wait would take the tables and the log away from the running exchange.
+  // The close box during a wait leaves it: the exchange ends as when the terminals do not answer, and the
+  // window closes after it (the exchange holds the tables and the log until then).
   if (busy_) {
+    closeWhenDone_ = true;
+    LeaveWaits();
     event->ignore();
     return;
   }
@@ -115,9 +120,11 @@ void TFterminal::RunExchange(const std::function<void(TerminalExchange&)>& work)
   } catch (const std::exception& error) {
     ShowError(error.what(), kTerminalCaption);
   }
+  ResumeWaits();
   for (int i = 0; i < 4; ++i) all[i]->setEnabled(enabled[i]);
   suiRadioGroup1->setEnabled(true);
   busy_ = false;
+  if (std::exchange(closeWhenDone_, false)) close();
 }
 
 void TFterminal::suiButton1Click() {

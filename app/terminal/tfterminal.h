@@ -1,6 +1,7 @@
 #pragma once
 // The "Terminál" dialog: full send, full receive, same-day update, and stopping and starting the terminals.
-// Thin over TerminalExchange; while an exchange waits, no second one can start and the dialog stays open.
+// Thin over TerminalExchange; while an exchange waits, no second one can start, and the close box leaves the
+// wait: the exchange ends as when the terminals do not answer, then the dialog closes.
 #include <QDialog>
 #include <cstdint>
 #include <functional>
@@ -67,6 +68,7 @@ class TFterminal : public QDialog {
   int skolniRokOd_;
   QButtonGroup* items_;
   bool busy_ = false;
+  bool closeWhenDone_ = false;
 };
 
 }  // namespace jidelna

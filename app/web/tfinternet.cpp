@@ -139,7 +139,8 @@ void TFinternet::suiButton1Click() {
   if (!suiButton1->isEnabled()) return;
   // While the run processes messages, no second upload and no download may start on the same query and
   // script runner.
-  QPushButton* exchanges[] = {suiButton1, suiButton2, suiButton4};
+  // "Zpět" cannot stop the upload either, so it is shown disabled until the upload ends.
+  QPushButton* exchanges[] = {suiButton1, suiButton2, suiButton4, suiButton3};
   bool enabled[std::size(exchanges)];
   for (size_t i = 0; i < std::size(exchanges); ++i) {
     enabled[i] = exchanges[i]->isEnabled();
@@ -161,6 +162,8 @@ void TFinternet::suiButton1Click() {
     run.Run(upload, places);
   } catch (const WebScriptError&) {
     // ZSQLProcessor1Error has logged it, told the user and closed the window.
+  } catch (const WebSqlError& error) {
+    ShowError(error.UserText(), kWebMessageCaption);
   } catch (const std::exception& error) {
     ShowError(error.what(), kWebMessageCaption);
   }
@@ -172,7 +175,7 @@ void TFinternet::suiButton1Click() {
 
 void TFinternet::suiButton2Click() {
   if (!suiButton2->isEnabled()) return;
-  const ExchangeButtonsBlocked blocked{suiButton1, suiButton2, suiButton4};
+  const ExchangeButtonsBlocked blocked{suiButton1, suiButton2, suiButton4, suiButton3};
   const WebDownloadSettings download{ReadSchoolKeyText(IniFile(settingsFile)), Form1->skolniRokOd, cestaTerminalu};
   const WebDownloadPlaces places{LocalPath(kTerminalMarkerFile), std::filesystem::path(errorLogFile).parent_path()};
   BarProgress rows(*suiProgressBar1);
@@ -181,6 +184,8 @@ void TFinternet::suiButton2Click() {
     run.Manual(download, places);
   } catch (const WebScriptError&) {
     // ZSQLProcessor1Error has logged it, told the user and closed the window.
+  } catch (const WebSqlError& error) {
+    ShowError(error.UserText(), kWebMessageCaption);
   } catch (const std::exception& error) {
     ShowError(error.what(), kWebMessageCaption);
   }
@@ -215,6 +220,8 @@ void TFinternet::Timer1Timer() {
   } catch (const WebScriptError&) {
     // The error handler has closed the window, which ends the exchange.
     return;
+  } catch (const WebSqlError& error) {
+    ShowError(error.UserText(), kWebMessageCaption);
   } catch (const std::exception& error) {
     ShowError(error.what(), kWebMessageCaption);
   }
@@ -228,6 +235,8 @@ void TFinternet::Timer1Timer() {
   if (isVisible()) Timer1.Start();
 }
 
-void TFinternet::suiButton3Click() { close(); }
+void TFinternet::suiButton3Click() {
+  if (suiButton3->isEnabled()) close();
+}
 
 }  // namespace jidelna

@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <memory>
 #include <mutex>
@@ -31,6 +32,38 @@ using Result = std::unique_ptr<MYSQL_RES, ResultDeleter>;
 
 }  // namespace
 
+std::string ConnectFailureReason(unsigned code) {
+  const char* reason = "Server spojení odmítl";
+  switch (code) {
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+      reason = "Server neodpovídá";
+      break;
+    case CR_UNKNOWN_HOST:
+      reason = "Server nebyl nalezen";
+      break;
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_DBACCESS_DENIED_ERROR:
+      reason = "Server odmítl přihlášení (uživatel nebo heslo)";
+      break;
+    case ER_BAD_DB_ERROR:
+      reason = "Databáze na serveru neexistuje";
+      break;
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+      reason = "Spojení se serverem se přerušilo";
+      break;
+    default:
+      break;
+  }
+  return Utf8ToCp1250(reason) + " (chyba " + std::to_string(code) + ").";
+}
+
+std::string WebSqlError::UserText() const {
+  return Utf8ToCp1250("Server databáze internetu ohlásil chybu ") + std::to_string(code_) +
+         Utf8ToCp1250(". Opakujte přenos.");
+}
+
 int WebRows::FieldIndex(std::string_view name) const {
   for (size_t i = 0; i < fields.size(); ++i) {
     if (SameName(fields[i], name)) return static_cast<int>(i);
@@ -56,14 +89,14 @@ void WebConnection::Connect() {
   if (!mysql_real_connect(m, settings_.host.c_str(), settings_.user.c_str(), settings_.password.c_str(),
                           settings_.database.c_str(), settings_.port, nullptr, 0) ||
       mysql_autocommit(m, 1) != 0) {
-    std::string detail = mysql_error(m);
+    const unsigned code = mysql_errno(m);
     mysql_close(m);
     std::string where = settings_.host.empty() ? std::string("localhost") : settings_.host;
     if (settings_.port != 0) where += ":" + std::to_string(settings_.port);
     throw WebConnectError(
         Utf8ToCp1250("Nelze se spojit s databází internetu (server ") + where + Utf8ToCp1250(", databáze ") +
         settings_.database + Utf8ToCp1250(").\nZkontrolujte připojení k internetu a sekci [") + kWebDbSection +
-        Utf8ToCp1250("] v souboru jidelna.ini.\nNic nebylo přeneseno.\n\n") + detail);
+        Utf8ToCp1250("] v souboru jidelna.ini.\nNic nebylo přeneseno.\n\n") + ConnectFailureReason(code));
   }
   mysql_ = m;
 }

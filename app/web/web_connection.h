@@ -15,21 +15,28 @@ typedef struct st_mysql MYSQL;
 
 namespace jidelna {
 
-// A statement or query the server refused; the server's message (cp1250).
+// A statement or query the server refused; the server's message (cp1250), in the server's English: for the
+// error log. The user is shown UserText().
 class WebSqlError : public std::runtime_error {
  public:
   WebSqlError(const std::string& message, unsigned code) : std::runtime_error(message), code_(code) {}
   unsigned Code() const { return code_; }
+  // The failure in Czech, with the server's error number (cp1250).
+  std::string UserText() const;
 
  private:
   unsigned code_;
 };
 
-// The server could not be reached or refused the login; a Czech message for the user (cp1250).
+// The server could not be reached or refused the login; a Czech message for the user (cp1250), which
+// names the reason by the connector's error number (the connector's own text is English).
 class WebConnectError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Why a connection failed, in Czech, for the connector's error number: "Server neodpovídá (chyba 2002)."
+std::string ConnectFailureReason(unsigned code);
 
 // The rows of a query, read whole: values as the server's text, a null as nullopt.
 struct WebRows {

@@ -1,8 +1,8 @@
 #include "billing/reports/tfpocporci.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,9 +68,13 @@ TFpocporci::TFpocporci(TDsDatabase& database, int16_t skolniRokOd, int16_t skoln
   connect(suiButton2, &QPushButton::clicked, this, &TFpocporci::suiButton2Click);
 
   auto* dates = new QHBoxLayout;
-  dates->addWidget(new QLabel("Od data", this));
+  auto* from = new QLabel("Od data", this);
+  from->setBuddy(DateEdit1);
+  auto* to = new QLabel("Do data", this);
+  to->setBuddy(DateEdit2);
+  dates->addWidget(from);
   dates->addWidget(DateEdit1);
-  dates->addWidget(new QLabel("Do data", this));
+  dates->addWidget(to);
   dates->addWidget(DateEdit2);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -94,7 +98,9 @@ void TFpocporci::showEvent(QShowEvent* event) {
 }
 
 bool TFpocporci::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && !isHidden()) {
+  // Opening a date field's calendar is no leaving of the field.
+  if (event->type() == QEvent::FocusOut && !isHidden() &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
     if (watched == DateEdit1) DateEdit1Exit();
     if (watched == DateEdit2) DateEdit2Exit();
   }
@@ -111,7 +117,7 @@ void TFpocporci::FormShow() {
 void TFpocporci::DateEdit1Exit() { CheckDate(DateEdit1); }
 void TFpocporci::DateEdit2Exit() { CheckDate(DateEdit2); }
 
-void TFpocporci::CheckDate(QDateEdit* edit) {
+void TFpocporci::CheckDate(DateEdit* edit) {
   // The box takes the focus from the date edit; its focus-out must not warn a second time.
   if (warning_) return;
   const std::optional<std::string> text = PortionDateWarning(DateOfField(edit), skolniRokOd_, skolniRokDo_);
@@ -123,6 +129,7 @@ void TFpocporci::CheckDate(QDateEdit* edit) {
 }
 
 void TFpocporci::suiButton1Click() {
+  if (!DateEdit1->Commit() || !DateEdit2->Commit()) return;
   Dbf2.Close();
   const TDateTime from = DateOfField(DateEdit1);
   const TDateTime to = DateOfField(DateEdit2);
@@ -133,7 +140,7 @@ void TFpocporci::suiButton1Click() {
   }
   // The month-order table holds one school year and is read by month alone: a day of another year would
   // be counted from this year's records of the same month.
-  for (QDateEdit* edit : {DateEdit1, DateEdit2}) {
+  for (DateEdit* edit : {DateEdit1, DateEdit2}) {
     if (const std::optional<std::string> text = PortionDateWarning(DateOfField(edit), skolniRokOd_, skolniRokDo_)) {
       Warn(*text);
       edit->setFocus();

@@ -8,11 +8,12 @@
 #include "platform/report/report.h"
 
 class QButtonGroup;
-class QDateEdit;
 class QGroupBox;
 class QPushButton;
 
 namespace jidelna {
+
+class DateEdit;
 
 class TFpocporci : public QDialog {
   Q_OBJECT
@@ -23,8 +24,8 @@ class TFpocporci : public QDialog {
 
   TDsDbfTable Dbf2;              // DISKETA.DBF, exclusive; open only while printing
   TSestava Sestava1;
-  QDateEdit* DateEdit1;          // "Od data"
-  QDateEdit* DateEdit2;          // "Do data"
+  DateEdit* DateEdit1;          // "Od data"
+  DateEdit* DateEdit2;          // "Do data"
   QGroupBox* suiRadioGroup1;     // " Součtovat dle "
   QButtonGroup* suiRadioGroup1Items;
   QPushButton* suiButton1;       // "OK"
@@ -44,7 +45,7 @@ class TFpocporci : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void CheckDate(QDateEdit* edit);
+  void CheckDate(DateEdit* edit);
 
   int16_t skolniRokOd_;
   int16_t skolniRokDo_;

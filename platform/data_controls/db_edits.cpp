@@ -129,18 +129,23 @@ TField* DbFieldLink::Field() const {
   return dataSet_->FindField(fieldName_);
 }
 
-std::string DbFieldLink::Caption() const {
-  if (!caption_.empty()) return caption_;
-  if (QWidget* window = control_.window()) {
+std::string BuddyCaption(const QWidget& control) {
+  if (QWidget* window = control.window()) {
     for (const QLabel* label : window->findChildren<QLabel*>()) {
-      if (label->buddy() != &control_) continue;
+      if (label->buddy() != &control) continue;
       QString text = label->text();
       text.remove(QLatin1Char('&'));
       if (text.endsWith(QLatin1Char(':'))) text.chop(1);
       return FromQString(text.trimmed());
     }
   }
-  return fieldName_;
+  return {};
+}
+
+std::string DbFieldLink::Caption() const {
+  if (!caption_.empty()) return caption_;
+  std::string buddy = BuddyCaption(control_);
+  return buddy.empty() ? fieldName_ : buddy;
 }
 
 void DbFieldLink::SetReadOnly(bool readOnly) {

@@ -73,6 +73,10 @@ class DbFieldLink : public TDataSetObserver {
   bool writing_ = false;
 };
 
+// The name of a control for the user (cp1250): the text of the label whose buddy it is, without "&" and a
+// closing ":"; empty when no label names it.
+std::string BuddyCaption(const QWidget& control);
+
 // The messages about a typed value that a field cannot take (cp1250).
 std::string NotANumberText(const std::string& caption, const std::string& typed);
 // `largest`: the largest number the field holds, as the user writes it ("999999999,99").

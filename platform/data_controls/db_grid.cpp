@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "dbf/dataset/fields.h"
 #include "platform/codec_qt.h"
@@ -161,7 +162,10 @@ void DbGridModel::RefreshCurrentRow() {
   }
   const int row = RowOf(dataSet_->GetBookmark());
   if (row < 0) return;
-  rows_[row].cells = ReadCells();
+  std::vector<std::string> cells = ReadCells();
+  // Unchanged cells are not announced: the view would put the field's value back into an open editor.
+  if (cells == rows_[row].cells) return;
+  rows_[row].cells = std::move(cells);
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -244,17 +248,32 @@ Qt::ItemFlags DbGridModel::flags(const QModelIndex& index) const {
 
 bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole || !Editable()) return false;
-  if (!MoveTo(index.row())) return false;
+  if (!MoveTo(index.row())) {
+    refused_ = true;
+    return false;
+  }
   TField* field = dataSet_->FindField(columns_[index.column()].field);
   if (!field) return false;
   const std::string text = FromQString(value.toString());
   if (dataSet_->State() == dsBrowse && field->AsString() == text) return true;  // nothing typed
   const DbGridColumn& column = columns_[index.column()];
   const std::string caption = column.title.empty() ? column.field : column.title;
-  return RunDataAction([&] {
+  const bool written = RunDataAction([&] {
     if (dataSet_->State() == dsBrowse) dataSet_->Edit();
     NumberInput::Of(*field, dataSet_).Write(*field, text, caption);
   });
+  if (!written) refused_ = true;
+  return written;
+}
+
+void DbGridModel::CellTyped(int row) {
+  if (!Editable() || dataSet_->State() == dsEdit || dataSet_->State() == dsInsert) return;
+  if (MoveTo(row)) RunDataAction([&] { dataSet_->Edit(); });
+}
+
+void DbGridModel::UpdateRecord(TDataSet&) {
+  // The refusal has been said; the post does not happen and the record stays in edit mode.
+  if (commitEditor_ && !commitEditor_()) throw EAbort();
 }
 
 NumberInput DbGridModel::InputOf(int column) const {
@@ -310,18 +329,21 @@ namespace {
 // A cell of a number field takes only what a number field takes while it is typed.
 class CellDelegate : public QStyledItemDelegate {
  public:
-  CellDelegate(const DbGridModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+  CellDelegate(DbGridModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line) return editor;
     const QString pattern = model_.InputOf(index.column()).Pattern();
-    if (auto* line = qobject_cast<QLineEdit*>(editor); line && !pattern.isEmpty())
-      line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
+    if (!pattern.isEmpty()) line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
+    const int row = index.row();
+    connect(line, &QLineEdit::textEdited, line, [model = &model_, row] { model->CellTyped(row); });
     return editor;
   }
 
  private:
-  const DbGridModel& model_;
+  DbGridModel& model_;
 };
 
 }  // namespace
@@ -340,6 +362,7 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DbGridModel(thi
   for (const char* mark : {kCurrentMark, kEditMark, kInsertMark})
     marks = std::max(marks, HeaderTextWidth(*verticalHeader(), ToQString(mark)));
   verticalHeader()->setFixedWidth(marks);
+  model_->SetEditorCommit([this] { return CommitEditor(); });
   connect(model_, &DbGridModel::currentRowChanged, this, &DbGrid::FollowDataSet);
   // A reset drops the view's selection; the picked records come back by bookmark.
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -357,6 +380,8 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DbGridModel(thi
     if (orientation == Qt::Horizontal) FitColumnsToText();
   });
 }
+
+DbGrid::~DbGrid() { model_->SetEditorCommit(nullptr); }
 
 void DbGrid::SetColumns(std::vector<DbGridColumn> columns) {
   designedWidths_.clear();
@@ -385,6 +410,19 @@ QSize DbGrid::sizeHint() const {
   int height = frame + horizontalHeader()->sizeHint().height() + std::min(rows, tallest);
   if (width > room.width()) height += horizontalScrollBar()->sizeHint().height();
   return QSize(width, height).boundedTo(room.size());
+}
+
+bool DbGrid::CommitEditor() {
+  const QModelIndex index = currentIndex();
+  QWidget* editor = index.isValid() ? indexWidget(index) : nullptr;
+  if (!editor || committing_) return true;
+  committing_ = true;
+  model_->TakeRefusal();
+  commitData(editor);
+  committing_ = false;
+  if (model_->TakeRefusal()) return false;
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+  return true;
 }
 
 void DbGrid::SetColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }

@@ -1,7 +1,9 @@
 #pragma once
 // A grid over a dataset: a Qt table model that observes the dataset and a table view that keeps the
 // dataset's current record and the grid's current row together. Typing into a cell puts the record into
-// edit mode; leaving the row (or the navigator's post) posts it. A number column takes only numbers, and a
+// edit mode; leaving the row (or the navigator's post) posts it. Whatever posts the record (a navigator
+// button, a window's save or close) first takes the text still open in a cell's editor; a text the field
+// refuses stops the post after its message. A number column takes only numbers, and a
 // value its field cannot hold is refused with a Czech message naming the column's title. Rows can be picked singly or, with
 // multiple selection on, in any number (SelectedBookmarks).
 //
@@ -16,8 +18,10 @@
 // disabled is not read until they are enabled.
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbf/dataset/dataset.h"
@@ -63,6 +67,14 @@ class DbGridModel : public QAbstractTableModel, public TDataSetObserver {
   std::string CellText(int row, int column) const;
   // How the column's field takes typed text (number fields: only numbers, within their room).
   NumberInput InputOf(int column) const;
+  // The first keystroke in a cell's editor: the cell's record goes into edit mode, so that whatever
+  // posts it takes the editor's text first.
+  void CellTyped(int row);
+  // Writes the text of a cell's open editor into its field; false (after the message) when refused.
+  // The view sets it; the dataset calls it before every post.
+  void SetEditorCommit(std::function<bool()> commit) { commitEditor_ = std::move(commit); }
+  // setData refused what was typed (its message has been shown); cleared by the call.
+  bool TakeRefusal() { return std::exchange(refused_, false); }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -75,6 +87,7 @@ class DbGridModel : public QAbstractTableModel, public TDataSetObserver {
   void DataSetScrolled(TDataSet&) override;
   void RecordChanged(TDataSet&, const TField*) override;
   void StateChanged(TDataSet&) override;
+  void UpdateRecord(TDataSet&) override;
   void DataSetDestroyed(TDataSet&) override;
 
  signals:
@@ -103,12 +116,15 @@ class DbGridModel : public QAbstractTableModel, public TDataSetObserver {
   bool scheduled_ = false;
   bool reading_ = false;
   bool editing_ = true;
+  bool refused_ = false;
+  std::function<bool()> commitEditor_;
 };
 
 class DbGrid : public QTableView {
   Q_OBJECT
  public:
   explicit DbGrid(QWidget* parent = nullptr);
+  ~DbGrid() override;
 
   DbGridModel& Model() { return *model_; }
   void SetDataSet(TDataSet* dataSet) { model_->SetDataSet(dataSet); }
@@ -130,6 +146,9 @@ class DbGrid : public QTableView {
 
   // Widens the columns to their texts (also done whenever the records are read).
   void FitColumnsToText();
+  // Writes the text of the cell's editor, if one is open, into its field and closes the editor; false
+  // (after the message, the editor left open) when the field refuses it.
+  bool CommitEditor();
 
   // Room for every column, and for the rows up to half the screen's height.
   QSize sizeHint() const override;
@@ -146,6 +165,7 @@ class DbGrid : public QTableView {
   std::vector<int> designedWidths_;
   bool multiSelect_ = false;
   bool following_ = false;
+  bool committing_ = false;
   std::set<TBookmark> keptSelection_;
 };
 

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/codec_qt.h"
 #include "platform/qt/message_dialog.h"
@@ -31,11 +32,19 @@ class EventLoopPauser : public Pauser {
     }
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    running_.push_back(&loop);
     loop.exec();
+    running_.pop_back();
   }
   void ProcessMessages() override {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
   }
+  void EndRunningPauses() override {
+    for (QEventLoop* loop : running_) loop->quit();
+  }
+
+ private:
+  std::vector<QEventLoop*> running_;  // pauses within pauses, innermost last
 };
 
 class DesktopOpener : public DocumentOpener {

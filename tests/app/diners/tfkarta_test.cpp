@@ -11,10 +11,12 @@
 #include <QTabWidget>
 
 #include "app/diners/tfkarta.h"
+#include "app/settings/ini_file.h"
 #include "app/web/web_connection.h"
 #include "app/masterdata/tftridy.h"
 #include "app/main_window/tform1.h"
 #include "platform/clock.h"
+#include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/data_controls/db_edits.h"
 #include "platform/data_controls/db_grid.h"
@@ -258,6 +260,30 @@ TEST_F(TFkartaTest, ZpetLeavesWithoutWritingAndTheCardReaderFillsTheCard) {
             (std::vector<Row>{{{"JMENO", "Novak"}, {"KARTA", ""}}}));
   for (const Row& row : tables.Rows(CanteenTable::Jidlo, {"ZRUSEN"}, id)) EXPECT_EQ(row.at("ZRUSEN"), "");
   EXPECT_FALSE(window->Card().Dbf2.Active());
+}
+
+// With the school's number set but no web server (the [WebDB] host left empty), "Zapsat" stores the card
+// and says so in Czech, with what did not reach the web and why; the connector's English stays out.
+TEST_F(TFkartaTest, ACardSavedWithoutAWebServerSaysInCzechWhatWasNotSent) {
+  {
+    IniFile ini("jidelna.ini");
+    ini.WriteString("TFskola", "suiEdit9_Text", "12345678");
+    ini.UpdateFile();
+  }
+  connection.SetSettings(WebDbSettings{});
+  const int id = Diner({{"JMENO", "Novak"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}});
+  auto window = Open(id);
+  Type(window->EditJMENO, "Novotny");
+  window->suiButton1->click();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  const std::string text = messages.Shown()[0].text;
+  EXPECT_EQ(text.rfind(U("Karta strávníka je uložena.\nNa internet ale nebyly odeslány jméno, třída a skupina"), 0),
+            0u)
+      << Cp1250ToUtf8(text);
+  EXPECT_NE(text.find(U("Nelze se spojit s databází internetu")), std::string::npos);
+  for (const char* english : {"Can't", "connect ", "socket", "server through", "Access denied", "Unknown"})
+    EXPECT_EQ(text.find(english), std::string::npos) << english << " in " << Cp1250ToUtf8(text);
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"JMENO"}, id), (std::vector<Row>{{{"JMENO", "Novotny"}}}));
 }
 
 TEST_F(TFkartaTest, SmazatDeletesOnlyAfterOk) {

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 
 #include "app/settings/ini_file.h"
+#include "app/settings/tables.h"
 #include "platform/qt/colour_box.h"
 #include "platform/data_controls/db_edits.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
@@ -140,6 +141,42 @@ TEST_F(TFdenikTest, ABadDateKeepsTheWindowOpenUntilItIsPut) {
   Messages().ShowModal(*window);
   EXPECT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(Dni().FieldByName("DATUM").AsDateTime(), EncodeDate(2008, 9, 1));
+}
+
+// Serving days beyond the days of their month (September 30, February 2009 28) are refused, naming the
+// month's field; nothing is written until they fit.
+TEST_F(TFdenikTest, ServingDaysBeyondTheirMonthAreRefused) {
+  struct Case {
+    int edit;  // 0 "M9", 4 "M1", 5 "M2"
+    const char* typed;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {0, "99", "M9: počet dnů výdeje musí být číslo od 0 do 30."},
+      {0, "31", "M9: počet dnů výdeje musí být číslo od 0 do 30."},
+      {5, "29", "M2: počet dnů výdeje musí být číslo od 0 do 28."},
+      {4, "-1", "M1: počet dnů výdeje musí být číslo od 0 do 31."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    messages.Clear();
+    auto window = Open();
+    const std::string field = ServingDaysField(SchoolYearMonths()[c.edit]);
+    const int stored = Dni().FieldByName(field).AsInteger();
+    messages.OnModal([&](QDialog& w) {
+      auto& form = static_cast<TFdenik&>(w);
+      Type(*form.EditMonths[c.edit], c.typed);
+      form.suiButton1->click();
+      EXPECT_TRUE(form.isVisible());
+      EXPECT_EQ(messages.Texts(), std::vector<std::string>{U(c.refusal)});
+      EXPECT_EQ(Dni().FieldByName(field).AsInteger(), stored);
+      Type(*form.EditMonths[c.edit], "20");
+      form.suiButton1->click();
+      EXPECT_FALSE(form.isVisible());
+    });
+    Messages().ShowModal(*window);
+    EXPECT_EQ(Dni().FieldByName(field).AsInteger(), 20);
+  }
 }
 
 }  // namespace

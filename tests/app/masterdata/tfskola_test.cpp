@@ -62,6 +62,42 @@ TEST_F(TFskolaTest, DesignValuesOfAFreshInstallation) {
   EXPECT_EQ(ini.ReadString("TFskola", "suiCheckBoxSumarizovatUcty_Checked", ""), "False");
 }
 
+// "Den zúčtování" outside 1-31 and "Max. řádků v souboru" below 1 are refused, naming the field; the window
+// stays open and nothing is written until they fit.
+TEST_F(TFskolaTest, BillingNumbersOutOfRangeAreRefused) {
+  struct Case {
+    bool dueDay;  // else the batch size
+    const char* typed;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {true, "45", "Den zúčtování musí být číslo od 1 do 31."},
+      {true, "0", "Den zúčtování musí být číslo od 1 do 31."},
+      {false, "0", "Max. řádků v souboru musí být alespoň 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    messages.Clear();
+    TFskola window;
+    messages.OnModal([&](QDialog& w) {
+      auto& form = static_cast<TFskola&>(w);
+      NumberEdit* edit = c.dueDay ? form.suiNumberEdit1 : form.suiNumberEdit4;
+      edit->setText(c.typed);
+      form.close();
+      EXPECT_TRUE(form.isVisible());
+      EXPECT_EQ(messages.Texts(), std::vector<std::string>{U(c.refusal)});
+      EXPECT_FALSE(IniFile("jidelna.ini").SectionExists("TFskola"));
+      edit->setText("20");
+      form.close();
+      EXPECT_FALSE(form.isVisible());
+    });
+    Messages().ShowModal(window);
+    EXPECT_EQ(IniFile("jidelna.ini").ReadString("TFskola", c.dueDay ? "suiNumberEdit1_Text" : "suiNumberEdit4_Text", ""),
+              "20");
+    std::filesystem::remove("jidelna.ini");
+  }
+}
+
 TEST(NumberEditTest, ShowsAtLeastItsDigits) {
   NumberEdit edit;
   edit.SetMinDigits(2);

@@ -4,12 +4,14 @@
 
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "app/masterdata/holidays.h"
 #include "platform/progress.h"
 #include "platform/data_controls/db_grid.h"
 #include "platform/data_controls/db_navigator.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
+#include "tests/platform/data_controls/typing.h"
 
 namespace jidelna {
 namespace {
@@ -128,6 +130,22 @@ TEST_F(TFsvatkyTest, ARowOutsideTheCalendarIsNotPosted) {
     }
     EXPECT_EQ(window->DbfSv.RecordCount(), stored);
   }
+}
+
+// The month still in its cell's editor when Uložit is clicked is stored with the row (the navigator's
+// buttons take no focus).
+TEST_F(TFsvatkyTest, AMonthStillInItsCellIsStoredByUlozit) {
+  auto window = Open();
+  window->show();
+  DbGridModel& grid = window->DBGrid1->Model();
+  window->suiDBNavigator1->ButtonOf(DbNavigator::nbInsert)->click();
+  const int row = grid.CurrentRow();
+  ASSERT_TRUE(grid.setData(grid.index(row, 0), QString("28")));
+  ASSERT_NE(test::TypeIntoCell(*window->DBGrid1, row, 1, "10"), nullptr);
+  window->suiDBNavigator1->ButtonOf(DbNavigator::nbPost)->click();
+  EXPECT_TRUE(messages.Texts().empty());
+  window.reset();
+  EXPECT_EQ(Column(CanteenTable::Svatky, "MESIC"), std::vector<std::string>{"10"});
 }
 
 TEST_F(TFsvatkyTest, KontrolaDneOnAStoredBadRowTouchesNothing) {

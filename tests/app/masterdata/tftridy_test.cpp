@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 #include <algorithm>
+#include <string>
 
 #include "app/settings/ini_file.h"
 #include "app/masterdata/class_list.h"
@@ -16,6 +18,7 @@
 #include "platform/qt/fit.h"
 #include "tests/app/class_picker_answers.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
+#include "tests/platform/data_controls/typing.h"
 
 namespace jidelna {
 namespace {
@@ -188,6 +191,53 @@ TEST_F(TFtridyTest, EditorStoresTheListInClassOrderWhenItCloses) {
   });
   Messages().ShowModal(*list);
   EXPECT_FALSE(list->DbfTr.Active());
+}
+
+// Opravit, a price typed into its cell, then at once Uložit or the frame's close button: the navigator's
+// buttons take no focus, so the cell's editor is still open, and its text is stored all the same.
+TEST_F(TFtridyTest, APriceStillInItsCellIsStoredByUlozitOrByClosing) {
+  list->Tag = TFtridy::kEditor;
+  for (bool byUlozit : {true, false}) {
+    SCOPED_TRACE(byUlozit);
+    const QString price = byUlozit ? "21" : "22";
+    messages.OnModal([&](QDialog& w) {
+      auto& form = static_cast<TFtridy&>(w);
+      form.DBGrid1->Model().Sync();
+      form.suiDBNavigator1->ButtonOf(DbNavigator::nbEdit)->click();
+      ASSERT_NE(test::TypeIntoCell(*form.DBGrid1, 0, 2, price), nullptr);
+      if (byUlozit) {
+        form.suiDBNavigator1->ButtonOf(DbNavigator::nbPost)->click();
+        EXPECT_EQ(form.DbfTr.State(), dsBrowse);
+        EXPECT_EQ(form.DbfTr.FieldByName("SAZBA").AsFloat(), 21.0);
+      }
+      form.close();
+    });
+    Messages().ShowModal(*list);
+    EXPECT_EQ(std::stod(Column(CanteenTable::Ceny, "SAZBA")[0]), price.toDouble());
+  }
+  EXPECT_TRUE(messages.Texts().empty());
+}
+
+// A class row without its class code is refused, by Uložit and by closing; nothing is written.
+TEST_F(TFtridyTest, ARowWithoutItsClassIsRefused) {
+  list->Tag = TFtridy::kEditor;
+  messages.OnModal([](QDialog& w) {
+    auto& form = static_cast<TFtridy&>(w);
+    form.DBGrid1->Model().Sync();
+    form.suiDBNavigator1->ButtonOf(DbNavigator::nbInsert)->click();
+    ASSERT_NE(test::TypeIntoCell(*form.DBGrid1, form.DBGrid1->Model().CurrentRow(), 2, "30"), nullptr);
+    form.suiDBNavigator1->ButtonOf(DbNavigator::nbPost)->click();
+    EXPECT_EQ(form.DbfTr.State(), dsInsert);
+    form.close();
+    EXPECT_TRUE(form.isVisible()) << "the list stays open with the row to correct";
+    form.suiDBNavigator1->ButtonOf(DbNavigator::nbCancel)->click();
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+  });
+  Messages().ShowModal(*list);
+  const std::string refusal = U("Třída: kód třídy musí být vyplněn.");
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{refusal, refusal}));
+  EXPECT_EQ(Column(CanteenTable::Ceny, "TRIDA"), (std::vector<std::string>{"1A", "2B", "3B", "4C"}));
 }
 
 }  // namespace

@@ -2,12 +2,19 @@
 // check on leaving a date), "Odhlášení žáků třídy" (month check, grid loaded, toggled and written) and
 // "Přehled třídy" (grid, print through the calculation and prehled.pts, the designer under /ES).
 #include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateEdit>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <functional>
 #include <memory>
 
+#include "app/controls/date_field.h"
 #include "app/web/web_connection.h"
 #include "app/settings/ini_file.h"
 #include "app/masterdata/tftridy.h"
@@ -16,6 +23,7 @@
 #include "app/orders/tfodhltridy.h"
 #include "app/orders/tfodhltrsez.h"
 #include "app/orders/tfprehledtr.h"
+#include "platform/data_controls/db_edits.h"
 #include "app/main_window/tform1.h"
 #include "platform/codec_qt.h"
 #include "platform/command_line.h"
@@ -25,11 +33,12 @@
 #include "platform/qt/number_edit.h"
 #include "tests/app/class_picker_answers.h"
 #include "tests/app/orders/class_fixture.h"
+#include "tests/platform/data_controls/typing.h"
 
 namespace jidelna {
 namespace {
 
-void SetDate(QDateEdit* edit, TDateTime date) {
+void SetDate(DateEdit* edit, TDateTime date) {
   const DateParts p = DecodeDate(date);
   edit->setDate(QDate(p.year, p.month, p.day));
 }
@@ -149,6 +158,87 @@ TEST_F(TFodhltridyTest, LeavingTheFirstDateChecksItsYearAndCopiesItIntoTheSecond
   window->suiButton1->click();
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{U("Rok neodpovídá období!")});
   EXPECT_TRUE(window->isVisible());
+}
+
+// "Datum od" takes the date typed or pasted whole, however it is entered, and refuses in Czech what is no
+// date, keeping the date it had.
+TEST_F(TFodhltridyTest, ADateIsTakenWholeHoweverItIsEntered) {
+  using test::PressKey;
+  using test::TypeKeys;
+  auto selectAllAndType = [](const QString& text) {
+    return [text](DateEdit& field) {
+      PressKey(field, Qt::Key_A, QString(), Qt::ControlModifier);
+      TypeKeys(field, text);
+    };
+  };
+  auto backspaceAndType = [](const QString& text) {
+    return [text](DateEdit& field) {
+      PressKey(field, Qt::Key_End);
+      for (int i = 0; i < 10; ++i) PressKey(field, Qt::Key_Backspace);
+      TypeKeys(field, text);
+    };
+  };
+  auto paste = [](const QString& text) {
+    return [text](DateEdit& field) {
+      QGuiApplication::clipboard()->setText(text);
+      PressKey(field, Qt::Key_A, QString(), Qt::ControlModifier);
+      PressKey(field, Qt::Key_V, QString(), Qt::ControlModifier);
+    };
+  };
+  struct Case {
+    const char* way;
+    std::function<void(DateEdit&)> enter;
+    const char* typed;  // refused when not empty
+  };
+  const QDate before(2009, 4, 15);
+  const QDate wanted(2009, 4, 20);
+  const Case cases[] = {
+      {"select all, type", selectAllAndType("20.04.2009"), ""},
+      {"Backspace, type", backspaceAndType("20.04.2009"), ""},
+      {"paste", paste("20.04.2009"), ""},
+      {"d.m.yyyy", selectAllAndType("20.4.2009"), ""},
+      {"no such day", selectAllAndType("31.04.2009"), "31.04.2009"},
+      {"two-digit year", backspaceAndType("20.04.09"), "20.04.09"},
+      {"pasted words", paste("dnes"), "dnes"},
+  };
+  DateEdit& field = *window->DateEdit1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    messages.Clear();
+    field.setDate(before);
+    c.enter(field);
+    PressKey(field, Qt::Key_Return);
+    if (*c.typed) {
+      EXPECT_EQ(messages.Texts(), std::vector<std::string>{NotADateText("Datum od", c.typed)});
+      EXPECT_EQ(messages.Shown()[0].caption, U("Odhláška třídy"));
+      EXPECT_EQ(field.date(), before);
+      EXPECT_EQ(field.text(), "15.04.2009");
+    } else {
+      EXPECT_TRUE(messages.Shown().empty());
+      EXPECT_EQ(field.date(), wanted);
+      EXPECT_EQ(field.text(), "20.04.2009");
+    }
+  }
+}
+
+// The arrow button opens a Czech calendar, also from a date of another year (opening it is no leaving of
+// the field, which would check the year first); the day clicked there is the field's date.
+TEST_F(TFodhltridyTest, TheCalendarOfADateFieldPicksADay) {
+  DateEdit& field = *window->DateEdit1;
+  field.setDate(QDate(2025, 11, 3));
+  field.CalendarButton()->click();
+  // What the popup taking the focus does on a display.
+  QFocusEvent toPopup(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(&field, &toPopup);
+  auto* calendar = field.findChild<QCalendarWidget*>();
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_TRUE(messages.Shown().empty());
+  EXPECT_EQ(calendar->locale().language(), QLocale::Czech);
+  EXPECT_EQ(calendar->selectedDate(), QDate(2025, 11, 3));
+  emit calendar->clicked(QDate(2026, 11, 3));
+  EXPECT_EQ(field.date(), QDate(2026, 11, 3));
+  EXPECT_EQ(field.text(), "03.11.2026");
+  EXPECT_TRUE(messages.Shown().empty());
 }
 
 // ---- Odhlášení žáků třídy --------------------------------------------------------------------------------

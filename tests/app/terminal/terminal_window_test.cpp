@@ -1,5 +1,5 @@
-// The "Terminál" dialog over the exchange: its controls, its buttons, and that a running exchange can
-// neither be started twice nor closed away.
+// The "Terminál" dialog over the exchange: its controls, its buttons, that a running exchange cannot be
+// started twice, and that the close box leaves a wait as a failed exchange.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,11 +7,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <filesystem>
 
+#include "app/terminal/terminal_log.h"
+#include "app/terminal/terminal_messages.h"
 #include "app/terminal/tfterminal.h"
 #include "dbf/paths.h"
 #include "platform/codec_qt.h"
+#include "platform/pause.h"
 #include "tests/app/terminal/fixtures/terminal_fake.h"
 #include "tests/app/terminal/fixtures/terminal_school.h"
 
@@ -83,7 +87,7 @@ TEST_F(TerminalDialogTest, OkRunsTheChosenItemAndStaysOpen) {
   EXPECT_EQ(window.suiProgressBar1->value(), window.suiProgressBar1->maximum());
 }
 
-TEST_F(TerminalDialogTest, AWaitingExchangeCannotBeStartedAgainNorClosed) {
+TEST_F(TerminalDialogTest, AWaitingExchangeCannotBeStartedAgainNorEscaped) {
   FakeTerminal fake(env.terminalDir);
   window.SetItemIndex(2);
   bool checked = false;
@@ -96,7 +100,6 @@ TEST_F(TerminalDialogTest, AWaitingExchangeCannotBeStartedAgainNorClosed) {
       window.suiButton1Click();  // a click that got through anyway
       window.suiButton3Click();
       window.suiButton2Click();
-      window.close();
       window.reject();
       EXPECT_TRUE(window.isVisible());
     }
@@ -112,6 +115,38 @@ TEST_F(TerminalDialogTest, AWaitingExchangeCannotBeStartedAgainNorClosed) {
 
   window.suiButton2->click();
   EXPECT_FALSE(window.isVisible());
+}
+
+// The terminals answer a receive only after ten seconds; the close box clicked two seconds into the wait
+// ends it: the receive fails as when no status comes (its message and log line), nothing is taken (the
+// marker, which a receive deletes, stays as it was), and the window closes.
+TEST_F(TerminalDialogTest, TheCloseBoxLeavesTheReceiveAsAFailedOne) {
+  FakeTerminal fake(env.terminalDir);
+  window.SetItemIndex(2);
+  window.suiButton1->click();
+  ASSERT_TRUE(fs::exists(env.Marker()));
+  const std::vector<std::string> marker = test::ReadLinesOf(env.Marker());
+  fake.Control({"delay 10000"});
+  env.messages.Clear();
+
+  long long waited = 0;
+  env.pauses.OnPause([&](int ms) {
+    waited += ms;
+    if (waited >= 2000 && window.Busy() && !WaitsLeft()) window.close();
+    FakeTerminal::PassForAll(ms);
+  });
+  window.SetItemIndex(1);
+  window.suiButton1->click();
+  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{kMsgReceiveNoStatus});
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(window.Busy());
+  EXPECT_FALSE(WaitsLeft());
+  EXPECT_LT(waited, 10000);
+  EXPECT_EQ(test::ReadLinesOf(env.Marker()), marker);
+  const std::vector<std::string> log = env.LogLines();
+  EXPECT_NE(std::find_if(log.begin(), log.end(),
+                         [](const std::string& line) { return line.find(kLogNoStatus) != std::string::npos; }),
+            log.end());
 }
 
 TEST_F(TerminalDialogTest, StopAndStartSwapTheirButtons) {

@@ -184,12 +184,15 @@ TEST_F(WebConnectionTest, UnreachableServerGivesACzechMessageAndSendsNothing) {
   struct Case {
     const char* name;
     WebDbSettings settings;
+    const char* reason;  // how the message's last line begins: the connector's own text is English
   };
   WebDbSettings closedPort = settings_;
   closedPort.port = ClosedPort();
   WebDbSettings wrongPassword = settings_;
   wrongPassword.password = "wrong";
-  for (const Case& c : {Case{"closed port", closedPort}, Case{"wrong password", wrongPassword}}) {
+  for (const Case& c : {Case{"closed port", closedPort, "Server neodpovídá (chyba 200"},
+                        Case{"wrong password", wrongPassword,
+                             "Server odmítl přihlášení (uživatel nebo heslo) (chyba 1045)."}}) {
     SCOPED_TRACE(c.name);
     WebConnection connection(c.settings);
     WebScript script(connection);
@@ -204,6 +207,7 @@ TEST_F(WebConnectionTest, UnreachableServerGivesACzechMessageAndSendsNothing) {
       EXPECT_NE(message.find("Nelze se spojit s databází internetu"), std::string::npos) << message;
       EXPECT_NE(message.find("[WebDB]"), std::string::npos);
       EXPECT_EQ(message.find("wrong"), std::string::npos) << "the password stays out of the message";
+      EXPECT_EQ(message.substr(message.rfind('\n') + 1).rfind(c.reason, 0), 0u) << message;
     }
     EXPECT_FALSE(handlerCalled);
     EXPECT_FALSE(connection.Connected());

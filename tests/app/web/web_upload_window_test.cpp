@@ -26,13 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Notes which exchange buttons were enabled when each message came up, that is, during the run.
+// Notes whether a button was enabled when each message came up, that is, during the run: no exchange may
+// start, and "Zpět", which cannot stop the run, must not look as if it could.
 class ButtonWatch : public ScriptedMessages {
  public:
   explicit ButtonWatch(const TFinternet& window) : window_(window) {}
   int Show(const Message& message) override {
     enabledDuringRun.push_back(window_.suiButton1->isEnabled() || window_.suiButton2->isEnabled() ||
-                               window_.suiButton4->isEnabled());
+                               window_.suiButton4->isEnabled() || window_.suiButton3->isEnabled());
     return ScriptedMessages::Show(message);
   }
   using ScriptedMessages::Show;
@@ -80,6 +81,7 @@ class WebUploadWindowTest : public testing_web::WebServerTest {
       window_.suiButton1->click();
       openAfter = window_.isVisible();
       EXPECT_TRUE(window_.suiButton1->isEnabled());
+      EXPECT_TRUE(window_.suiButton3->isEnabled());
       EXPECT_FALSE(window_.Label1->isVisible());
       EXPECT_FALSE(window_.suiProgressBar1->isVisible());
       EXPECT_FALSE(window_.suiProgressBar2->isVisible());

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDateEdit>
+#include "app/controls/date_field.h"
 #include <QFocusEvent>
 #include <QPushButton>
 
@@ -68,7 +68,7 @@ class PocporciWindowTest : public ReportWindowTest {
     AddMonth({.id = 3, .zrusen = "Z"});  // not registered: counts nowhere
   }
 
-  static void SetDate(QDateEdit* edit, int year, int month, int day) { edit->setDate(QDate(year, month, day)); }
+  static void SetDate(DateEdit* edit, int year, int month, int day) { edit->setDate(QDate(year, month, day)); }
 };
 
 TEST_F(PocporciWindowTest, EachGroupingRunsItsModeAndPrintsItsTemplateWithTheDates) {
@@ -159,7 +159,7 @@ TEST_F(PocporciWindowTest, ADateOutsideTheSchoolYearWarnsOnLeavingAndIsRefusedBy
         {QDate(2013, 8, 31), ""},
     };
     for (const Case& c : cases) {
-      for (QDateEdit* edit : {window.DateEdit1, window.DateEdit2}) {
+      for (DateEdit* edit : {window.DateEdit1, window.DateEdit2}) {
         messages_.Clear();
         edit->setDate(c.date);
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);

@@ -21,6 +21,7 @@
 #include "platform/data_controls/db_navigator.h"
 #include "platform/data_controls/db_edits.h"
 #include "platform/qt/scripted_messages.h"
+#include "tests/platform/data_controls/typing.h"
 
 namespace jidelna {
 namespace {
@@ -170,6 +171,47 @@ TEST_F(DbGridTest, NavigatorInsertsPostsCancelsAndDeletesAfterTheQuestion) {
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>{DeleteQuestion(), DeleteQuestion()}));
   EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"2B", "3C", "4D"}));
   EXPECT_EQ(ClassesInFile(), (std::vector<std::string>{"2B", "3C", "4D"}));
+}
+
+// A price typed into a cell and not yet committed (the navigator's buttons take no focus, so the editor
+// stays open) is stored by whatever the navigator does next.
+TEST_F(DbGridTest, EveryNavigatorActionStoresTheTextStillInACellsEditor) {
+  grid.show();
+  Settle();
+  double price = 30;
+  for (DbNavigator::Button button : {DbNavigator::nbPost, DbNavigator::nbFirst, DbNavigator::nbPrior,
+                                     DbNavigator::nbNext, DbNavigator::nbLast, DbNavigator::nbInsert,
+                                     DbNavigator::nbRefresh}) {
+    SCOPED_TRACE(button);
+    price += 1;
+    ASSERT_NE(test::TypeIntoCell(grid, 1, 1, QString::number(price)), nullptr);
+    // The first key puts the record into edit mode, so the navigator offers to post it.
+    EXPECT_EQ(table.State(), dsEdit);
+    EXPECT_TRUE(navigator.ButtonOf(DbNavigator::nbPost)->isEnabled());
+    navigator.BtnClick(button);
+    if (button == DbNavigator::nbInsert) table.Cancel();
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(grid.indexWidget(grid.Model().index(1, 1)), nullptr) << "the editor is closed";
+    table.First();
+    table.Next();
+    EXPECT_EQ(table.FieldByName("SAZBA").AsFloat(), price);
+  }
+  EXPECT_TRUE(messages.Texts().empty());
+}
+
+// A text the field cannot take stops the post with the message; the record and the editor stay as they
+// were, to be corrected.
+TEST_F(DbGridTest, ATextTheFieldRefusesStopsThePost) {
+  grid.show();
+  Settle();
+  QLineEdit* editor = test::TypeIntoCell(grid, 0, 1, "123456789");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(Click(DbNavigator::nbPost));
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{NumberTooLargeText("Sazba", "123456789", "99999,99")});
+  EXPECT_EQ(table.State(), dsEdit);
+  EXPECT_EQ(grid.indexWidget(grid.Model().index(0, 1)), editor);
+  ASSERT_TRUE(Click(DbNavigator::nbCancel));
+  EXPECT_EQ(table.FieldByName("SAZBA").AsFloat(), 20.5);
 }
 
 TEST_F(DbGridTest, ReadOnlyDataSetOffersNoChanges) {

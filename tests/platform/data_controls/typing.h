@@ -1,0 +1,39 @@
+#pragma once
+// Typing as the user does, one key event after another, so that the controls see what they see from a
+// keyboard (textEdited, validators, selections).
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QString>
+
+#include "platform/data_controls/db_grid.h"
+
+namespace jidelna::test {
+
+inline void PressKey(QWidget& widget, int key, const QString& text = QString(),
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(&widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(&widget, &release);
+}
+
+// Each character as its key (ASCII text).
+inline void TypeKeys(QWidget& widget, const QString& text) {
+  for (QChar ch : text) PressKey(widget, ch.toUpper().unicode(), QString(ch));
+}
+
+// Opens the cell's editor as a keystroke on the current cell does, selects its text and types `text`;
+// the editor stays open. nullptr when no editor opened.
+inline QLineEdit* TypeIntoCell(DbGrid& grid, int row, int column, const QString& text) {
+  const QModelIndex index = grid.Model().index(row, column);
+  grid.setCurrentIndex(index);
+  grid.edit(index);
+  auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(index));
+  if (!editor) return nullptr;
+  editor->selectAll();
+  TypeKeys(*editor, text);
+  return editor;
+}
+
+}  // namespace jidelna::test
