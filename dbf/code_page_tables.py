@@ -10,7 +10,7 @@ import unicodedata
 HASH = ord('#')
 
 # Latin code pages whose letters with a diacritic read as the letter without it.
-PLAIN_LETTER_PAGES = ['cp437', 'cp850', 'cp857', 'cp860', 'cp861', 'cp862', 'cp863', 'cp865', 'iso8859_2',
+PLAIN_LETTER_PAGES = ['cp437', 'cp850', 'cp852', 'cp857', 'cp860', 'cp861', 'cp862', 'cp863', 'cp865', 'iso8859_2',
                       'hp_roman8']
 
 
