@@ -280,10 +280,12 @@ void Calculation::WriteFeed() {
   const std::vector<TField*> fields = FeedFieldsOf(feed);
   Walk walk(rowsProgress_, static_cast<int>(rows_.size()));
   int n = 0;
+  TDbfRecordWriter writer(feed);
   for (const FeedRow& row : rows_) {
     walk.Step(++n);
-    AppendFeedRow(feed, fields, row);
+    AppendFeedRow(writer, fields, row);
   }
+  writer.Finish();
   feed.Close();
   rowsProgress_.End();
 }

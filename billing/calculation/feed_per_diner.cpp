@@ -96,10 +96,12 @@ void ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows, Pr
   const std::vector<TField*> fields = FeedFieldsOf(feed);
   ProgressRun run(progress, static_cast<int>(rows.size()));
   int n = 0;
+  TDbfRecordWriter writer(feed);
   for (const FeedRow& row : rows) {
-    AppendFeedRow(feed, fields, row);
+    AppendFeedRow(writer, fields, row);
     progress.Step(++n);
   }
+  writer.Finish();
   feed.Close();
 }
 
