@@ -621,8 +621,22 @@ void TDsDbfTable::PackTable() {
 // ---- record writer
 
 namespace {
+
 constexpr size_t kWriteBlockBytes = size_t{1} << 20;
+
+// Whether the value is already of the kind the field converts every value to.
+bool OfOwnKind(TFieldType type, const Variant& value) {
+  switch (value.index()) {
+    case 0: return true;
+    case 1: return type == ftBoolean;
+    case 2: return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc;
+    case 3: return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
+    case 4: return type == ftString || type == ftWideString;
+    default: return type == ftDate || type == ftDateTime;
+  }
 }
+
+}  // namespace
 
 TDbfRecordWriter::TDbfRecordWriter(TDsDbfTable& table) : table_(table), uncaught_(std::uncaught_exceptions()) {
   table_.CheckBrowseMode();
@@ -666,7 +680,12 @@ void TDbfRecordWriter::Set(const TField& field, const Variant& value) {
   uint8_t* record = Record();
   try {
     if (field.ReadOnly()) DatabaseError("Field '" + field.DisplayName() + "' cannot be modified", &table_);
-    table_.EncodeField(field, record, field.Convert(value));
+    // Most values come in the field's own kind: encoded as they are, without a copy of their text.
+    if (OfOwnKind(field.DataType(), value)) {
+      table_.EncodeField(field, record, value);
+    } else {
+      table_.EncodeField(field, record, field.Convert(value));
+    }
   } catch (...) {
     DropRecord();
     throw;
