@@ -192,7 +192,7 @@ void AppendEngine(benchmark::State& state, bool oneByOne) {
   Finish(state);
 }
 
-void BM_RewriteEngine(benchmark::State& state) {
+void RewriteEngine(benchmark::State& state, bool oneByOne) {
   const Source& s = TheSource();
   const fs::path file = Target("engine");
   for (auto _ : state) {
@@ -207,9 +207,11 @@ void BM_RewriteEngine(benchmark::State& state) {
     for (const auto& record : s.records) {
       block.resize(block.size() + length);
       Encode(h, record, block.data() + block.size() - length);
-      if (block.size() >= kBlockBytes) {
+      if (oneByOne || block.size() >= kBlockBytes) {
         const int32_t n = static_cast<int32_t>(block.size() / length);
-        if (DbfUpdateRecords(h, first, block.data(), n) != 0) std::abort();
+        DbfSetRecNo(h, first);
+        if ((oneByOne ? DbfUpdateRecord(h, block.data()) : DbfUpdateRecords(h, first, block.data(), n)) != 0)
+          std::abort();
         first += n;
         block.clear();
       }
@@ -344,6 +346,8 @@ void BM_RewriteShapelib(benchmark::State& state) {
 
 void BM_AppendEngine(benchmark::State& state) { AppendEngine(state, false); }
 void BM_AppendEngineOneByOne(benchmark::State& state) { AppendEngine(state, true); }
+void BM_RewriteEngine(benchmark::State& state) { RewriteEngine(state, false); }
+void BM_RewriteEngineOneByOne(benchmark::State& state) { RewriteEngine(state, true); }
 void BM_AppendDataset(benchmark::State& state) { AppendDataset(state, false); }
 void BM_AppendDatasetWriter(benchmark::State& state) { AppendDataset(state, true); }
 void BM_RewriteDataset(benchmark::State& state) { RewriteDataset(state, false); }
@@ -357,6 +361,7 @@ WRITE_BENCHMARK(BM_AppendEngineOneByOne, "Append/EngineOneByOne");
 WRITE_BENCHMARK(BM_AppendDataset, "Append/Dataset");
 WRITE_BENCHMARK(BM_AppendDatasetWriter, "Append/DatasetWriter");
 WRITE_BENCHMARK(BM_RewriteEngine, "Rewrite/Engine");
+WRITE_BENCHMARK(BM_RewriteEngineOneByOne, "Rewrite/EngineOneByOne");
 WRITE_BENCHMARK(BM_RewriteDataset, "Rewrite/Dataset");
 WRITE_BENCHMARK(BM_RewriteDatasetWriter, "Rewrite/DatasetWriter");
 #ifdef JIDELNA_SHAPELIB

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every run benchmark on sample schools of 1,000, 5,000 and 10,000 diners (three meal kinds), times the
-# engine's full decode against shapelib's C reader, measures the billing run's peak resident size, and writes
-# the table of figures into bench/README.md (between the "figures" marks).
+# engine's full decode against shapelib's C reader and its writes against shapelib's DBFWrite*, measures the
+# billing run's peak resident size, and writes the table of figures into bench/README.md (between the
+# "figures" marks).
 #
 #   bench/run_all.sh [WORKDIR]       WORKDIR keeps the schools, the JSON output and the logs
 #                                    (default: build/release/bench-work)
@@ -28,7 +29,7 @@ echo "== build"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake --preset release "${launcher[@]}" >"$work/configure.log"
-benches=(bench_billing bench_orders bench_masterdata bench_payment_files bench_exchange bench_search)
+benches=(bench_billing bench_orders bench_masterdata bench_payment_files bench_exchange bench_search bench_write)
 cmake --build "$build" -j4 --target make_installation dbfscan fake_terminal "${benches[@]}" >"$work/build.log"
 if cmake --build "$build" -j4 --target shp_scan >>"$work/build.log" 2>&1; then have_shp=1; else have_shp=0; fi
 
@@ -163,8 +164,12 @@ PEERS = ("Terminal/", "Web/")  # runs that wait for the stand-in terminal progra
 lines = []
 reps = os.environ.get("JIDELNA_BENCH_REPS")
 lines.append(f"Median of {reps + ' repetitions' if reps else '7 repetitions (1,000 diners), 5 (5,000) and 3 (more)'}, "
-             f"wall-clock milliseconds. The floor is one full "
-             f"scan of the tables the run reads, as the run finds them (the least of several scans); the ratio is the run's time over the floor's, "
+             f"wall-clock milliseconds. The floor is what a run must do at the least: one full "
+             f"scan of the tables the run reads, as the run finds them (the least of several scans), plus one raw "
+             f"engine write of the tables it writes whole, as it leaves them (their record images appended in "
+             f"blocks of a megabyte, the header and the end mark once per block; the write floor, part of the "
+             f"floor); a run that changes records in place (the amounts due written back into JIDLO.DBF) has "
+             f"only its reads in the floor. The ratio is the run's time over the floor's, "
              f"wall-clock and in CPU time. Growth is the time at {large:,} diners over the time at {small:,} (linear: "
              f"{large // small}), wall-clock and in CPU time. The machine is shared, so the targets (ratio at most 3, "
              f"growth at most {large // small + 1}) are judged on CPU time, which other processes disturb less, except "
@@ -176,7 +181,7 @@ lines.append(f"Median of {reps + ' repetitions' if reps else '7 repetitions (1,0
              f"tables it reads.")
 lines.append("")
 head = ("| Run | " + " | ".join(f"{n:,}" for n in sizes) + " | Growth | Growth (CPU) | Floor at " + f"{large:,}" +
-        " | Floor growth | Ratio | Ratio (CPU) | Peak MB (x tables) | Targets | Why not |")
+        " | Write floor | Floor growth | Ratio | Ratio (CPU) | Peak MB (x tables) | Targets | Why not |")
 lines.append(head)
 lines.append("|" + "---|" * (head.count("|") - 1))
 for name in runs:
@@ -194,6 +199,7 @@ for name in runs:
     row.append(f"{growth:.1f}" if growth is not None else "")
     row.append(f"{growth_cpu:.1f}" if growth_cpu is not None else "")
     row.append(ms(top["floor_ms"]) if top else "")
+    row.append(ms(top["write_floor_ms"]) if top and top.get("write_floor_ms", 0) > 0 else "")
     row.append(f"{top['floor_ms'] / f[small]['floor_ms']:.1f}" if top and f.get(small) and f[small]["floor_ms"] > 0 else "")
     row.append(f"{ratio:.1f}" if ratio is not None else "")
     row.append(f"{ratio_cpu:.1f}" if ratio_cpu is not None else "")
@@ -245,6 +251,28 @@ if "dbfscan" in decode and "shp_scan" in decode:
 else:
     lines.append("Full decode against shapelib: not measured (shapelib not installed).")
 lines.append("")
+write_json = os.path.join(work, "bench_write.json")
+if os.path.exists(write_json):
+    w = {}
+    for entry in json.load(open(write_json))["benchmarks"]:
+        if entry.get("aggregate_name", "median") == "median":
+            w[entry["run_name"].split("/iterations")[0]] = entry
+    def cpu(name):
+        return w[name]["cpu_time"] if name in w else None
+    lines.append(f"The write path on the month rows of {large:,} diners (JIDLO.DBF, {os.path.getsize(table_file) / 1e6:.0f} MB, "
+                 f"every value written again), `bench_write`, median of 3, CPU milliseconds; the floor is writing "
+                 f"the file's bytes at once ({cpu('Write/Bytes'):.0f} ms):")
+    lines.append("")
+    lines.append("| Write | Engine, blocks | Engine, a record each | Dataset, Post each | Dataset, record writer | shapelib `DBFWrite*` | Engine / shapelib | Record writer / shapelib |")
+    lines.append("|---|---|---|---|---|---|---|---|")
+    for kind, what in (("Append", "append to a new table"), ("Rewrite", "rewrite every record")):
+        shp = cpu(kind + "/Shapelib")
+        cells = [cpu(kind + "/Engine"), cpu(kind + "/EngineOneByOne"), cpu(kind + "/Dataset"), cpu(kind + "/DatasetWriter"), shp]
+        row = [what] + [f"{c:,.0f}" if c is not None else "" for c in cells]
+        row.append(f"**{cells[0] / shp:.2f}**" if shp and cells[0] else "")
+        row.append(f"**{cells[3] / shp:.2f}**" if shp and cells[3] else "")
+        lines.append("| " + " | ".join(row) + " |")
+    lines.append("")
 peak = open(os.path.join(work, "billing_peak.txt")).read().split()
 school = os.path.dirname(table_file)
 tables = sum(os.path.getsize(os.path.join(school, f)) for f in os.listdir(school)

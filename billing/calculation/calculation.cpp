@@ -683,6 +683,7 @@ void Calculation::Neplatici() {
 
 void Calculation::VyberJrZ() {
   LoadDiners();
+  rows_.reserve(rows_.size() + diners_.size());
   for (const Diner& d : diners_) {
     if (d.jrZaloha.index() == 0 || std::get<Money>(d.jrZaloha).IsZero()) continue;
     FeedRow row;

@@ -341,12 +341,12 @@ int TDsDbfTable::NativeDecimals(const TField& field) const {
 }
 
 bool TDsDbfTable::GetFieldData(const TField& field, const TRecordBuffer& buffer, Variant& value) const {
-  const int length = handle_->Header()->GetField(field.FieldNo() - 1)->GetLength();
-  std::vector<uint8_t> raw(static_cast<size_t>(std::max(length, 0)) + 16, 0);
+  // Any field's value fits: a text of at most 255 bytes and its NUL, or a number.
+  alignas(8) uint8_t raw[272] = {};
   bool isNull = true;
-  RaiseDbfError(DbfGetFieldData(handle_, field.FieldNo(), buffer.data.data(), raw.data(), isNull));
+  RaiseDbfError(DbfGetFieldData(handle_, field.FieldNo(), buffer.data.data(), raw, isNull));
   if (isNull) return false;
-  const uint8_t* p = raw.data();
+  const uint8_t* p = raw;
   switch (field.DataType()) {
     case ftString:
     case ftWideString:
@@ -408,6 +408,7 @@ bool TDsDbfTable::GetFieldData(const TField& field, const TRecordBuffer& buffer,
         value = static_cast<int64_t>(block);
         return true;
       }
+      const int length = handle_->Header()->GetField(field.FieldNo() - 1)->GetLength();
       value = std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(std::max(length, 0)));
       return true;
   }
