@@ -89,37 +89,37 @@ sizes = [int(n) for n in sizes.split(",")]
 small, large = sizes[0], sizes[-1]
 
 # Why a run stays above a target, as far as it does; kept here so that the table says it every time.
-WRITES_FEED = ("besides its one walk over the month rows (about one floor) it writes the report feed DISKETA.DBF "
-               "through the dataset, a row of 60 fields per diner and meal kind kept, and sorts it by class and name; "
-               "the floor only reads")
+BUILDS_FEED = ("besides its one walk over the month rows (about the read floor) it builds a feed row of 60 fields "
+               "per diner and meal kind kept, from the diner's data, and sorts the rows by class and name in Czech "
+               "order; writing the feed, in one pass, is the few milliseconds of the write floor")
+WRITES_BACK = (", and it writes the amount due back into every month row of the shared JIDLO.DBF, a record write "
+               "under the record's lock each, which no floor holds.")
 NOTES = {
-    "Billing/SavingsBank": WRITES_FEED[0].upper() + WRITES_FEED[1:] + ", and the amounts due of every month row go back into JIDLO.DBF.",
-    "Billing/Slips": WRITES_FEED[0].upper() + WRITES_FEED[1:] + ", and the amounts due of every month row go back into JIDLO.DBF.",
-    "Billing/Cash": WRITES_FEED[0].upper() + WRITES_FEED[1:] + ", and the amounts due of every month row go back into JIDLO.DBF.",
-    "Billing/Invoices": WRITES_FEED[0].upper() + WRITES_FEED[1:] + ", and the amounts due of every month row go back into JIDLO.DBF.",
-    "Billing/Banks": "The bank variant keeps the most rows: " + WRITES_FEED + ", and the amounts due of every month "
-                     "row go back into JIDLO.DBF (a record write each).",
-    "Vat": "The VAT report keeps every month row of the month: " + WRITES_FEED + ".",
-    "NonPayers": "It looks at every month row of the year up to the month, keeps the unpaid ones and " + WRITES_FEED[
-        WRITES_FEED.index("writes"):] + ".",
-    "NonPayersOfMonth": "As the non-payers: " + WRITES_FEED + ".",
-    "Billing/Deposits": "It reads only the diner table (3 MB, a floor of a few milliseconds) but writes a feed row of "
-                        "60 fields for every diner with a deposit, through the dataset, which costs several times a "
-                        "raw decode per field; in absolute terms a fifth of a second at 10,000 diners.",
-    "NewYear/DinersFromModel": "It appends twelve month rows per diner and meal kind (360,000 at 10,000 diners). The "
-                               "engine writes each appended record, the table header and the end mark, so that a "
-                               "shared table is whole after every append: writes no read-only floor contains. Linear.",
-    "NewYear/FullCopy": "It rewrites every month row of the year (its 62 day fields emptied, the payments cleared) "
-                        "through the dataset, a record write each: writes no read-only floor contains. Linear.",
-    "PaymentFiles/Bank": "Its table is the feed of one billing variant (a few megabytes, a floor of tens of "
-                         "milliseconds): it reads the feed through the dataset twice, writes it once and writes the "
-                         "reference table and the order files, each written whole and synced; linear, half a second "
-                         "at 10,000 diners.",
+    "Billing/SavingsBank": BUILDS_FEED[0].upper() + BUILDS_FEED[1:] + WRITES_BACK,
+    "Billing/Slips": BUILDS_FEED[0].upper() + BUILDS_FEED[1:] + WRITES_BACK,
+    "Billing/Cash": BUILDS_FEED[0].upper() + BUILDS_FEED[1:] + WRITES_BACK,
+    "Billing/Invoices": BUILDS_FEED[0].upper() + BUILDS_FEED[1:] + WRITES_BACK,
+    "Billing/Banks": "The bank variant keeps the most rows: " + BUILDS_FEED + WRITES_BACK,
+    "Billing/Summary": BUILDS_FEED[0].upper() + BUILDS_FEED[1:] + WRITES_BACK,
+    "Vat": "The VAT report keeps every month row of the month: " + BUILDS_FEED + ".",
+    "NonPayers": "It looks at every month row of the year up to the month, keeps the unpaid ones and " +
+                 BUILDS_FEED[BUILDS_FEED.index("builds"):] + ".",
+    "NonPayersOfMonth": "As the non-payers: " + BUILDS_FEED + ".",
+    "Billing/Deposits": "It reads only the diner table (3 MB, a floor of a few milliseconds): taking every diner's "
+                        "20 fields through the dataset and building, sorting and filtering a feed row of 60 fields "
+                        "per diner cost several times that raw decode; a tenth of a second at 10,000 diners.",
+    "NewYear/FullCopy": "It rewrites every month row of the year through the record writer with 66 of its 80 fields "
+                        "set (24 million values encoded one by one at 10,000 diners, as a rewrite must) while the "
+                        "write floor writes the records' bytes as they stand; besides it copies the other tables.",
+    "PaymentFiles/Bank": "Its table is the feed of one billing variant (a floor of tens of milliseconds): it reads the "
+                         "feed through the dataset twice, every field decoded into a value, sums and sorts the rows "
+                         "and writes the order files, the reference table and the feed, each whole and synced.",
     "PaymentFiles/SavingsBank": "Its table is the feed of one billing variant (a floor of a few milliseconds): it "
-                                "reads the feed through the dataset, writes it back and writes the file, synced.",
+                                "reads the feed through the dataset, every field decoded into a value, writes it back "
+                                "and writes the file, synced.",
     "PaymentFiles/PostalSlips": "Its table is the feed of one billing variant (a floor of a few milliseconds): it "
-                                "reads the feed through the dataset, writes it back with the amount in words and "
-                                "copies it as the reference table, synced.",
+                                "reads the feed through the dataset, every field decoded into a value, writes it back "
+                                "with the amount in words and copies it as the reference table, synced.",
     "Terminal/Send": "The wall-clock time includes the stand-in terminal program, a process of its own, taking the "
                      "request of every card holder and writing its answer; the program's own work is the CPU ratio, "
                      "and it writes the normalised order codes back into JIDLO.DBF (a record write per day).",

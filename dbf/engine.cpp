@@ -414,21 +414,18 @@ uint8_t TDsCustomHandle::UpdateRecords(int32_t first, const uint8_t* records, in
   if (first < 1 || count > GetRecordCount() - first + 1) return DBF_NOT_CURRENT;
   if (!file_) return DBF_CANNOT_SEEK;
   const int64_t length = GetRecordLength();
-  if (!exclusive_) {
-    const int32_t position = position_;
-    for (int32_t i = 0; i < count; ++i) {
-      position_ = first + i;
-      const uint8_t r = Update(records + i * length);
-      if (r != DBF_OK) {
-        position_ = position;
-        return r;
-      }
-    }
-    position_ = position;
-    return DBF_OK;
+  // A shared table's records are locked while they are written, each by its own lock as Update takes it:
+  // here the locks of the whole run at once, so that the run goes out in one write too.
+  const bool shared = !exclusive_;
+  if (shared && !file_->LockRange(kHeaderLock + first, count)) return DBF_OBJECT_LOCKED;
+  uint8_t result = DBF_OK;
+  if (!file_->Seek(RecordOffset(first))) {
+    result = DBF_CANNOT_SEEK;
+  } else if (file_->Write(records, count * length) != count * length) {
+    result = DBF_CANNOT_WRITE;
   }
-  if (!file_->Seek(RecordOffset(first))) return DBF_CANNOT_SEEK;
-  if (file_->Write(records, count * length) != count * length) return DBF_CANNOT_WRITE;
+  if (shared) file_->UnlockRange(kHeaderLock + first, count);
+  if (result != DBF_OK) return result;
   for (int32_t i = 0; i < count; ++i) CopyToCache(first + i, records + i * length);
   return DBF_OK;
 }

@@ -172,8 +172,8 @@ class TDsCustomHandle {
   // followed once by the header and the end-of-file mark; a shared table appends them one by one as Append
   // does, under its locks, so that another program's appends in between are kept.
   uint8_t AppendRecords(const uint8_t* records, int32_t count);
-  // Rewrites the `count` records from number `first` on with the images given, in one write on a table held
-  // exclusively, one by one under the record locks on a shared one. The position stays.
+  // Rewrites the `count` records from number `first` on with the images given, in one write (on a shared
+  // table under the locks of those records, taken together). The position stays.
   uint8_t UpdateRecords(int32_t first, const uint8_t* records, int32_t count);
   uint8_t Update(const uint8_t* buffer);
   uint8_t Delete(bool writeHeader);

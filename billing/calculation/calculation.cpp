@@ -576,6 +576,7 @@ void Calculation::DosadCastku() {
   OpenTable(jidlo, database_, CanteenTable::Jidlo, "DbfJ");
   TField& castka = jidlo.FieldByName("CASTKA");
   Walk walk(rowsProgress_, jidlo.RecordCount());
+  TDbfRecordWriter changed(jidlo);
   for (const MonthRecord& rec : records_) {
     walk.Step(rec.recNo);
     if (rec.kind.index() == 0) continue;
@@ -583,10 +584,10 @@ void Calculation::DosadCastku() {
     if (found == amounts.end()) continue;
     jidlo.SetRecNo(rec.recNo);
     if (!castka.IsNull() && castka.AsMoney() == found->second) continue;  // nothing to change
-    jidlo.Edit();
-    castka.SetAsMoney(found->second);
-    jidlo.Post();
+    changed.Rewrite();
+    changed.SetMoney(castka, found->second);
   }
+  changed.Finish();
   jidlo.Close();
 }
 
