@@ -101,6 +101,11 @@ NOTES = {
     "Billing/Invoices": BUILDS_FEED[0].upper() + BUILDS_FEED[1:] + WRITES_BACK,
     "Billing/Banks": "The bank variant keeps the most rows: " + BUILDS_FEED + WRITES_BACK,
     "Billing/Summary": BUILDS_FEED[0].upper() + BUILDS_FEED[1:] + WRITES_BACK,
+    "NewPrices": "It rewrites the prices of the chosen group's diners and of their month rows from the month on, in "
+                 "the shared tables, each run of records written at once under their locks; the floor only reads.",
+    "NewYear/DinersFromModel": "It appends twelve month rows per diner and meal kind (360,000 at 10,000 diners) "
+                               "through the record writer, every value encoded, while the write floor writes the "
+                               "records' bytes as they stand.",
     "Vat": "The VAT report keeps every month row of the month: " + BUILDS_FEED + ".",
     "NonPayers": "It looks at every month row of the year up to the month, keeps the unpaid ones and " +
                  BUILDS_FEED[BUILDS_FEED.index("builds"):] + ".",
@@ -217,7 +222,7 @@ for name in runs:
     row.append("met" if ok else "**not met**")
     note = NOTES.get(name, "")
     ratio_ok = judged_ratio is not None and judged_ratio <= 3
-    if not ok and ratio_ok and not note and f.get(small):
+    if not ok and ratio_ok and f.get(small):
         # Only the growth: say how it compares with the scan's and how short the small run is.
         note = (f"Only the growth, {judged_growth:.1f} against its scan's {floor_growth:.1f}: the run takes "
                 f"{f[small]['real_time']:.0f} ms at {small:,} diners, where the noise of the shared machine is of "

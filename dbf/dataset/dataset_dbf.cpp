@@ -1,6 +1,7 @@
 #include "dbf/dataset/dataset_dbf.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,10 +34,14 @@ std::string AmountText(Money value, int decimals) {
   uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hellers) : static_cast<uint64_t>(hellers);
   std::string digits;
   if (decimals >= 2) {
+    // Written for every amount a run stores: no formatted printing.
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%llu.%02llu", static_cast<unsigned long long>(magnitude / 100),
-                  static_cast<unsigned long long>(magnitude % 100));
-    digits = buf;
+    char* end = std::to_chars(buf, buf + 24, magnitude / 100).ptr;
+    const unsigned cents = static_cast<unsigned>(magnitude % 100);
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + cents / 10);
+    *end++ = static_cast<char>('0' + cents % 10);
+    digits.assign(buf, end);
     digits.append(static_cast<size_t>(decimals - 2), '0');
   } else {
     const uint64_t scale = decimals == 1 ? 10 : 100;
