@@ -675,6 +675,9 @@ void TDbfRecordWriter::Rewrite() {
   const TRecordBuffer* current = table_.CurrentBuffer();
   if (current == nullptr || table_.IsEmpty() || current->bookmark < 1 || current->data.size() != length_)
     DatabaseError("No current record", &table_);
+  // The dataset's buffer does not show an image still waiting here: taking it again would lose that change.
+  if (!appending_ && count_ > 0 && current->bookmark >= first_ && current->bookmark < first_ + count_)
+    DatabaseError("Record " + std::to_string(current->bookmark) + " is already being rewritten", &table_);
   if (appending_ || first_ + count_ != current->bookmark || images_.size() >= kWriteBlockBytes) Flush();
   if (count_ == 0) first_ = current->bookmark;
   appending_ = false;

@@ -156,7 +156,8 @@ class TDbfRecordWriter {
 
   // A new record of blanks, appended at the end of the table.
   void Append();
-  // The dataset's current record, to be written back in place.
+  // The dataset's current record, to be written back in place; a record at most once while its image waits
+  // here (the dataset's fields do not show it).
   void Rewrite();
   // A field of the record being built, as TField::SetValue and SetAsMoney would write it.
   void Set(const TField& field, const Variant& value);

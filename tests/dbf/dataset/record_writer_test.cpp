@@ -118,12 +118,23 @@ TEST_F(RecordWriterTest, AValueThatDoesNotFitFailsAsInTheDatasetAndKeepsWhatCame
   EXPECT_EQ(Ids(*t), (std::vector<int>{1, 2})) << "the records built before the error are written, not its own";
 }
 
-TEST_F(RecordWriterTest, AReadOnlyTableIsRefused) {
+TEST_F(RecordWriterTest, AReadOnlyTableAndARecordTakenTwiceAreRefused) {
   Create(1, true)->Close();
   auto t = Table("ZACI.DBF");
   t->SetReadOnly(true);
   t->Open();
   EXPECT_EQ(ErrorOf([&] { TDbfRecordWriter writer(*t); }), "DbfZa: Cannot modify a read-only dataset");
+  t->Close();
+
+  t->SetReadOnly(false);
+  t->Open();
+  TField& jmeno = t->FieldByName("JMENO");
+  TDbfRecordWriter writer(*t);
+  writer.Rewrite();
+  writer.Set(jmeno, Variant(std::string("A")));
+  EXPECT_EQ(ErrorOf([&] { writer.Rewrite(); }), "DbfZa: Record 1 is already being rewritten");
+  writer.Finish();
+  EXPECT_EQ(jmeno.AsString(), "A");
 }
 
 }  // namespace
