@@ -134,15 +134,16 @@ void NewTable(const fs::path& file) {
   WriteAll(file, s.header.data(), s.header.size());
 }
 
-// Encodes one record's values into a record image through the engine's field encoders.
-void Encode(TDbfHandle* h, const std::vector<Value>& values, uint8_t* image) {
+// Encodes one record's values into a record image through the engine's field encoders. Every writer leaves
+// the empty values of a new record as they are (blank) and writes every value, empty ones too, in a rewrite.
+void Encode(TDbfHandle* h, const std::vector<Value>& values, uint8_t* image, bool rewrite) {
   DbfInitRecord(h, image);
   const TDsCustomHeader& header = *h->Header();
   for (size_t i = 0; i < values.size(); ++i) {
     const Value& v = values[i];
     TDsCustomField* field = header.GetField(static_cast<int>(i));
     if (v.null) {
-      field->SetData(nullptr, image);
+      if (rewrite) field->SetData(nullptr, image);
       continue;
     }
     switch (field->GetNativeType()) {
@@ -178,7 +179,7 @@ void AppendEngine(benchmark::State& state, bool oneByOne) {
     const size_t length = s.recordLength;
     for (const auto& record : s.records) {
       block.resize(block.size() + length);
-      Encode(h, record, block.data() + block.size() - length);
+      Encode(h, record, block.data() + block.size() - length, false);
       if (oneByOne || block.size() >= kBlockBytes) {
         const int32_t n = static_cast<int32_t>(block.size() / length);
         if ((oneByOne ? DbfAppendRecord(h, block.data()) : DbfAppendRecords(h, block.data(), n)) != 0) std::abort();
@@ -206,7 +207,7 @@ void RewriteEngine(benchmark::State& state, bool oneByOne) {
     int32_t first = 1;
     for (const auto& record : s.records) {
       block.resize(block.size() + length);
-      Encode(h, record, block.data() + block.size() - length);
+      Encode(h, record, block.data() + block.size() - length, true);
       if (oneByOne || block.size() >= kBlockBytes) {
         const int32_t n = static_cast<int32_t>(block.size() / length);
         DbfSetRecNo(h, first);
@@ -297,12 +298,13 @@ void RewriteDataset(benchmark::State& state, bool writer) {
 #ifdef JIDELNA_SHAPELIB
 // Every field of every record through DBFWrite*Attribute; shapelib writes a record when the next one is
 // touched and the header when the file closes.
-void WriteShapelib(DBFHandle dbf, const Source& s, int firstRecord) {
+void WriteShapelib(DBFHandle dbf, const Source& s, bool rewrite) {
   for (size_t r = 0; r < s.records.size(); ++r) {
-    const int record = firstRecord + static_cast<int>(r);
+    const int record = static_cast<int>(r);
     for (size_t i = 0; i < s.fields.size(); ++i) {
       const Value& v = s.records[r][i];
       const int field = static_cast<int>(i);
+      if (v.null && !rewrite) continue;
       if (s.fields[i].type == 'C') {
         DBFWriteStringAttribute(dbf, record, field, v.null ? "" : v.text.c_str());
       } else if (v.null) {
@@ -322,7 +324,7 @@ void BM_AppendShapelib(benchmark::State& state) {
     if (!dbf) std::abort();
     for (const Field& f : s.fields)
       if (DBFAddNativeFieldType(dbf, f.name.c_str(), f.type, f.length, f.decimals) < 0) std::abort();
-    WriteShapelib(dbf, s, 0);
+    WriteShapelib(dbf, s, false);
     DBFClose(dbf);
   }
   Finish(state);
@@ -337,7 +339,7 @@ void BM_RewriteShapelib(benchmark::State& state) {
     state.ResumeTiming();
     DBFHandle dbf = DBFOpen(file.c_str(), "rb+");
     if (!dbf) std::abort();
-    WriteShapelib(dbf, s, 0);
+    WriteShapelib(dbf, s, true);
     DBFClose(dbf);
   }
   Finish(state);
