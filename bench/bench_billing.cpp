@@ -34,6 +34,7 @@ void RegisterBilling(const char* name, int mode, bool sporozirOn = false, bool d
   RegisterRun({.name = std::string("Billing/") + name,
                .reads = deposit ? std::vector<T>{T::Zaci, T::Ceny} : std::vector<T>{T::Jidlo, T::Zaci, T::Ceny, T::Dni},
                .writes = {T::Jidlo, T::Disketa, T::Zaci},
+               .outputs = WholeTables({T::Disketa}),
                .prepare = [=](RunContext& c) {
                  if (!deposit) return;
                  TDsDbfTable zaci;
@@ -59,6 +60,7 @@ void RegisterPortions(const char* name, int mode) {
   RegisterRun({.name = std::string("Portions/") + name,
                .reads = {T::Jidlo, T::Zaci, T::Svatky},
                .writes = {T::Disketa},
+               .outputs = WholeTables({T::Disketa}),
                .run = [=](RunContext& c) {
                  CalculationRequest request;
                  request.Rezim = static_cast<int16_t>(mode);
@@ -81,11 +83,13 @@ const bool registered = [] {
   RegisterRun({.name = "Vat",
                .reads = {T::Jidlo, T::Zaci, T::Ceny, T::Dni},
                .writes = {T::Disketa},
+               .outputs = WholeTables({T::Disketa}),
                .run = [](RunContext& c) { Calculate(c, MonthRequest(rzDph)); }});
   for (const auto& [name, mode] : {std::pair{"NonPayers", rzNeplatici}, {"NonPayersOfMonth", rzNeplaticiMesic}})
     RegisterRun({.name = name,
                  .reads = {T::Jidlo, T::Zaci, T::Ceny},
                  .writes = {T::Disketa},
+                 .outputs = WholeTables({T::Disketa}),
                  .run = [mode](RunContext& c) {
                    CalculationRequest request = MonthRequest(mode);
                    request.FiltrTypPlatby = "S*HBF";

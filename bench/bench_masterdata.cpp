@@ -36,9 +36,15 @@ void ChangeGroupPrices(RunContext& c) {
   c.Check(result.monthRows > 0, "no month row changed");
 }
 
-void RegisterNewYear(const char* name, NewYearKind kind) {
+// The tables of the new year that the run writes record by record.
+void RegisterNewYear(const char* name, NewYearKind kind, std::vector<T> written) {
   RegisterRun({.name = std::string("NewYear/") + name,
                .reads = DataDirectoryTables(),
+               .outputs = [written](RunContext&) {
+                 std::vector<fs::path> files;
+                 for (T table : written) files.push_back(fs::path("data20092010") / TableFileName(table));
+                 return files;
+               },
                .prepare = [](RunContext& c) {
                  for (const char* folder : {"data20092010", "data20092010.tmp"})
                    fs::remove_all(c.school.folder / folder);
@@ -59,9 +65,9 @@ const bool registered = [] {
                .reads = {T::Ceny, T::Zaci, T::Jidlo},
                .writes = {T::Ceny, T::Zaci, T::Jidlo},
                .run = ChangeGroupPrices});
-  RegisterNewYear("CleanYear", NewYearKind::CleanYear);
-  RegisterNewYear("DinersFromModel", NewYearKind::DinersFromModel);
-  RegisterNewYear("FullCopy", NewYearKind::FullCopy);
+  RegisterNewYear("CleanYear", NewYearKind::CleanYear, {});
+  RegisterNewYear("DinersFromModel", NewYearKind::DinersFromModel, {T::Jidlo, T::Neprit});
+  RegisterNewYear("FullCopy", NewYearKind::FullCopy, {T::Jidlo});
   return true;
 }();
 

@@ -129,6 +129,10 @@ const bool registered = [] {
   RegisterRun({.name = "PaymentFiles/Bank",
                .reads = {T::Disketa},
                .writes = {T::Jidlo, T::Disketa},
+               .outputs = [](RunContext&) {
+                 return std::vector<fs::path>{fs::path("data20082009") / TableFileName(T::Disketa),
+                                              fs::path("kb") / kBankReference};
+               },
                .prepare = [](RunContext& c) {
                  Folders(c, {"kb", "out"});
                  Bill(c, rzBanky);
@@ -138,6 +142,7 @@ const bool registered = [] {
   RegisterRun({.name = "PaymentFiles/SavingsBank",
                .reads = {T::Disketa},
                .writes = {T::Jidlo, T::Disketa, T::Zaci},
+               .outputs = WholeTables({T::Disketa}),
                .prepare = [](RunContext& c) {
                  Folders(c, {"out"});
                  TenDigitSavingsAccounts(c);
@@ -154,6 +159,10 @@ const bool registered = [] {
   RegisterRun({.name = "PaymentFiles/PostalSlips",
                .reads = {T::Disketa},
                .writes = {T::Jidlo, T::Disketa},
+               .outputs = [](RunContext&) {
+                 return std::vector<fs::path>{fs::path("data20082009") / TableFileName(T::Disketa),
+                                              fs::path("slo") / kSlipReference};
+               },
                .prepare = [](RunContext& c) {
                  Folders(c, {"slo"});
                  Bill(c, rzSlozenky);
@@ -167,6 +176,7 @@ const bool registered = [] {
                .reads = {T::Jidlo},
                .writes = {T::Jidlo, T::Disketa},
                .otherReads = [](RunContext&) { return std::vector<fs::path>{fs::path("kb") / kBankReference}; },
+               .outputs = WholeTables({T::Disketa}),
                .prepare = [](RunContext& c) {
                  Folders(c, {"kb", "out", "gpc", "vypisy"});
                  Bill(c, rzBanky);
@@ -186,6 +196,7 @@ const bool registered = [] {
                .reads = {T::Jidlo},
                .writes = {T::Jidlo, T::Disketa},
                .otherReads = [](RunContext&) { return std::vector<fs::path>{fs::path("slo") / kSlipReference}; },
+               .outputs = WholeTables({T::Disketa}),
                .prepare = [](RunContext& c) {
                  Folders(c, {"slo", "pslo", "slozenky"});
                  Bill(c, rzSlozenky);

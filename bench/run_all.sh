@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every run benchmark on sample schools of 1,000, 5,000 and 10,000 diners (three meal kinds), times the
-# engine's full decode against shapelib's C reader, measures the billing run's peak resident size, and writes
-# the table of figures into bench/README.md (between the "figures" marks).
+# engine's full decode against shapelib's C reader and its writes against shapelib's DBFWrite*, measures the
+# billing run's peak resident size, and writes the table of figures into bench/README.md (between the
+# "figures" marks).
 #
 #   bench/run_all.sh [WORKDIR]       WORKDIR keeps the schools, the JSON output and the logs
 #                                    (default: build/release/bench-work)
@@ -28,7 +29,7 @@ echo "== build"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake --preset release "${launcher[@]}" >"$work/configure.log"
-benches=(bench_billing bench_orders bench_masterdata bench_payment_files bench_exchange bench_search)
+benches=(bench_billing bench_orders bench_masterdata bench_payment_files bench_exchange bench_search bench_write)
 cmake --build "$build" -j4 --target make_installation dbfscan fake_terminal "${benches[@]}" >"$work/build.log"
 if cmake --build "$build" -j4 --target shp_scan >>"$work/build.log" 2>&1; then have_shp=1; else have_shp=0; fi
 
@@ -88,37 +89,42 @@ sizes = [int(n) for n in sizes.split(",")]
 small, large = sizes[0], sizes[-1]
 
 # Why a run stays above a target, as far as it does; kept here so that the table says it every time.
-WRITES_FEED = ("besides its one walk over the month rows (about one floor) it writes the report feed DISKETA.DBF "
-               "through the dataset, a row of 60 fields per diner and meal kind kept, and sorts it by class and name; "
-               "the floor only reads")
+BUILDS_FEED = ("besides its one walk over the month rows (about the read floor) it builds a feed row of 60 fields "
+               "per diner and meal kind kept, from the diner's data, and sorts the rows by class and name in Czech "
+               "order; writing the feed, in one pass, is the few milliseconds of the write floor")
+WRITES_BACK = (", and it writes the amount due back into every month row of the shared JIDLO.DBF, a record write "
+               "under the record's lock each, which no floor holds.")
 NOTES = {
-    "Billing/SavingsBank": WRITES_FEED[0].upper() + WRITES_FEED[1:] + ", and the amounts due of every month row go back into JIDLO.DBF.",
-    "Billing/Slips": WRITES_FEED[0].upper() + WRITES_FEED[1:] + ", and the amounts due of every month row go back into JIDLO.DBF.",
-    "Billing/Cash": WRITES_FEED[0].upper() + WRITES_FEED[1:] + ", and the amounts due of every month row go back into JIDLO.DBF.",
-    "Billing/Invoices": WRITES_FEED[0].upper() + WRITES_FEED[1:] + ", and the amounts due of every month row go back into JIDLO.DBF.",
-    "Billing/Banks": "The bank variant keeps the most rows: " + WRITES_FEED + ", and the amounts due of every month "
-                     "row go back into JIDLO.DBF (a record write each).",
-    "Vat": "The VAT report keeps every month row of the month: " + WRITES_FEED + ".",
-    "NonPayers": "It looks at every month row of the year up to the month, keeps the unpaid ones and " + WRITES_FEED[
-        WRITES_FEED.index("writes"):] + ".",
-    "NonPayersOfMonth": "As the non-payers: " + WRITES_FEED + ".",
-    "Billing/Deposits": "It reads only the diner table (3 MB, a floor of a few milliseconds) but writes a feed row of "
-                        "60 fields for every diner with a deposit, through the dataset, which costs several times a "
-                        "raw decode per field; in absolute terms a fifth of a second at 10,000 diners.",
-    "NewYear/DinersFromModel": "It appends twelve month rows per diner and meal kind (360,000 at 10,000 diners). The "
-                               "engine writes each appended record, the table header and the end mark, so that a "
-                               "shared table is whole after every append: writes no read-only floor contains. Linear.",
-    "NewYear/FullCopy": "It rewrites every month row of the year (its 62 day fields emptied, the payments cleared) "
-                        "through the dataset, a record write each: writes no read-only floor contains. Linear.",
-    "PaymentFiles/Bank": "Its table is the feed of one billing variant (a few megabytes, a floor of tens of "
-                         "milliseconds): it reads the feed through the dataset twice, writes it once and writes the "
-                         "reference table and the order files, each written whole and synced; linear, half a second "
-                         "at 10,000 diners.",
+    "Billing/SavingsBank": BUILDS_FEED[0].upper() + BUILDS_FEED[1:] + WRITES_BACK,
+    "Billing/Slips": BUILDS_FEED[0].upper() + BUILDS_FEED[1:] + WRITES_BACK,
+    "Billing/Cash": BUILDS_FEED[0].upper() + BUILDS_FEED[1:] + WRITES_BACK,
+    "Billing/Invoices": BUILDS_FEED[0].upper() + BUILDS_FEED[1:] + WRITES_BACK,
+    "Billing/Banks": "The bank variant keeps the most rows: " + BUILDS_FEED + WRITES_BACK,
+    "Billing/Summary": BUILDS_FEED[0].upper() + BUILDS_FEED[1:] + WRITES_BACK,
+    "NewPrices": "It rewrites the prices of the chosen group's diners and of their month rows from the month on, in "
+                 "the shared tables, each run of records written at once under their locks; the floor only reads.",
+    "NewYear/DinersFromModel": "It appends twelve month rows per diner and meal kind (360,000 at 10,000 diners) "
+                               "through the record writer, every value encoded, while the write floor writes the "
+                               "records' bytes as they stand.",
+    "Vat": "The VAT report keeps every month row of the month: " + BUILDS_FEED + ".",
+    "NonPayers": "It looks at every month row of the year up to the month, keeps the unpaid ones and " +
+                 BUILDS_FEED[BUILDS_FEED.index("builds"):] + ".",
+    "NonPayersOfMonth": "As the non-payers: " + BUILDS_FEED + ".",
+    "Billing/Deposits": "It reads only the diner table (3 MB, a floor of a few milliseconds): taking every diner's "
+                        "20 fields through the dataset and building, sorting and filtering a feed row of 60 fields "
+                        "per diner cost several times that raw decode; a tenth of a second at 10,000 diners.",
+    "NewYear/FullCopy": "It rewrites every month row of the year through the record writer with 66 of its 80 fields "
+                        "set (24 million values encoded one by one at 10,000 diners, as a rewrite must) while the "
+                        "write floor writes the records' bytes as they stand; besides it copies the other tables.",
+    "PaymentFiles/Bank": "Its table is the feed of one billing variant (a floor of tens of milliseconds): it reads the "
+                         "feed through the dataset twice, every field decoded into a value, sums and sorts the rows "
+                         "and writes the order files, the reference table and the feed, each whole and synced.",
     "PaymentFiles/SavingsBank": "Its table is the feed of one billing variant (a floor of a few milliseconds): it "
-                                "reads the feed through the dataset, writes it back and writes the file, synced.",
+                                "reads the feed through the dataset, every field decoded into a value, writes it back "
+                                "and writes the file, synced.",
     "PaymentFiles/PostalSlips": "Its table is the feed of one billing variant (a floor of a few milliseconds): it "
-                                "reads the feed through the dataset, writes it back with the amount in words and "
-                                "copies it as the reference table, synced.",
+                                "reads the feed through the dataset, every field decoded into a value, writes it back "
+                                "with the amount in words and copies it as the reference table, synced.",
     "Terminal/Send": "The wall-clock time includes the stand-in terminal program, a process of its own, taking the "
                      "request of every card holder and writing its answer; the program's own work is the CPU ratio, "
                      "and it writes the normalised order codes back into JIDLO.DBF (a record write per day).",
@@ -163,8 +169,12 @@ PEERS = ("Terminal/", "Web/")  # runs that wait for the stand-in terminal progra
 lines = []
 reps = os.environ.get("JIDELNA_BENCH_REPS")
 lines.append(f"Median of {reps + ' repetitions' if reps else '7 repetitions (1,000 diners), 5 (5,000) and 3 (more)'}, "
-             f"wall-clock milliseconds. The floor is one full "
-             f"scan of the tables the run reads, as the run finds them (the least of several scans); the ratio is the run's time over the floor's, "
+             f"wall-clock milliseconds. The floor is what a run must do at the least: one full "
+             f"scan of the tables the run reads, as the run finds them (the least of several scans), plus one raw "
+             f"engine write of the tables it writes whole, as it leaves them (their record images appended in "
+             f"blocks of a megabyte, the header and the end mark once per block; the write floor, part of the "
+             f"floor); a run that changes records in place (the amounts due written back into JIDLO.DBF) has "
+             f"only its reads in the floor. The ratio is the run's time over the floor's, "
              f"wall-clock and in CPU time. Growth is the time at {large:,} diners over the time at {small:,} (linear: "
              f"{large // small}), wall-clock and in CPU time. The machine is shared, so the targets (ratio at most 3, "
              f"growth at most {large // small + 1}) are judged on CPU time, which other processes disturb less, except "
@@ -176,7 +186,7 @@ lines.append(f"Median of {reps + ' repetitions' if reps else '7 repetitions (1,0
              f"tables it reads.")
 lines.append("")
 head = ("| Run | " + " | ".join(f"{n:,}" for n in sizes) + " | Growth | Growth (CPU) | Floor at " + f"{large:,}" +
-        " | Floor growth | Ratio | Ratio (CPU) | Peak MB (x tables) | Targets | Why not |")
+        " | Write floor | Floor growth | Ratio | Ratio (CPU) | Peak MB (x tables) | Targets | Why not |")
 lines.append(head)
 lines.append("|" + "---|" * (head.count("|") - 1))
 for name in runs:
@@ -194,6 +204,7 @@ for name in runs:
     row.append(f"{growth:.1f}" if growth is not None else "")
     row.append(f"{growth_cpu:.1f}" if growth_cpu is not None else "")
     row.append(ms(top["floor_ms"]) if top else "")
+    row.append(ms(top["write_floor_ms"]) if top and top.get("write_floor_ms", 0) > 0 else "")
     row.append(f"{top['floor_ms'] / f[small]['floor_ms']:.1f}" if top and f.get(small) and f[small]["floor_ms"] > 0 else "")
     row.append(f"{ratio:.1f}" if ratio is not None else "")
     row.append(f"{ratio_cpu:.1f}" if ratio_cpu is not None else "")
@@ -211,7 +222,7 @@ for name in runs:
     row.append("met" if ok else "**not met**")
     note = NOTES.get(name, "")
     ratio_ok = judged_ratio is not None and judged_ratio <= 3
-    if not ok and ratio_ok and not note and f.get(small):
+    if not ok and ratio_ok and f.get(small):
         # Only the growth: say how it compares with the scan's and how short the small run is.
         note = (f"Only the growth, {judged_growth:.1f} against its scan's {floor_growth:.1f}: the run takes "
                 f"{f[small]['real_time']:.0f} ms at {small:,} diners, where the noise of the shared machine is of "
@@ -245,6 +256,28 @@ if "dbfscan" in decode and "shp_scan" in decode:
 else:
     lines.append("Full decode against shapelib: not measured (shapelib not installed).")
 lines.append("")
+write_json = os.path.join(work, "bench_write.json")
+if os.path.exists(write_json):
+    w = {}
+    for entry in json.load(open(write_json))["benchmarks"]:
+        if entry.get("aggregate_name", "median") == "median":
+            w[entry["run_name"].split("/iterations")[0]] = entry
+    def cpu(name):
+        return w[name]["cpu_time"] if name in w else None
+    lines.append(f"The write path on the month rows of {large:,} diners (JIDLO.DBF, {os.path.getsize(table_file) / 1e6:.0f} MB, "
+                 f"every value written again), `bench_write`, median of 3, CPU milliseconds; the floor is writing "
+                 f"the file's bytes at once ({cpu('Write/Bytes'):.0f} ms):")
+    lines.append("")
+    lines.append("| Write | Engine, blocks | Engine, a record each | Dataset, Post each | Dataset, record writer | shapelib `DBFWrite*` | Engine / shapelib | Record writer / shapelib |")
+    lines.append("|---|---|---|---|---|---|---|---|")
+    for kind, what in (("Append", "append to a new table"), ("Rewrite", "rewrite every record")):
+        shp = cpu(kind + "/Shapelib")
+        cells = [cpu(kind + "/Engine"), cpu(kind + "/EngineOneByOne"), cpu(kind + "/Dataset"), cpu(kind + "/DatasetWriter"), shp]
+        row = [what] + [f"{c:,.0f}" if c is not None else "" for c in cells]
+        row.append(f"**{cells[0] / shp:.2f}**" if shp and cells[0] else "")
+        row.append(f"**{cells[3] / shp:.2f}**" if shp and cells[3] else "")
+        lines.append("| " + " | ".join(row) + " |")
+    lines.append("")
 peak = open(os.path.join(work, "billing_peak.txt")).read().split()
 school = os.path.dirname(table_file)
 tables = sum(os.path.getsize(os.path.join(school, f)) for f in os.listdir(school)

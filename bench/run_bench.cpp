@@ -57,19 +57,6 @@ ScratchFolders& Scratch() {
   return folders;
 }
 
-fs::path PristineSchool(int diners) {
-  if (const char* schools = std::getenv("JIDELNA_BENCH_SCHOOLS"); schools && *schools) {
-    const fs::path folder = fs::path(schools) / std::to_string(diners);
-    if (fs::exists(folder / "data20082009")) return folder;
-  }
-  const fs::path folder = Scratch().root / ("pristine" + std::to_string(diners));
-  if (!fs::exists(folder / "data20082009")) {
-    MakeInstallation(folder);
-    FillSampleSchool(folder / "data20082009", {.diners = diners, .mealKinds = 3, .firstYear = kBenchYear});
-  }
-  return folder;
-}
-
 // A copied table goes to the disk before it is timed: reads that meet pages still on their way there are
 // slower, and only the benchmark copies tables.
 void SyncFile(const fs::path& file) {
@@ -153,14 +140,37 @@ void Measure(benchmark::State& state, const BenchRun& run) {
   for (auto _ : state) run.run(context);
   if (first) peaks[peakKey] = std::max(0.0, StatusKilobytes("VmHWM") - before) / 1000;
 
+  double writeFloor = 0, writeFloorCpu = 0;
+  if (run.outputs)
+    for (const fs::path& file : run.outputs(context)) {
+      const FloorTime time = WriteFloorOf(FindCaseInsensitive(school.folder / file));
+      writeFloor += time.wall;
+      writeFloorCpu += time.cpu;
+    }
+
   state.counters["diners"] = school.diners;
-  state.counters["floor_ms"] = floor * 1000;
-  state.counters["floor_cpu_ms"] = floorCpu * 1000;
+  state.counters["floor_ms"] = (floor + writeFloor) * 1000;
+  state.counters["floor_cpu_ms"] = (floorCpu + writeFloorCpu) * 1000;
+  state.counters["write_floor_ms"] = writeFloor * 1000;
+  state.counters["write_floor_cpu_ms"] = writeFloorCpu * 1000;
   state.counters["tables_mb"] = bytes / 1e6;
   state.counters["peak_mb"] = peaks[peakKey];
 }
 
 }  // namespace
+
+fs::path PristineSchool(int diners) {
+  if (const char* schools = std::getenv("JIDELNA_BENCH_SCHOOLS"); schools && *schools) {
+    const fs::path folder = fs::path(schools) / std::to_string(diners);
+    if (fs::exists(folder / "data20082009")) return folder;
+  }
+  const fs::path folder = Scratch().root / ("pristine" + std::to_string(diners));
+  if (!fs::exists(folder / "data20082009")) {
+    MakeInstallation(folder);
+    FillSampleSchool(folder / "data20082009", {.diners = diners, .mealKinds = 3, .firstYear = kBenchYear});
+  }
+  return folder;
+}
 
 void RunContext::Check(bool ok, const std::string& what) {
   if (ok) return;
@@ -217,7 +227,52 @@ FloorTime FloorOf(const fs::path& file) {
   return least;
 }
 
+FloorTime WriteFloorOf(const fs::path& file) {
+  static std::map<std::pair<std::string, uintmax_t>, FloorTime> floors;
+  const auto key = std::pair(file.string(), fs::file_size(file));
+  FloorTime& least = floors.try_emplace(key, FloorTime{1e9, 1e9}).first->second;
+  std::vector<uint8_t> bytes(fs::file_size(file));
+  std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (bytes.size() < 32) std::abort();
+  const size_t headerLength = bytes[8] | bytes[9] << 8, recordLength = bytes[10] | bytes[11] << 8;
+  const size_t count = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | size_t{bytes[7]} << 24;
+  if (headerLength + count * recordLength > bytes.size() || recordLength == 0) std::abort();
+  std::vector<uint8_t> header(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(headerLength));
+  std::fill(header.begin() + 4, header.begin() + 8, 0);
+  const fs::path target = Scratch().root / "write_floor.dbf";
+  const size_t block = std::max<size_t>(1, (size_t{1} << 20) / recordLength);
+  double spent = 0;
+  for (int i = 0; i < 1 || (spent < 0.05 && i < 50); ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::write(fd, header.data(), header.size()) != static_cast<ssize_t>(header.size())) std::abort();
+    ::close(fd);
+    TDbfHandle* handle = nullptr;
+    if (DbfOpenTable(target.string(), false, true, nullptr, handle) != 0) std::abort();
+    for (size_t first = 0; first < count; first += block) {
+      const size_t n = std::min(block, count - first);
+      if (DbfAppendRecords(handle, bytes.data() + headerLength + first * recordLength, static_cast<int32_t>(n)) != 0)
+        std::abort();
+    }
+    DbfCloseTable(handle);
+    const double cpu = ThreadCpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    least = {std::min(least.wall, wall), std::min(least.cpu, cpu)};
+    spent += wall;
+  }
+  return least;
+}
+
 void RegisterRun(BenchRun run) { Runs().push_back(std::move(run)); }
+
+std::function<std::vector<fs::path>(RunContext&)> WholeTables(std::vector<CanteenTable> tables) {
+  return [tables](RunContext&) {
+    std::vector<fs::path> files;
+    for (CanteenTable table : tables) files.push_back(fs::path("data20082009") / TableFileName(table));
+    return files;
+  };
+}
 
 int RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -9,7 +9,8 @@
 // Each size is a benchmark "<name>/<diners>" of one iteration per repetition; the median of the repetitions
 // is the figure. Before each repetition the tables the run writes are copied back from the pristine school
 // and `prepare` runs, untimed. Counters: floor_ms (one scan of `reads` as the run finds them, the least of
-// the scans made before each repetition; floor_cpu_ms the same in CPU time), tables_mb (their size) and
+// the scans made before each repetition, plus one raw engine write of its `outputs` as the run leaves them,
+// write_floor_ms; floor_cpu_ms and write_floor_cpu_ms the same in CPU time), tables_mb (their size) and
 // peak_mb (how far the resident size rose during the first repetition, which starts with the freed memory
 // given back).
 //
@@ -74,11 +75,20 @@ struct BenchRun {
   std::vector<CanteenTable> writes = {};  // restored from the pristine school before each repetition
   // Files of the run's floor that are not canteen tables (a reference table, say), relative to the school.
   std::function<std::vector<std::filesystem::path>(RunContext&)> otherReads = {};
+  // The tables the run writes whole, record by record, relative to the school: the floor adds one raw engine
+  // write of each as the run leaves it.
+  std::function<std::vector<std::filesystem::path>(RunContext&)> outputs = {};
   std::function<void(RunContext&)> prepare = {};  // untimed, before each repetition
   std::function<void(RunContext&)> run = {};      // timed
 };
 
 void RegisterRun(BenchRun run);
+// `outputs` of a run that writes these tables of the school's data directory whole.
+std::function<std::vector<std::filesystem::path>(RunContext&)> WholeTables(std::vector<CanteenTable> tables);
+
+// The installation folder of the pristine sample school of that size (JIDELNA_BENCH_SCHOOLS, or made in the
+// temporary folder).
+std::filesystem::path PristineSchool(int diners);
 
 // Initialises Google Benchmark, registers every run for every size and runs the benchmarks.
 int RunBenchmarks(int argc, char** argv);
@@ -90,5 +100,8 @@ struct FloorTime {
   double cpu = 0;
 };
 FloorTime FloorOf(const std::filesystem::path& file);
+// The time of one raw engine write of the table's records into a new file with its header: the record images
+// appended in large blocks, the header and the end mark once per block (the least of all so far, as FloorOf).
+FloorTime WriteFloorOf(const std::filesystem::path& file);
 
 }  // namespace jidelna

@@ -61,6 +61,14 @@ uint8_t DbfUpdateRecord(TDbfHandle* handle, const uint8_t* buffer) {
   return handle ? handle->Update(buffer) : kNoHandle;
 }
 
+uint8_t DbfAppendRecords(TDbfHandle* handle, const uint8_t* records, int32_t count) {
+  return handle ? handle->AppendRecords(records, count) : kNoHandle;
+}
+
+uint8_t DbfUpdateRecords(TDbfHandle* handle, int32_t first, const uint8_t* records, int32_t count) {
+  return handle ? handle->UpdateRecords(first, records, count) : kNoHandle;
+}
+
 uint8_t DbfDeleteRecord(TDbfHandle* handle) { return handle ? handle->Delete(true) : kNoHandle; }
 
 uint8_t DbfRecordCount(TDbfHandle* handle, int32_t& count) {

@@ -39,6 +39,10 @@ uint8_t DbfInitRecord(TDbfHandle* handle, uint8_t* buffer);
 uint8_t DbfAppendRecord(TDbfHandle* handle, const uint8_t* buffer);
 uint8_t DbfInsertRecord(TDbfHandle* handle, const uint8_t* buffer);
 uint8_t DbfUpdateRecord(TDbfHandle* handle, const uint8_t* buffer);
+// Many records at once: `count` record images one after another (TDsCustomHandle::AppendRecords and
+// UpdateRecords).
+uint8_t DbfAppendRecords(TDbfHandle* handle, const uint8_t* records, int32_t count);
+uint8_t DbfUpdateRecords(TDbfHandle* handle, int32_t first, const uint8_t* records, int32_t count);
 uint8_t DbfDeleteRecord(TDbfHandle* handle);
 uint8_t DbfRecordCount(TDbfHandle* handle, int32_t& count);
 

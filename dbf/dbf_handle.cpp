@@ -298,8 +298,10 @@ uint8_t TDbfField::SetData(const void* value, uint8_t* record) {
   uint8_t* base = record ? record : const_cast<uint8_t*>(RecordOrCurrent(nullptr));
   if (!base) return DBF_NOT_CURRENT;
   uint8_t* p = base + Offset();
-  const size_t length = static_cast<size_t>(GetLength());
-  const char type = GetNativeType();
+  // Written for every field of every record built: the descriptor is looked at once.
+  const bool wide = Wide();
+  const size_t length = descriptor_[wide ? 33 : 16];
+  const char type = static_cast<char>(descriptor_[wide ? 32 : 11]);
   const uint8_t* in = static_cast<const uint8_t*>(value);
   if (!value) {
     std::memset(p, type == 'I' || type == '+' || type == '@' ? 0 : kBlank, length);
@@ -328,8 +330,24 @@ uint8_t TDbfField::SetData(const void* value, uint8_t* record) {
       std::memcpy(&number, in, 8);
       if (!std::isfinite(number)) return DBF_VALUE_TOO_WIDE;
       if (number == 0) number = 0;  // no "-0.00"
-      const auto r = std::to_chars(text, text + sizeof text, number, std::chars_format::fixed, GetDecimals());
-      const size_t used = r.ec == std::errc() ? static_cast<size_t>(r.ptr - text) : sizeof text;
+      const int decimals = descriptor_[wide ? 34 : 17];
+      size_t used = sizeof text;
+      if (number == std::trunc(number) && std::fabs(number) < 1e15) {
+        // Whole numbers (counts, numbers, most amounts): their digits and the decimal zeros, as the general
+        // conversion below writes them, at a fraction of its cost.
+        char* end = std::to_chars(text, text + 20, static_cast<int64_t>(number)).ptr;
+        const size_t digits = static_cast<size_t>(end - text);
+        if (decimals == 0) {
+          used = digits;
+        } else if (digits + 1 + static_cast<size_t>(decimals) <= sizeof text) {
+          *end = '.';
+          std::memset(end + 1, '0', static_cast<size_t>(decimals));
+          used = digits + 1 + static_cast<size_t>(decimals);
+        }
+      } else {
+        const auto r = std::to_chars(text, text + sizeof text, number, std::chars_format::fixed, decimals);
+        if (r.ec == std::errc()) used = static_cast<size_t>(r.ptr - text);
+      }
       // A number that does not fit is refused rather than cut to its first digits.
       if (used > length) return DBF_VALUE_TOO_WIDE;
       std::memset(p, kBlank, length);

@@ -377,6 +377,54 @@ uint8_t TDsCustomHandle::Append(const uint8_t* buffer, bool writeHeader) {
   return header_->WriteTerminators();
 }
 
+uint8_t TDsCustomHandle::AppendRecords(const uint8_t* records, int32_t count) {
+  if (readOnly_) return DBF_READ_ONLY;
+  if (!file_) return DBF_CANNOT_SEEK;
+  if (count <= 0) return DBF_OK;
+  const int64_t length = GetRecordLength();
+  if (!exclusive_) {
+    for (int32_t i = 0; i < count; ++i)
+      if (const uint8_t r = Append(records + i * length, true)) return r;
+    return DBF_OK;
+  }
+  const int32_t before = GetRecordCount();
+  if (count > INT32_MAX - before) return DBF_CANNOT_WRITE;
+  if (!file_->Seek(RecordOffset(before + 1))) return DBF_CANNOT_SEEK;
+  // Until the header follows, the table holds its old count of records: a write cut short adds none.
+  if (file_->Write(records, count * length) != count * length) return DBF_CANNOT_WRITE;
+  const int32_t last = before + count;
+  header_->SetRecordCount(last);
+  position_ = last;
+  firstCached_ = last;
+  cachedCount_ = 1;
+  CopyToCache(last, records + (count - 1) * length);
+  CopyFromCache(last, nullptr);
+  if (const uint8_t r = header_->WriteHeader()) return r;
+  return header_->WriteTerminators();
+}
+
+uint8_t TDsCustomHandle::UpdateRecords(int32_t first, const uint8_t* records, int32_t count) {
+  if (readOnly_) return DBF_READ_ONLY;
+  if (count <= 0) return DBF_OK;
+  if (first < 1 || count > GetRecordCount() - first + 1) return DBF_NOT_CURRENT;
+  if (!file_) return DBF_CANNOT_SEEK;
+  const int64_t length = GetRecordLength();
+  // A shared table's records are locked while they are written, each by its own lock as Update takes it:
+  // here the locks of the whole run at once, so that the run goes out in one write too.
+  const bool shared = !exclusive_;
+  if (shared && !file_->LockRange(kHeaderLock + first, count)) return DBF_OBJECT_LOCKED;
+  uint8_t result = DBF_OK;
+  if (!file_->Seek(RecordOffset(first))) {
+    result = DBF_CANNOT_SEEK;
+  } else if (file_->Write(records, count * length) != count * length) {
+    result = DBF_CANNOT_WRITE;
+  }
+  if (shared) file_->UnlockRange(kHeaderLock + first, count);
+  if (result != DBF_OK) return result;
+  for (int32_t i = 0; i < count; ++i) CopyToCache(first + i, records + i * length);
+  return DBF_OK;
+}
+
 uint8_t TDsCustomHandle::Update(const uint8_t* buffer) {
   if (readOnly_) return DBF_READ_ONLY;
   if (position_ < 1 || position_ > GetRecordCount()) return DBF_NOT_CURRENT;

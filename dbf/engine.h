@@ -168,6 +168,13 @@ class TDsCustomHandle {
   // so that programs appending to one table side by side never write over each other's records.
   // writeHeader: the header and the end-of-file mark are written too (a shared table's always are).
   uint8_t Append(const uint8_t* buffer, bool writeHeader);
+  // Appends `count` record images lying one after another. A table held exclusively takes them in one write,
+  // followed once by the header and the end-of-file mark; a shared table appends them one by one as Append
+  // does, under its locks, so that another program's appends in between are kept.
+  uint8_t AppendRecords(const uint8_t* records, int32_t count);
+  // Rewrites the `count` records from number `first` on with the images given, in one write (on a shared
+  // table under the locks of those records, taken together). The position stays.
+  uint8_t UpdateRecords(int32_t first, const uint8_t* records, int32_t count);
   uint8_t Update(const uint8_t* buffer);
   uint8_t Delete(bool writeHeader);
   uint8_t Undelete(bool writeHeader);

@@ -147,6 +147,9 @@ NewPricesResult ChangePrices(TDsDbfTable& ceny, TDsDbfTable& zaci, TDsDbfTable& 
   TField& sazba = jidlo.FieldByName("SAZBA");
   // The diner's record gets the same values from every one of its rows: it is written once.
   std::unordered_set<int64_t> written;
+  std::vector<std::pair<TField*, Money>> dinerFields;
+  for (const auto& [field, value] : dinerValues) dinerFields.emplace_back(&zaci.FieldByName(field), value);
+  TDbfRecordWriter monthRows(jidlo), dinerRecords(zaci);
   for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) {
     progress.Step(jidlo.RecNo());
     if (Period(rok, mesic) < change.Period()) continue;
@@ -155,18 +158,18 @@ NewPricesResult ChangePrices(TDsDbfTable& ceny, TDsDbfTable& zaci, TDsDbfTable& 
     if (found == diners.end() || !found->second.selected) continue;
     if (written.insert(diner).second) {
       zaci.GotoBookmark(found->second.record);
-      zaci.Edit();
-      Write(zaci, dinerValues);
-      zaci.Post();
+      dinerRecords.Rewrite();
+      for (const auto& [field, value] : dinerFields) dinerRecords.SetMoney(*field, value);
       ++result.diners;
     }
     if (const int kind = MealKind(kindField); kind > 0) {
-      jidlo.Edit();
-      sazba.SetAsMoney(change.prices.sazba[kind - 1]);
-      jidlo.Post();
+      monthRows.Rewrite();
+      monthRows.SetMoney(sazba, change.prices.sazba[kind - 1]);
       ++result.monthRows;
     }
   }
+  monthRows.Finish();
+  dinerRecords.Finish();
   return result;
 }
 

@@ -203,6 +203,7 @@ void RebuildDinerRows(TDsDatabase& database, int firstYear, int mealKinds, Progr
 
   items.Begin(zaci.RecordCount());
   const ClassPrices noPrices{};
+  TDbfRecordWriter jidloRows(jidlo), nepritRows(neprit);
   for (zaci.First(); !zaci.Eof(); zaci.Next()) {
     items.Step(zaci.RecNo());
     const int dinerId = id.AsInteger();
@@ -213,21 +214,21 @@ void RebuildDinerRows(TDsDatabase& database, int firstYear, int mealKinds, Progr
     for (int kind = 1; kind <= kinds; ++kind) {
       const std::string kindText = std::to_string(kind);
       for (int month : SchoolYearMonths()) {
-        jidlo.Append();
-        jId.SetAsInteger(dinerId);
-        jMesic.SetAsInteger(month);
-        jRok.SetAsString(years[month - 1]);
-        jJidlo.SetAsString(kindText);
-        jSazba.SetAsMoney(price[kind - 1]);
-        jidlo.Post();
+        jidloRows.Append();
+        jidloRows.Set(jId, Variant(int64_t{dinerId}));
+        jidloRows.Set(jMesic, Variant(int64_t{month}));
+        jidloRows.Set(jRok, Variant(years[month - 1]));
+        jidloRows.Set(jJidlo, Variant(kindText));
+        jidloRows.SetMoney(jSazba, price[kind - 1]);
       }
-      neprit.Append();
-      nId.SetAsInteger(dinerId);
-      nTrida.SetAsString(dinerClass);
-      nJidlo.SetAsString(kindText);
-      neprit.Post();
+      nepritRows.Append();
+      nepritRows.Set(nId, Variant(int64_t{dinerId}));
+      nepritRows.Set(nTrida, Variant(dinerClass));
+      nepritRows.Set(nJidlo, Variant(kindText));
     }
   }
+  jidloRows.Finish();
+  nepritRows.Finish();
 }
 
 // Option 2: every month row moves to the new year; its days, order codes, payment and amount due are cleared.
@@ -251,16 +252,18 @@ void ClearMonthRows(TDsDatabase& database, int firstYear, Progress& steps, Progr
   const std::string second = std::to_string(firstYear + 1);
 
   items.Begin(jidlo.RecordCount());
+  TDbfRecordWriter rows(jidlo);
+  const Variant blank(std::string(" ")), none;
   for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) {
     items.Step(jidlo.RecNo());
-    jidlo.Edit();
-    rok.SetAsString(mesic.AsInteger() > 8 ? first : second);
-    for (TField* day : days) day->SetAsString(" ");
-    datUhrady.Clear();
-    uhrazeno.SetAsMoney(Money());
-    castka.SetAsMoney(Money());
-    jidlo.Post();
+    rows.Rewrite();
+    rows.Set(rok, Variant(mesic.AsInteger() > 8 ? first : second));
+    for (TField* day : days) rows.Set(*day, blank);
+    rows.Set(datUhrady, none);
+    rows.SetMoney(uhrazeno, Money());
+    rows.SetMoney(castka, Money());
   }
+  rows.Finish();
 }
 
 void ClearYear(TDsDatabase& database, Progress& steps) {

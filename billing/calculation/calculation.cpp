@@ -280,10 +280,12 @@ void Calculation::WriteFeed() {
   const std::vector<TField*> fields = FeedFieldsOf(feed);
   Walk walk(rowsProgress_, static_cast<int>(rows_.size()));
   int n = 0;
+  TDbfRecordWriter writer(feed);
   for (const FeedRow& row : rows_) {
     walk.Step(++n);
-    AppendFeedRow(feed, fields, row);
+    AppendFeedRow(writer, fields, row);
   }
+  writer.Finish();
   feed.Close();
   rowsProgress_.End();
 }
@@ -574,6 +576,7 @@ void Calculation::DosadCastku() {
   OpenTable(jidlo, database_, CanteenTable::Jidlo, "DbfJ");
   TField& castka = jidlo.FieldByName("CASTKA");
   Walk walk(rowsProgress_, jidlo.RecordCount());
+  TDbfRecordWriter changed(jidlo);
   for (const MonthRecord& rec : records_) {
     walk.Step(rec.recNo);
     if (rec.kind.index() == 0) continue;
@@ -581,10 +584,10 @@ void Calculation::DosadCastku() {
     if (found == amounts.end()) continue;
     jidlo.SetRecNo(rec.recNo);
     if (!castka.IsNull() && castka.AsMoney() == found->second) continue;  // nothing to change
-    jidlo.Edit();
-    castka.SetAsMoney(found->second);
-    jidlo.Post();
+    changed.Rewrite();
+    changed.SetMoney(castka, found->second);
   }
+  changed.Finish();
   jidlo.Close();
 }
 
@@ -681,6 +684,7 @@ void Calculation::Neplatici() {
 
 void Calculation::VyberJrZ() {
   LoadDiners();
+  rows_.reserve(rows_.size() + diners_.size());
   for (const Diner& d : diners_) {
     if (d.jrZaloha.index() == 0 || std::get<Money>(d.jrZaloha).IsZero()) continue;
     FeedRow row;

@@ -23,14 +23,25 @@ FeedRow ReadRow(const TDsDbfTable& table, const std::vector<TField*>& fields) {
   FeedRow row;
   for (int i = 0; i < kFeedFieldCount; ++i) {
     const TField* field = fields[i];
-    if (!field || field->IsNull()) continue;
+    if (!field) continue;
     const Feed f = static_cast<Feed>(i);
     const char type = table.NativeType(*field);
-    if (type == 'D') {
-      row.Set(f, field->AsDateTime());
-    } else if (type == 'N' || type == 'F') {
+    if (type == 'N' || type == 'F') {
+      // Amounts from their text, exactly.
+      if (field->IsNull()) continue;
       if (table.NativeDecimals(*field) > 0) row.Set(f, field->AsMoney());
       else row.Set(f, static_cast<int64_t>(field->AsMoney().Crowns()));
+      continue;
+    }
+    // Every other field decoded once: empty when null.
+    const Variant value = field->Value();
+    if (IsEmpty(value)) continue;
+    if (const auto* date = std::get_if<TDateTime>(&value)) {
+      row.Set(f, *date);
+    } else if (type == 'D') {
+      row.Set(f, field->AsDateTime());
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+      row.Set(f, TrimRight(*text, " \t"));
     } else {
       row.Set(f, TrimRight(field->AsString(), " \t"));
     }
@@ -101,10 +112,12 @@ void ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows, Pr
   const std::vector<TField*> fields = FeedFieldsOf(feed);
   ProgressRun run(progress, static_cast<int>(rows.size()));
   int n = 0;
+  TDbfRecordWriter writer(feed);
   for (const FeedRow& row : rows) {
-    AppendFeedRow(feed, fields, row);
+    AppendFeedRow(writer, fields, row);
     progress.Step(++n);
   }
+  writer.Finish();
   feed.Close();
 }
 

@@ -118,25 +118,33 @@ std::vector<TField*> FeedFieldsOf(const TDsDbfTable& table) {
   return fields;
 }
 
-void AppendFeedRow(TDsDbfTable& table, const std::vector<TField*>& fields, const FeedRow& row) {
-  table.Append();
+void AppendFeedRow(TDbfRecordWriter& writer, const std::vector<TField*>& fields, const FeedRow& row) {
+  writer.Append();
   for (int i = 0; i < kFeedFieldCount; ++i) {
     const Feed f = static_cast<Feed>(i);
     const FeedValue& v = row.Value(f);
     if (v.index() == 0 || fields[i] == nullptr) continue;
-    TField& field = *fields[i];
+    const TField& field = *fields[i];
     if (auto* n = std::get_if<int64_t>(&v)) {
-      field.SetAsInteger(*n);
+      writer.Set(field, Variant(*n));
     } else if (auto* m = std::get_if<Money>(&v)) {
-      field.SetAsMoney(*m);
+      writer.SetMoney(field, *m);
     } else if (auto* s = std::get_if<std::string>(&v)) {
       // A text longer than its column keeps its first characters.
-      field.SetAsString(s->size() > static_cast<size_t>(field.Size()) && field.Size() > 0 ? s->substr(0, field.Size()) : *s);
+      writer.Set(field, s->size() > static_cast<size_t>(field.Size()) && field.Size() > 0
+                            ? Variant(s->substr(0, field.Size()))
+                            : Variant(*s));
     } else if (auto* d = std::get_if<TDateTime>(&v)) {
-      field.SetAsDateTime(*d);
+      writer.Set(field, Variant(*d));
     }
   }
-  table.Post();
+}
+
+void AppendFeedRows(TDsDbfTable& table, const std::vector<FeedRow>& rows) {
+  const std::vector<TField*> fields = FeedFieldsOf(table);
+  TDbfRecordWriter writer(table);
+  for (const FeedRow& row : rows) AppendFeedRow(writer, fields, row);
+  writer.Finish();
 }
 
 }  // namespace jidelna

@@ -63,9 +63,12 @@ bool IsTextFeedField(Feed field);
 int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field);
 
 class TField;
+class TDbfRecordWriter;
 // The open table's fields in the order of Feed, found by name (nullptr for a field the table lacks).
 std::vector<TField*> FeedFieldsOf(const TDsDbfTable& table);
-// Appends the row to the open table; empty values stay blank.
-void AppendFeedRow(TDsDbfTable& table, const std::vector<TField*>& fields, const FeedRow& row);
+// Appends the row to the writer's table; empty values stay blank.
+void AppendFeedRow(TDbfRecordWriter& writer, const std::vector<TField*>& fields, const FeedRow& row);
+// Appends the rows to the open table in one pass.
+void AppendFeedRows(TDsDbfTable& table, const std::vector<FeedRow>& rows);
 
 }  // namespace jidelna

@@ -162,8 +162,7 @@ ProtocolFeed::ProtocolFeed(TDsDatabase& database) {
 void ProtocolFeed::Replace(const std::vector<FeedRow>& rows) {
   feed_.EmptyTable();
   feed_.PackTable();
-  const std::vector<TField*> fields = FeedFieldsOf(feed_);
-  for (const FeedRow& row : rows) AppendFeedRow(feed_, fields, row);
+  AppendFeedRows(feed_, rows);
   feed_.Close();
 }
 

@@ -1,9 +1,11 @@
 #include "dbf/dataset/dataset_dbf.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <optional>
 
@@ -32,10 +34,14 @@ std::string AmountText(Money value, int decimals) {
   uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hellers) : static_cast<uint64_t>(hellers);
   std::string digits;
   if (decimals >= 2) {
+    // Written for every amount a run stores: no formatted printing.
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%llu.%02llu", static_cast<unsigned long long>(magnitude / 100),
-                  static_cast<unsigned long long>(magnitude % 100));
-    digits = buf;
+    char* end = std::to_chars(buf, buf + 24, magnitude / 100).ptr;
+    const unsigned cents = static_cast<unsigned>(magnitude % 100);
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + cents / 10);
+    *end++ = static_cast<char>('0' + cents % 10);
+    digits.assign(buf, end);
     digits.append(static_cast<size_t>(decimals - 2), '0');
   } else {
     const uint64_t scale = decimals == 1 ? 10 : 100;
@@ -340,12 +346,12 @@ int TDsDbfTable::NativeDecimals(const TField& field) const {
 }
 
 bool TDsDbfTable::GetFieldData(const TField& field, const TRecordBuffer& buffer, Variant& value) const {
-  const int length = handle_->Header()->GetField(field.FieldNo() - 1)->GetLength();
-  std::vector<uint8_t> raw(static_cast<size_t>(std::max(length, 0)) + 16, 0);
+  // Any field's value fits: a text of at most 255 bytes and its NUL, or a number.
+  alignas(8) uint8_t raw[272] = {};
   bool isNull = true;
-  RaiseDbfError(DbfGetFieldData(handle_, field.FieldNo(), buffer.data.data(), raw.data(), isNull));
+  RaiseDbfError(DbfGetFieldData(handle_, field.FieldNo(), buffer.data.data(), raw, isNull));
   if (isNull) return false;
-  const uint8_t* p = raw.data();
+  const uint8_t* p = raw;
   switch (field.DataType()) {
     case ftString:
     case ftWideString:
@@ -407,45 +413,48 @@ bool TDsDbfTable::GetFieldData(const TField& field, const TRecordBuffer& buffer,
         value = static_cast<int64_t>(block);
         return true;
       }
+      const int length = handle_->Header()->GetField(field.FieldNo() - 1)->GetLength();
       value = std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(std::max(length, 0)));
       return true;
   }
 }
 
 void TDsDbfTable::SetFieldData(const TField& field, TRecordBuffer& buffer, const Variant& value) {
+  EncodeField(field, buffer.data.data(), value);
+}
+
+// Every value written goes through here, the dataset's own writes and the record writer's: the value is
+// encoded once, straight into the record image.
+void TDsDbfTable::EncodeField(const TField& field, uint8_t* record, const Variant& value) {
   TDsCustomField* f = handle_->Header()->GetField(field.FieldNo() - 1);
-  const int length = f->GetLength();
   if (jidelna::IsEmpty(value)) {
-    RaiseDbfError(DbfSetFieldData(handle_, field.FieldNo(), buffer.data.data(), nullptr));
+    RaiseDbfError(f->SetData(nullptr, record));
     return;
   }
-  std::vector<uint8_t> raw(static_cast<size_t>(std::max(length, 0)) + 16, 0);
-  uint8_t* p = raw.data();
+  alignas(8) uint8_t number[8] = {};
+  const void* p = number;
+  std::vector<uint8_t> raw;
   auto fitsInt = [&](int64_t v, int64_t lo, int64_t hi) {
     if (v < lo || v > hi) DatabaseError("Value " + std::to_string(v) + " is out of range for field '" +
                                             field.DisplayName() + "'", this);
   };
   switch (field.DataType()) {
     case ftString:
-    case ftWideString: {
-      const std::string& s = std::get<std::string>(value);
-      raw.assign(s.begin(), s.end());
-      raw.push_back(0);
-      p = raw.data();
+    case ftWideString:
+      p = std::get<std::string>(value).c_str();
       break;
-    }
     case ftSmallint: {
       int64_t v = std::get<int64_t>(value);
       fitsInt(v, -32768, 32767);
       int16_t x = static_cast<int16_t>(v);
-      std::memcpy(p, &x, sizeof x);
+      std::memcpy(number, &x, sizeof x);
       break;
     }
     case ftWord: {
       int64_t v = std::get<int64_t>(value);
       fitsInt(v, 0, 65535);
       uint16_t x = static_cast<uint16_t>(v);
-      std::memcpy(p, &x, sizeof x);
+      std::memcpy(number, &x, sizeof x);
       break;
     }
     case ftInteger:
@@ -453,33 +462,29 @@ void TDsDbfTable::SetFieldData(const TField& field, TRecordBuffer& buffer, const
       int64_t v = std::get<int64_t>(value);
       fitsInt(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
       int32_t x = static_cast<int32_t>(v);
-      std::memcpy(p, &x, sizeof x);
+      std::memcpy(number, &x, sizeof x);
       break;
     }
     case ftBoolean: {
       int16_t x = std::get<bool>(value) ? -1 : 0;
-      std::memcpy(p, &x, sizeof x);
+      std::memcpy(number, &x, sizeof x);
       break;
     }
     case ftFloat:
     case ftCurrency:
     case ftBCD: {
-      double v = std::get<double>(value);
-      if (IsNumericText(f->GetNativeType())) {
-        // The engine would store only the first characters of a number too wide for the field, which
-        // turns 123 into 12: refuse it instead.
-        char text[400];
-        const int n = std::snprintf(text, sizeof text, "%.*f", f->GetDecimals(), v);
-        if (!std::isfinite(v) || n > length) {
-          DatabaseError("Value " + FloatToText(v) + " does not fit field '" + field.DisplayName() + "'", this);
-        }
-      }
-      std::memcpy(p, &v, sizeof v);
-      break;
+      const double v = std::get<double>(value);
+      // The engine refuses a number too wide for its text field (rather than keeping its first digits,
+      // which turns 123 into 12); the dataset says which value and field.
+      const uint8_t r = f->SetData(&v, record);
+      if (r == DBF_VALUE_TOO_WIDE && IsNumericText(f->GetNativeType()))
+        DatabaseError("Value " + FloatToText(v) + " does not fit field '" + field.DisplayName() + "'", this);
+      RaiseDbfError(r);
+      return;
     }
     case ftDate: {
       int32_t day = DateToDayNumber(std::get<TDateTime>(value));
-      std::memcpy(p, &day, sizeof day);
+      std::memcpy(number, &day, sizeof day);
       break;
     }
     case ftDateTime: {
@@ -487,19 +492,22 @@ void TDsDbfTable::SetFieldData(const TField& field, TRecordBuffer& buffer, const
       const double days = std::floor(t);
       const double ms = static_cast<double>(DateToDayNumber(TDateTime(days))) * kMsPerDay +
                         std::round((t - days) * kMsPerDay);
-      std::memcpy(p, &ms, sizeof ms);
+      std::memcpy(number, &ms, sizeof ms);
       break;
     }
     default: {
       // Memo contents are never written; raw types take their bytes as given.
       if (field.IsBlob()) return;
       const std::string& s = std::get<std::string>(value);
-      std::memset(p, ' ', static_cast<size_t>(length));
-      std::memcpy(p, s.data(), std::min(s.size(), static_cast<size_t>(length)));
+      const size_t length = static_cast<size_t>(std::max(f->GetLength(), 0));
+      raw.assign(length + 16, 0);
+      std::memset(raw.data(), ' ', length);
+      std::memcpy(raw.data(), s.data(), std::min(s.size(), length));
+      p = raw.data();
       break;
     }
   }
-  RaiseDbfError(DbfSetFieldData(handle_, field.FieldNo(), buffer.data.data(), p));
+  RaiseDbfError(f->SetData(p, record));
 }
 
 Money TDsDbfTable::GetFieldMoney(const TField& field, const TRecordBuffer& buffer) const {
@@ -520,13 +528,24 @@ void TDsDbfTable::SetFieldMoney(const TField& field, TRecordBuffer& buffer, Mone
     TDataSet::SetFieldMoney(field, buffer, value);
     return;
   }
-  const size_t offset = f->Offset();
+  if (static_cast<size_t>(f->Offset()) + static_cast<size_t>(f->GetLength()) > buffer.data.size())
+    DatabaseError("Value " + value.ToString() + " does not fit field '" + field.DisplayName() + "'", this);
+  EncodeMoney(field, buffer.data.data(), value);
+}
+
+void TDsDbfTable::EncodeMoney(const TField& field, uint8_t* record, Money value) {
+  const TDsCustomField* f = handle_->Header()->GetField(field.FieldNo() - 1);
+  if (!IsNumericText(f->GetNativeType())) {
+    const bool text = field.DataType() == ftString || field.DataType() == ftWideString;
+    EncodeField(field, record, text ? Variant(value.ToString(',')) : field.Convert(value.ToDouble()));
+    return;
+  }
   const size_t length = static_cast<size_t>(f->GetLength());
   const std::string text = AmountText(value, f->GetDecimals());
-  if (text.size() > length || offset + length > buffer.data.size()) {
+  if (text.size() > length) {
     DatabaseError("Value " + value.ToString() + " does not fit field '" + field.DisplayName() + "'", this);
   }
-  uint8_t* p = buffer.data.data() + offset;
+  uint8_t* p = record + f->Offset();
   std::memset(p, ' ', length);
   std::memcpy(p + (length - text.size()), text.data(), text.size());
 }
@@ -603,6 +622,129 @@ void TDsDbfTable::PackTable() {
   if (!Active()) RaiseDbfError(DBF_INVALID_HANDLE);
   CheckBrowseMode();
   RaiseDbfError(DbfPackTable(handle_));
+}
+
+// ---- record writer
+
+namespace {
+
+constexpr size_t kWriteBlockBytes = size_t{1} << 20;
+
+// Whether the value is already of the kind the field converts every value to.
+bool OfOwnKind(TFieldType type, const Variant& value) {
+  switch (value.index()) {
+    case 0: return true;
+    case 1: return type == ftBoolean;
+    case 2: return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc;
+    case 3: return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
+    case 4: return type == ftString || type == ftWideString;
+    default: return type == ftDate || type == ftDateTime;
+  }
+}
+
+}  // namespace
+
+TDbfRecordWriter::TDbfRecordWriter(TDsDbfTable& table) : table_(table), uncaught_(std::uncaught_exceptions()) {
+  table_.CheckBrowseMode();
+  if (!table_.CanModify()) DatabaseError("Cannot modify a read-only dataset", &table_);
+  length_ = static_cast<size_t>(table_.recordLength_);
+}
+
+TDbfRecordWriter::~TDbfRecordWriter() {
+  if (count_ == 0 || std::uncaught_exceptions() <= uncaught_) return;
+  try {
+    Flush();
+  } catch (...) {  // the error on its way out is the one that counts
+  }
+}
+
+uint8_t* TDbfRecordWriter::Record() {
+  if (count_ == 0) DatabaseError("No record to write", &table_);
+  return images_.data() + (static_cast<size_t>(count_) - 1) * length_;
+}
+
+void TDbfRecordWriter::Append() {
+  if (!appending_ || images_.size() >= kWriteBlockBytes) Flush();
+  appending_ = true;
+  images_.resize(images_.size() + length_);
+  ++count_;
+  RaiseDbfError(DbfInitRecord(table_.handle_, Record()));
+}
+
+void TDbfRecordWriter::Rewrite() {
+  const TRecordBuffer* current = table_.CurrentBuffer();
+  if (current == nullptr || table_.IsEmpty() || current->bookmark < 1 || current->data.size() != length_)
+    DatabaseError("No current record", &table_);
+  // The dataset's buffer does not show an image still waiting here: taking it again would lose that change.
+  if (!appending_ && count_ > 0 && current->bookmark >= first_ && current->bookmark < first_ + count_)
+    DatabaseError("Record " + std::to_string(current->bookmark) + " is already being rewritten", &table_);
+  if (appending_ || first_ + count_ != current->bookmark || images_.size() >= kWriteBlockBytes) Flush();
+  if (count_ == 0) first_ = current->bookmark;
+  appending_ = false;
+  images_.insert(images_.end(), current->data.begin(), current->data.end());
+  ++count_;
+}
+
+void TDbfRecordWriter::Set(const TField& field, const Variant& value) {
+  uint8_t* record = Record();
+  try {
+    if (field.ReadOnly()) DatabaseError("Field '" + field.DisplayName() + "' cannot be modified", &table_);
+    // Most values come in the field's own kind: encoded as they are, without a copy of their text.
+    if (OfOwnKind(field.DataType(), value)) {
+      table_.EncodeField(field, record, value);
+    } else {
+      table_.EncodeField(field, record, field.Convert(value));
+    }
+  } catch (...) {
+    DropRecord();
+    throw;
+  }
+}
+
+void TDbfRecordWriter::SetMoney(const TField& field, Money value) {
+  uint8_t* record = Record();
+  try {
+    if (field.ReadOnly()) DatabaseError("Field '" + field.DisplayName() + "' cannot be modified", &table_);
+    table_.EncodeMoney(field, record, value);
+  } catch (...) {
+    DropRecord();
+    throw;
+  }
+}
+
+// A record whose value was refused is not written, as the dataset does not post it.
+void TDbfRecordWriter::DropRecord() {
+  --count_;
+  images_.resize(static_cast<size_t>(count_) * length_);
+}
+
+void TDbfRecordWriter::Flush() {
+  if (count_ == 0) return;
+  const int32_t count = count_;
+  count_ = 0;
+  // Written or not, the images are done with (the destructor must not write them again).
+  struct Done {
+    std::vector<uint8_t>& images;
+    ~Done() { images.clear(); }
+  } done{images_};
+  if (appending_) {
+    RaiseDbfError(DbfAppendRecords(table_.handle_, images_.data(), count));
+    RaiseDbfError(DbfGetRecNo(table_.handle_, lastAppended_));
+  } else {
+    RaiseDbfError(DbfUpdateRecords(table_.handle_, first_, images_.data(), count));
+    rewrote_ = true;
+  }
+}
+
+void TDbfRecordWriter::Finish() {
+  Flush();
+  if (lastAppended_ > 0) {
+    table_.SetRecNo(lastAppended_);
+  } else if (rewrote_) {
+    table_.Resync();
+  }
+  lastAppended_ = 0;
+  rewrote_ = false;
 }
 
 }  // namespace jidelna

@@ -107,6 +107,10 @@ class TDsDbfTable : public TDataSet {
 
  private:
   friend class TDsDatabase;
+  friend class TDbfRecordWriter;
+  // Encode a value into a record image as the dataset's own writes do (the value in the field's own form).
+  void EncodeField(const TField& field, uint8_t* record, const Variant& value);
+  void EncodeMoney(const TField& field, uint8_t* record, Money value);
   void CheckTableSettings() const;
   void CheckDefinitions() const;
   void ApplyFilter(const std::string& filter, bool filtered, TFilterOptions options, bool move);
@@ -126,6 +130,54 @@ class TDsDbfTable : public TDataSet {
   TFilterOptions filterOptions_ = 0;
   TDbfHandle* handle_ = nullptr;
   int32_t recordLength_ = 0;
+};
+
+// Writes many records of an open table in one pass, without the dataset's steps per record: each record is
+// built in a record image, its values encoded once as the dataset encodes them, and the images reach the file
+// in blocks of about a megabyte. A table held exclusively takes each block in one write, followed once by the
+// header and the end-of-file mark; a shared table keeps its locks and its header update for every record.
+//
+//   TDbfRecordWriter writer(jidlo);
+//   for (...) { writer.Append(); writer.Set(id, Variant(n)); writer.SetMoney(sazba, price); }
+//   writer.Finish();
+//
+// Rewriting takes the dataset's current record while a walk goes on:
+//   for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) { writer.Rewrite(); writer.Set(rok, Variant("2009")); }
+// The dataset is only walked forward until Finish, which writes the rest and then re-reads the dataset's
+// current record (after appends: moves to the last record appended). Without Finish, what was built is
+// written only while an exception leaves the writer's scope, so that what came before an error stays
+// written as it would through the dataset.
+class TDbfRecordWriter {
+ public:
+  explicit TDbfRecordWriter(TDsDbfTable& table);
+  ~TDbfRecordWriter();
+  TDbfRecordWriter(const TDbfRecordWriter&) = delete;
+  TDbfRecordWriter& operator=(const TDbfRecordWriter&) = delete;
+
+  // A new record of blanks, appended at the end of the table.
+  void Append();
+  // The dataset's current record, to be written back in place; a record at most once while its image waits
+  // here (the dataset's fields do not show it).
+  void Rewrite();
+  // A field of the record being built, as TField::SetValue and SetAsMoney would write it.
+  void Set(const TField& field, const Variant& value);
+  void SetMoney(const TField& field, Money value);
+  void Finish();
+
+ private:
+  void Flush();
+  uint8_t* Record();
+  void DropRecord();
+
+  TDsDbfTable& table_;
+  size_t length_ = 0;
+  std::vector<uint8_t> images_;
+  int32_t count_ = 0;
+  bool appending_ = false;
+  int32_t first_ = 0;  // rewriting: the record number of the first image
+  int32_t lastAppended_ = 0;
+  bool rewrote_ = false;
+  int uncaught_ = 0;
 };
 
 // Opens a table for a run and closes it however the run ends.

@@ -95,6 +95,8 @@ class TField {
 
  private:
   friend class TDataSet;
+  friend class TDsDbfTable;
+  friend class TDbfRecordWriter;
   Variant Convert(const Variant& value) const;  // to this field's own kind of value
   [[noreturn]] void ConversionError(const std::string& text, const char* what) const;
 

@@ -70,6 +70,53 @@ TEST_F(ChangesTest, UpdateAndDeleteWorkOnlyOnARecord) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"R1", "X", "R3"}));
 }
 
+// Many records in one call leave the bytes that one call per record leaves, exclusive or shared.
+TEST_F(ChangesTest, ManyRecordsAtOnceLeaveTheBytesOfOneAtATime) {
+  for (bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    Fill(2);
+    {
+      Table t(path, false, exclusive);
+      for (const char* name : {"A", "B", "C"}) ASSERT_EQ(t.AppendRow({name}), 0);
+      Bytes r = t.NewRecord();
+      t.Set(r, "NAME", "X");
+      for (int32_t n : {2, 3}) {
+        DbfSetRecNo(t.H(), n);
+        ASSERT_EQ(DbfUpdateRecord(t.H(), r.data()), 0);
+      }
+    }
+    const Bytes oneByOne = ReadBytes(path);
+
+    Fill(2);
+    {
+      Table t(path, false, exclusive);
+      Bytes many;
+      for (const char* name : {"A", "B", "C"}) {
+        Bytes r = t.NewRecord();
+        t.Set(r, "NAME", name);
+        Append(many, r);
+      }
+      ASSERT_EQ(DbfAppendRecords(t.H(), many.data(), 3), 0);
+      EXPECT_EQ(t.H()->Position(), 5);
+      EXPECT_EQ(t.Get("NAME"), "C");  // the last new record is the current one
+      Bytes r = t.NewRecord();
+      t.Set(r, "NAME", "X");
+      Bytes two = r;
+      Append(two, r);
+      DbfSetRecNo(t.H(), 4);
+      ASSERT_EQ(DbfGetCurrent(t.H(), nullptr, nullptr), 0);  // cached before the rewrite
+      EXPECT_EQ(DbfUpdateRecords(t.H(), 4, two.data(), 0), 0);
+      EXPECT_EQ(DbfUpdateRecords(t.H(), 5, two.data(), 2), DBF_NOT_CURRENT) << "past the last record";
+      ASSERT_EQ(DbfUpdateRecords(t.H(), 2, two.data(), 2), 0);
+      EXPECT_EQ(t.H()->Position(), 4);
+      DbfSetRecNo(t.H(), 3);
+      ASSERT_EQ(DbfGetCurrent(t.H(), nullptr, nullptr), 0);
+      EXPECT_EQ(t.Get("NAME"), "X");
+    }
+    EXPECT_EQ(ReadBytes(path), oneByOne);
+  }
+}
+
 TEST_F(ChangesTest, AReadOnlyTableRefusesEveryWrite) {
   Fill(2);
   const Bytes before = ReadBytes(path);
@@ -208,6 +255,18 @@ uint8_t UpdateFirst(Table& t) {
   DbfSetRecNo(t.H(), 1);
   return DbfUpdateRecord(t.H(), r.data());
 }
+uint8_t AppendTwo(Table& t) {
+  Bytes two = t.NewRecord();
+  t.Set(two, "NAME", "NEW");
+  Append(two, Bytes(two));
+  return DbfAppendRecords(t.H(), two.data(), 2);
+}
+uint8_t UpdateFirstTwo(Table& t) {
+  Bytes two = t.NewRecord();
+  t.Set(two, "NAME", "UPD");
+  Append(two, Bytes(two));
+  return DbfUpdateRecords(t.H(), 1, two.data(), 2);
+}
 uint8_t DeleteFirst(Table& t) {
   DbfSetRecNo(t.H(), 1);
   return DbfDeleteRecord(t.H());
@@ -265,6 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, FailingIoTest,
     ::testing::Values(FailingCase{"append", true, AppendOne, {"R1", "R2", "R3", "R4", "R5", "NEW"}},
                       FailingCase{"update", true, UpdateFirst, {"UPD", "R2", "R3", "R4", "R5"}},
+                      FailingCase{"appendMany", true, AppendTwo, {"R1", "R2", "R3", "R4", "R5", "NEW", "NEW"}},
+                      FailingCase{"updateMany", true, UpdateFirstTwo, {"UPD", "UPD", "R3", "R4", "R5"}},
                       FailingCase{"delete", true, DeleteFirst, {"R2", "R3", "R4", "R5"}},
                       FailingCase{"pack", true, PackAfterDelete, {"R1", "R3", "R4", "R5"}},
                       FailingCase{"pack", false, PackAfterDelete, {"R1", "R3", "R4", "R5"}},

@@ -277,6 +277,22 @@ TEST_F(FormatTest, NumbersAndDatesThatDoNotFitAreRefused) {
   EXPECT_STREQ(EngineErrorMessage(DBF_VALUE_TOO_WIDE), "Value does not fit the field");
 }
 
+TEST_F(FormatTest, NumbersAreWrittenWithTheFieldsDecimalsRightAligned) {
+  ASSERT_EQ(CreateTable(path, {{"N", ftBCD, 0, 6}, {"M", ftBCD, 2, 6}}), 0);
+  Table t(path);
+  struct { const char* field; double value; const char* stored; } cases[] = {
+      {"M", 0, "  0.00"},    {"M", -0.0, "  0.00"},  {"M", 999, "999.00"},  {"M", -5, " -5.00"},
+      {"M", 32.5, " 32.50"}, {"M", -0.004, " -0.00"}, {"M", 0.125, "  0.12"}, {"N", -99999, "-99999"},
+      {"N", 7, "     7"},    {"N", 2.5, "     2"},    {"N", 3.5, "     4"},
+  };
+  for (const auto& c : cases) {
+    Bytes r = t.NewRecord();
+    TDsCustomField* field = t.H()->Header()->FindField(c.field);
+    ASSERT_EQ(field->SetData(&c.value, r.data()), 0) << c.value;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data()) + field->Offset(), 6), c.stored) << c.value;
+  }
+}
+
 TEST_F(FormatTest, TextGoesThroughTheTablesCodePage) {
   ASSERT_EQ(CreateTable(path, {{"C", ftString, 4}}, 4, dBASE_CSY_cp852), 0);
   {

@@ -181,6 +181,89 @@ TEST_F(DatasetTest, TheNextPackRemovesWhatAKilledPackLeft) {
   EXPECT_EQ(Ids(*t), (std::vector<int>{1, 3, 4, 5}));
 }
 
+// The table's writes that the process does not live through: the n-th write into the table writes half of its
+// bytes and ends the process, as a kill would.
+class KilledInAWrite : public FileSystem {
+ public:
+  explicit KilledInAWrite(int n) : n_(n) {}
+  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
+                             FileOpenStatus& status) override {
+    auto file = PosixFileSystem().Open(path, access, lock, status);
+    if (!file) return file;
+    return std::make_unique<DyingFile>(std::move(file), writes_, n_);
+  }
+  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
+  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
+  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
+  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
+
+ private:
+  class DyingFile : public File {
+   public:
+    DyingFile(std::unique_ptr<File> base, int& writes, int n) : base_(std::move(base)), writes_(writes), n_(n) {}
+    bool Seek(int64_t offset) override { return base_->Seek(offset); }
+    int64_t Read(void* buffer, int64_t count) override { return base_->Read(buffer, count); }
+    int64_t Write(const void* buffer, int64_t count) override {
+      if (++writes_ < n_) return base_->Write(buffer, count);
+      base_->Write(buffer, count / 2);
+      _exit(9);
+    }
+    int64_t Size() override { return base_->Size(); }
+    bool Truncate(int64_t size) override { return base_->Truncate(size); }
+    bool Sync() override { return base_->Sync(); }
+
+   private:
+    std::unique_ptr<File> base_;
+    int& writes_;
+    int n_;
+  };
+  int writes_ = 0;
+  int n_;
+};
+
+// A run appending many records to a table it holds exclusively writes them in blocks, each followed by the
+// header: killed in any write, it leaves a table that opens with the records of the blocks it finished, and
+// a pack keeps every whole record written after them.
+TEST_F(DatasetTest, AKilledRunOfAppendsLeavesAReadableTable) {
+  CreateZaci("ZACI.DBF", 2);
+  constexpr int kRows = 40000;  // several blocks
+  for (int n : {1, 2, 3, 4, 6}) {
+    SCOPED_TRACE(n);
+    CreateZaci("ZACI.DBF", 2);
+    auto t = Table("ZACI.DBF");
+    t->SetExclusive(true);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      KilledInAWrite killed(n);
+      ScopedFileSystem scoped(killed);
+      t->Open();
+      TField& id = t->FieldByName("ID");
+      TDbfRecordWriter writer(*t);
+      for (int i = 3; i < 3 + kRows; ++i) {
+        writer.Append();
+        writer.Set(id, Variant(int64_t{i}));
+      }
+      writer.Finish();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "killed in a write";
+    t->Open();
+    const std::vector<int> ids = Ids(*t);
+    ASSERT_GE(ids.size(), 2u);
+    for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], static_cast<int>(i) + 1);
+    const size_t shown = ids.size();
+    t->PackTable();
+    t->Close();
+    t->Open();
+    const std::vector<int> packed = Ids(*t);
+    EXPECT_GE(packed.size(), shown);
+    for (size_t i = 0; i < packed.size(); ++i) ASSERT_EQ(packed[i], static_cast<int>(i) + 1);
+    t->Close();
+  }
+}
+
 TEST_F(DatasetTest, TwoProgramsAppendingToOneSharedTableLoseNoRecord) {
   CreateZaci("ZACI.DBF", 0);
   constexpr int kRows = 1000;

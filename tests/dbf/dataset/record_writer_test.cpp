@@ -1,0 +1,141 @@
+// The record writer: many records built in record images and written in blocks leave the bytes the
+// dataset's Append/Edit and Post leave.
+#include <gtest/gtest.h>
+
+#include "dbf/money.h"
+#include "tests/dbf/dataset/dataset_fixture.h"
+
+namespace jidelna::test {
+namespace {
+
+class RecordWriterTest : public DatasetTest {
+ protected:
+  // ZACI.DBF with rows, plus a date field.
+  std::unique_ptr<TDsDbfTable> Create(int rows, bool exclusive) {
+    auto t = Table("ZACI.DBF");
+    t->FieldDefs().AddNumeric("ID", 5, 0);
+    t->FieldDefs().Add("JMENO", ftString, 30);
+    t->FieldDefs().AddNumeric("SAZBA", 8, 2);
+    t->FieldDefs().Add("NAROZ", ftDate);
+    t->CreateTable();
+    t->SetExclusive(exclusive);
+    t->Open();
+    for (int i = 1; i <= rows; ++i) t->AppendRecord({Variant(i), Variant("Jmeno " + std::to_string(i))});
+    return t;
+  }
+  std::string Path() { return Table("ZACI.DBF")->TablePath().string(); }
+};
+
+// Enough rows for several blocks of the writer; the text is cut to its field as the dataset cuts it.
+constexpr int kRows = 5000;
+std::string NameOf(int i) { return "Novak " + std::string(i % 40, 'x') + std::to_string(i); }
+TDateTime BornOf(int i) { return EncodeDate(2000 + i % 10, 1 + i % 12, 1 + i % 28); }
+
+TEST_F(RecordWriterTest, AppendsAndRewritesLeaveTheDatasetsBytes) {
+  for (bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    {
+      auto t = Create(3, exclusive);
+      TField &id = t->FieldByName("ID"), &jmeno = t->FieldByName("JMENO"), &sazba = t->FieldByName("SAZBA"),
+             &naroz = t->FieldByName("NAROZ");
+      for (int i = 1; i <= kRows; ++i) {
+        t->Append();
+        id.SetAsInteger(i);
+        jmeno.SetAsString(NameOf(i));
+        sazba.SetAsMoney(Money::FromHellers(i * 7));
+        if (i % 3) naroz.SetAsDateTime(BornOf(i));
+        t->Post();
+      }
+      for (t->First(); !t->Eof(); t->Next()) {
+        if (t->RecNo() % 4 == 0) continue;
+        t->Edit();
+        jmeno.SetAsString("Prepsan");
+        naroz.Clear();
+        t->Post();
+      }
+    }
+    const Bytes byDataset = ReadBytes(Path());
+
+    auto t = Create(3, exclusive);
+    TField &id = t->FieldByName("ID"), &jmeno = t->FieldByName("JMENO"), &sazba = t->FieldByName("SAZBA"),
+           &naroz = t->FieldByName("NAROZ");
+    TDbfRecordWriter writer(*t);
+    for (int i = 1; i <= kRows; ++i) {
+      writer.Append();
+      writer.Set(id, Variant(int64_t{i}));
+      writer.Set(jmeno, Variant(NameOf(i)));
+      writer.SetMoney(sazba, Money::FromHellers(i * 7));
+      if (i % 3) writer.Set(naroz, Variant(BornOf(i)));
+    }
+    writer.Finish();
+    EXPECT_EQ(t->RecNo(), kRows + 3) << "on the last record appended";
+    EXPECT_EQ(id.AsInteger(), kRows);
+    for (t->First(); !t->Eof(); t->Next()) {
+      if (t->RecNo() % 4 == 0) continue;
+      writer.Rewrite();
+      writer.Set(jmeno, Variant(std::string("Prepsan")));
+      writer.Set(naroz, Variant());
+    }
+    writer.Finish();
+    EXPECT_EQ(jmeno.AsString(), "Prepsan") << "the current record is read again";
+    t->Close();
+    EXPECT_EQ(ReadBytes(Path()), byDataset);
+  }
+}
+
+TEST_F(RecordWriterTest, AValueThatDoesNotFitFailsAsInTheDatasetAndKeepsWhatCameBefore) {
+  auto t = Create(0, true);
+  TField &id = t->FieldByName("ID"), &sazba = t->FieldByName("SAZBA");
+  t->Append();
+  const std::string datasetError = ErrorOf([&] { id.SetAsInteger(123456); });
+  t->Cancel();
+  ASSERT_NE(datasetError, "");
+  const std::string datasetMoneyError = ErrorOf([&] {
+    t->Append();
+    sazba.SetAsMoney(Money::FromCrowns(1000000));
+  });
+  t->Cancel();
+  ASSERT_NE(datasetMoneyError, "");
+
+  const std::string error = ErrorOf([&] {
+    TDbfRecordWriter writer(*t);
+    for (int i = 1; i <= 2; ++i) {
+      writer.Append();
+      writer.Set(id, Variant(int64_t{i}));
+    }
+    writer.Append();
+    writer.Set(id, Variant(int64_t{123456}));
+  });
+  EXPECT_EQ(error, datasetError);
+  EXPECT_EQ(ErrorOf([&] {
+              TDbfRecordWriter writer(*t);
+              writer.Append();
+              writer.SetMoney(sazba, Money::FromCrowns(1000000));
+            }),
+            datasetMoneyError);
+  t->Close();
+  t->Open();
+  EXPECT_EQ(Ids(*t), (std::vector<int>{1, 2})) << "the records built before the error are written, not its own";
+}
+
+TEST_F(RecordWriterTest, AReadOnlyTableAndARecordTakenTwiceAreRefused) {
+  Create(1, true)->Close();
+  auto t = Table("ZACI.DBF");
+  t->SetReadOnly(true);
+  t->Open();
+  EXPECT_EQ(ErrorOf([&] { TDbfRecordWriter writer(*t); }), "DbfZa: Cannot modify a read-only dataset");
+  t->Close();
+
+  t->SetReadOnly(false);
+  t->Open();
+  TField& jmeno = t->FieldByName("JMENO");
+  TDbfRecordWriter writer(*t);
+  writer.Rewrite();
+  writer.Set(jmeno, Variant(std::string("A")));
+  EXPECT_EQ(ErrorOf([&] { writer.Rewrite(); }), "DbfZa: Record 1 is already being rewritten");
+  writer.Finish();
+  EXPECT_EQ(jmeno.AsString(), "A");
+}
+
+}  // namespace
+}  // namespace jidelna::test
