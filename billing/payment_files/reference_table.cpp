@@ -70,8 +70,7 @@ CopyStatus WriteReferenceTable(TDsDatabase& database, const fs::path& reference,
     if (status == CopyStatus::Ok) {
       {
         FolderTable table(merged);
-        const std::vector<TField*> fields = FeedFieldsOf(table.Table());
-        for (const FeedRow& row : kept) AppendFeedRow(table.Table(), fields, row);
+        AppendFeedRows(table.Table(), kept);
       }
       status = CopyFileReplacing(merged.string(), existing.string(), false);
     }
