@@ -5,7 +5,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libsqlite3-dev libmariadb-dev libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool
-  mariadb-server python3-pyftpdlib python3-dbf shapelib
+  mariadb-server python3-pyftpdlib python3-dbf shapelib libshp-dev
   fonts-dejavu-core poppler-utils unzip xvfb xauth
 )
 missing=()
