@@ -310,6 +310,7 @@ void Calculation::LoadDiners() {
   std::array<TField*, 7> cena{};
   for (int i = 0; i < 7; ++i) cena[i] = field(("CENA" + std::to_string(i + 1)).c_str());
   Walk walk(rowsProgress_, zaci.RecordCount());
+  diners_.reserve(static_cast<size_t>(std::max(0, zaci.RecordCount())));
   for (zaci.First(); !zaci.Eof(); zaci.Next()) {
     walk.Step(zaci.RecNo());
     Diner d;
@@ -398,10 +399,8 @@ void Calculation::LoadMonthRecords(int month, const std::function<bool(const Mon
     r.datUhrady = DateOfField(datUhrady);
     if (month != kAllMonths) {
       for (int d = 0; d < 31; ++d) {
-        const std::string s = den[d]->AsString();
-        r.den[d] = s.empty() ? ' ' : s[0];
-        const std::string c = code[d]->AsString();
-        r.code[d] = c.empty() ? ' ' : c[0];
+        r.den[d] = jidlo.FieldFirstChar(*den[d]);
+        r.code[d] = jidlo.FieldFirstChar(*code[d]);
       }
     }
     records_.push_back(std::move(r));

@@ -531,6 +531,19 @@ std::optional<Money> TDsDbfTable::FieldAmount(const TField& field) const {
   return money;
 }
 
+char TDsDbfTable::FieldFirstChar(const TField& field) const {
+  const TRecordBuffer* buffer = CurrentBuffer();
+  const bool text = field.DataType() == ftString || field.DataType() == ftWideString;
+  if (!text || field.Calculated() || buffer == nullptr || buffer->data.empty()) {
+    const std::string s = field.AsString();
+    return s.empty() ? ' ' : s[0];
+  }
+  alignas(8) uint8_t raw[272];
+  bool isNull = true;
+  RaiseDbfError(DbfGetFieldData(handle_, field.FieldNo(), buffer->data.data(), raw, isNull));
+  return isNull || raw[0] == 0 ? ' ' : static_cast<char>(raw[0]);
+}
+
 Money TDsDbfTable::GetFieldMoney(const TField& field, const TRecordBuffer& buffer) const {
   const TDsCustomField* f = handle_->Header()->GetField(field.FieldNo() - 1);
   if (!IsNumericText(f->GetNativeType())) return TDataSet::GetFieldMoney(field, buffer);

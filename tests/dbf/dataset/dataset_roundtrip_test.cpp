@@ -75,6 +75,7 @@ void Check(TDsDbfTable& t, const Row& r) {
   for (int d = 1; d <= 31; ++d) {
     EXPECT_EQ(t.FieldByName(Day("DEN", d)).AsString(), r.den[d]) << where << " day " << d;
     EXPECT_EQ(t.FieldByName(Day("JIDLO", d)).AsString(), r.jidlo[d]) << where << " day " << d;
+    EXPECT_EQ(t.FieldFirstChar(t.FieldByName(Day("DEN", d))), r.den[d].empty() ? ' ' : r.den[d][0]) << where;
   }
 }
 
