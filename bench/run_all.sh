@@ -111,20 +111,23 @@ NOTES = {
                  BUILDS_FEED[BUILDS_FEED.index("builds"):] + ".",
     "NonPayersOfMonth": "As the non-payers: " + BUILDS_FEED + ".",
     "Billing/Deposits": "It reads only the diner table (3 MB, a floor of a few milliseconds): taking every diner's "
-                        "20 fields through the dataset and building, sorting and filtering a feed row of 60 fields "
-                        "per diner cost several times that raw decode; a tenth of a second at 10,000 diners.",
+                        "20 fields through the dataset, a call per field, and building, sorting in Czech order and "
+                        "writing a feed row of 60 fields per diner cost many times that raw decode; about a tenth "
+                        "of a second at 10,000 diners.",
     "NewYear/FullCopy": "It rewrites every month row of the year through the record writer with 66 of its 80 fields "
                         "set (24 million values encoded one by one at 10,000 diners, as a rewrite must) while the "
                         "write floor writes the records' bytes as they stand; besides it copies the other tables.",
     "PaymentFiles/Bank": "Its table is the feed of one billing variant (a floor of tens of milliseconds): it reads the "
-                         "feed through the dataset twice, every field decoded into a value, sums and sorts the rows "
-                         "and writes the order files, the reference table and the feed, each whole and synced.",
+                         "feed through the dataset twice (preparing the feed and writing the files are two steps of "
+                         "the window), the fields each step uses, sums the rows per diner and sorts them by account, "
+                         "and writes the feed, the order files and the reference table, each whole and synced.",
     "PaymentFiles/SavingsBank": "Its table is the feed of one billing variant (a floor of a few milliseconds): it "
-                                "reads the feed through the dataset, every field decoded into a value, writes it back "
-                                "and writes the file, synced.",
+                                "reads the feed through the dataset twice (preparing the feed and writing the file are "
+                                "two steps of the window), the fields each step uses, sums the rows per diner, sorts "
+                                "them by class and name in Czech order, writes the feed back and the file, synced.",
     "PaymentFiles/PostalSlips": "Its table is the feed of one billing variant (a floor of a few milliseconds): it "
-                                "reads the feed through the dataset, every field decoded into a value, writes it back "
-                                "with the amount in words and copies it as the reference table, synced.",
+                                "reads the fields of a slip through the dataset, sums the rows per diner, writes the "
+                                "feed back with the amount in words and copies it as the reference table, synced.",
     "Terminal/Send": "The wall-clock time includes the stand-in terminal program, a process of its own, taking the "
                      "request of every card holder and writing its answer; the program's own work is the CPU ratio, "
                      "and it writes the normalised order codes back into JIDLO.DBF (a record write per day).",

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "app/settings/settings.h"
 #include "app/settings/tables.h"
@@ -51,9 +52,10 @@ FeedValue NumberOf(const TField& f) {
   if (f.IsNull()) return {};
   return int64_t{f.AsInteger()};
 }
-FeedValue AmountOf(const TField& f) {
-  if (f.IsNull()) return {};
-  return f.AsMoney();
+FeedValue AmountOf(const TDsDbfTable& table, const TField& f) {
+  const std::optional<Money> amount = table.FieldAmount(f);
+  if (!amount) return {};
+  return *amount;
 }
 FeedValue DateOfField(const TField& f) {
   if (f.IsNull()) return {};
@@ -308,6 +310,7 @@ void Calculation::LoadDiners() {
   std::array<TField*, 7> cena{};
   for (int i = 0; i < 7; ++i) cena[i] = field(("CENA" + std::to_string(i + 1)).c_str());
   Walk walk(rowsProgress_, zaci.RecordCount());
+  diners_.reserve(static_cast<size_t>(std::max(0, zaci.RecordCount())));
   for (zaci.First(); !zaci.Eof(); zaci.Next()) {
     walk.Step(zaci.RecNo());
     Diner d;
@@ -327,11 +330,11 @@ void Calculation::LoadDiners() {
     if (telefon) d.telefon = telefon->AsString();
     if (email) d.email = email->AsString();
     if (heslo) d.heslo = heslo->AsString();
-    d.pzal = AmountOf(*pzal);
-    d.jrZaloha = AmountOf(*jrz);
+    d.pzal = AmountOf(zaci, *pzal);
+    d.jrZaloha = AmountOf(zaci, *jrz);
     d.jrzMesic = jrzMesic->AsInteger();
     d.dph = NumberOf(*dph);
-    for (int i = 0; i < 7; ++i) d.cena[i] = AmountOf(*cena[i]);
+    for (int i = 0; i < 7; ++i) d.cena[i] = AmountOf(zaci, *cena[i]);
     const int64_t key = id->AsInteger();
     dinerIndex_.emplace(key, diners_.size());  // a Locate finds the first diner with the number
     diners_.push_back(std::move(d));
@@ -390,16 +393,14 @@ void Calculation::LoadMonthRecords(int month, const std::function<bool(const Mon
     if (TryStrToInt(kind.AsString(), k)) r.kind = k;
     r.zrusen = zrusen.AsString();
     if (keep && !keep(r)) continue;
-    r.sazba = AmountOf(sazba);
-    r.castka = AmountOf(castka);
-    r.uhrazeno = AmountOf(uhrazeno);
+    r.sazba = AmountOf(jidlo, sazba);
+    r.castka = AmountOf(jidlo, castka);
+    r.uhrazeno = AmountOf(jidlo, uhrazeno);
     r.datUhrady = DateOfField(datUhrady);
     if (month != kAllMonths) {
       for (int d = 0; d < 31; ++d) {
-        const std::string s = den[d]->AsString();
-        r.den[d] = s.empty() ? ' ' : s[0];
-        const std::string c = code[d]->AsString();
-        r.code[d] = c.empty() ? ' ' : c[0];
+        r.den[d] = jidlo.FieldFirstChar(*den[d]);
+        r.code[d] = jidlo.FieldFirstChar(*code[d]);
       }
     }
     records_.push_back(std::move(r));

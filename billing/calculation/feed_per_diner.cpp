@@ -1,6 +1,7 @@
 #include "billing/calculation/feed_per_diner.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/settings/tables.h"
 #include "dbf/dataset/database.h"
@@ -19,34 +20,60 @@ void OpenFeed(TDsDbfTable& feed, TDsDatabase& database) {
   feed.DisableControls();
 }
 
-FeedRow ReadRow(const TDsDbfTable& table, const std::vector<TField*>& fields) {
-  FeedRow row;
+// A field of the feed as the open table holds it, looked up once per read.
+struct FeedColumn {
+  const TField* field = nullptr;
+  char type = 0;
+  int decimals = 0;
+};
+
+// Every field of the feed, or only `wanted` when it names any.
+std::vector<FeedColumn> FeedColumnsOf(const TDsDbfTable& table, const std::vector<Feed>& wanted) {
+  const std::vector<TField*> fields = FeedFieldsOf(table);
+  std::vector<FeedColumn> columns(kFeedFieldCount);
   for (int i = 0; i < kFeedFieldCount; ++i) {
-    const TField* field = fields[i];
-    if (!field) continue;
+    if (!fields[i]) continue;
+    if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), static_cast<Feed>(i)) == wanted.end()) continue;
+    columns[i] = {fields[i], table.NativeType(*fields[i]), table.NativeDecimals(*fields[i])};
+  }
+  return columns;
+}
+
+void ReadRow(const TDsDbfTable& table, const std::vector<FeedColumn>& columns, FeedRow& row) {
+  for (int i = 0; i < kFeedFieldCount; ++i) {
+    const FeedColumn& column = columns[i];
+    if (!column.field) continue;
+    const TField& field = *column.field;
     const Feed f = static_cast<Feed>(i);
-    const char type = table.NativeType(*field);
-    if (type == 'N' || type == 'F') {
+    if (column.type == 'N' || column.type == 'F') {
       // Amounts from their text, exactly.
-      if (field->IsNull()) continue;
-      if (table.NativeDecimals(*field) > 0) row.Set(f, field->AsMoney());
-      else row.Set(f, static_cast<int64_t>(field->AsMoney().Crowns()));
+      const std::optional<Money> amount = table.FieldAmount(field);
+      if (!amount) continue;
+      if (column.decimals > 0) row.Set(f, *amount);
+      else row.Set(f, static_cast<int64_t>(amount->Crowns()));
       continue;
     }
     // Every other field decoded once: empty when null.
-    const Variant value = field->Value();
+    Variant value = field.Value();
     if (IsEmpty(value)) continue;
     if (const auto* date = std::get_if<TDateTime>(&value)) {
       row.Set(f, *date);
-    } else if (type == 'D') {
-      row.Set(f, field->AsDateTime());
-    } else if (const auto* text = std::get_if<std::string>(&value)) {
-      row.Set(f, TrimRight(*text, " \t"));
+    } else if (column.type == 'D') {
+      row.Set(f, field.AsDateTime());
+    } else if (auto* text = std::get_if<std::string>(&value)) {
+      row.Set(f, TrimRight(std::move(*text), " \t"));
     } else {
-      row.Set(f, TrimRight(field->AsString(), " \t"));
+      row.Set(f, TrimRight(field.AsString(), " \t"));
     }
   }
-  return row;
+}
+
+std::vector<FeedRow> ReadRows(TDsDbfTable& table, const std::vector<Feed>& wanted) {
+  const std::vector<FeedColumn> columns = FeedColumnsOf(table, wanted);
+  std::vector<FeedRow> rows;
+  rows.reserve(static_cast<size_t>(std::max(0, table.RecordCount())));
+  for (table.First(); !table.Eof(); table.Next()) ReadRow(table, columns, rows.emplace_back());
+  return rows;
 }
 
 int CompareBy(const FeedRow& a, const FeedRow& b, const std::vector<Feed>& columns) {
@@ -66,20 +93,17 @@ std::vector<size_t> SortedOrder(const std::vector<FeedRow>& rows, const std::vec
 
 }  // namespace
 
-std::vector<FeedRow> ReadFeedRows(TDsDatabase& database) {
+std::vector<FeedRow> ReadFeedRows(TDsDatabase& database) { return ReadFeedRows(database, {}); }
+
+std::vector<FeedRow> ReadFeedRows(TDsDatabase& database, const std::vector<Feed>& fields) {
   TDsDbfTable feed;
   OpenFeed(feed, database);
-  std::vector<FeedRow> rows = ReadFeedRows(feed);
+  std::vector<FeedRow> rows = ReadRows(feed, fields);
   feed.Close();
   return rows;
 }
 
-std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table) {
-  const std::vector<TField*> fields = FeedFieldsOf(table);
-  std::vector<FeedRow> rows;
-  for (table.First(); !table.Eof(); table.Next()) rows.push_back(ReadRow(table, fields));
-  return rows;
-}
+std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table) { return ReadRows(table, {}); }
 
 void SortFeedRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
   std::vector<FeedRow> sorted;

@@ -24,6 +24,8 @@ inline const std::vector<Feed> kFeedDinerKey = {Feed::KOD_BANKY, Feed::UCET, Fee
 // decimals as amounts. The table is opened exclusively (as "Dbf1"), so a feed that another window holds
 // raises the storage layer's error.
 std::vector<FeedRow> ReadFeedRows(TDsDatabase& database);
+// The same with only the fields a run uses decoded; the others stay empty.
+std::vector<FeedRow> ReadFeedRows(TDsDatabase& database, const std::vector<Feed>& fields);
 // The same of an open table with the feed's layout (a copy of the feed), from its first row.
 std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table);
 

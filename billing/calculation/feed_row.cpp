@@ -106,7 +106,7 @@ int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field) {
     // The sorts compare names often: texts are compared where they are held, without copies.
     const auto* sa = std::get_if<std::string>(&a.Value(field));
     const auto* sb = std::get_if<std::string>(&b.Value(field));
-    if (sa && sb) return CompareCzech(*sa, *sb);
+    if (sa && sb) return *sa == *sb ? 0 : CompareCzech(*sa, *sb);
     return CompareCzech(a.Text(field), b.Text(field));
   }
   return CompareFeedValues(a.Value(field), b.Value(field), IsTextFeedField(field));

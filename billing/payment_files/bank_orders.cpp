@@ -38,9 +38,9 @@ std::string Ddmmyy(TDateTime date) {
   return TwoDigits(d.day) + TwoDigits(d.month) + TwoDigits(d.year % 100);
 }
 
-// The rows of the feed with an amount (the filter kc<>0).
-std::vector<FeedRow> ReadPayingRows(TDsDatabase& database) {
-  std::vector<FeedRow> rows = ReadFeedRows(database);
+// The rows of the feed with an amount (the filter kc<>0), with the fields the run uses.
+std::vector<FeedRow> ReadPayingRows(TDsDatabase& database, const std::vector<Feed>& fields) {
+  std::vector<FeedRow> rows = ReadFeedRows(database, fields);
   std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
   return rows;
 }
@@ -240,7 +240,9 @@ std::string SchoolBankCode(const std::string& schoolAccount) {
 }
 
 BankFeedCounts PrepareBankFeed(TDsDatabase& database, const BankFileSettings& settings, Progress& progress) {
-  std::vector<FeedRow> rows = SumPerDiner(ReadPayingRows(database));
+  std::vector<Feed> fields = kFeedDinerKey;
+  fields.insert(fields.end(), {Feed::OBJ3, Feed::KC});
+  std::vector<FeedRow> rows = SumPerDiner(ReadPayingRows(database, fields));
   if (settings.sumAccounts) MarkAccountGroups(rows);
   BankFeedCounts counts;
   counts.rows = static_cast<int>(rows.size());
@@ -280,7 +282,9 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
     return result;
   }
 
-  std::vector<FeedRow> rows = ReadPayingRows(database);  // also proves nobody holds the feed
+  // Reading also proves nobody holds the feed.
+  std::vector<FeedRow> rows = ReadPayingRows(database, {Feed::KC, Feed::UCET, Feed::KOD_BANKY, Feed::SPEC_SYMB, Feed::VS,
+                                                        Feed::ID, Feed::OBJ1, Feed::TRIDA, Feed::JMENO});
   // A bank refuses a whole file for one symbol with a letter in it (a class code "01A" gives "081001A04").
   if (const std::vector<std::string> problems = OrdersToCorrect(rows); !problems.empty()) {
     result.error = DinersToCorrect("Soubor do banky nelze vytvořit, tito strávníci mají údaje, které banka "

@@ -63,7 +63,9 @@ SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run
                      "Bez ní nelze úhrady složenek spárovat, složenky se proto netisknou.");
     return result;
   }
-  const std::vector<FeedRow> slips = SumPerDiner(ReadFeedRows(database));
+  std::vector<Feed> fields = kSlipKey;
+  fields.push_back(Feed::KC);
+  const std::vector<FeedRow> slips = SumPerDiner(ReadFeedRows(database, fields));
   ReplaceFeedRows(database, slips, progress);
   result.slips = static_cast<int>(slips.size());
 

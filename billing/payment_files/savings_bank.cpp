@@ -96,7 +96,9 @@ std::optional<int> ParseFileNumber(const std::string& text) {
 }
 
 int PrepareSavingsBankFeed(TDsDatabase& database, Progress& progress) {
-  std::vector<FeedRow> rows = SumFeedRows(ReadFeedRows(database), kFeedDinerKey);
+  std::vector<Feed> fields = kFeedDinerKey;
+  fields.push_back(Feed::KC);
+  std::vector<FeedRow> rows = SumFeedRows(ReadFeedRows(database, fields), kFeedDinerKey);
   std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
   SortFeedRows(rows, {Feed::TRIDA, Feed::JMENO, Feed::ID});
   ReplaceFeedRows(database, rows, progress);
@@ -166,7 +168,9 @@ SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSe
     return result;
   }
 
-  const SavingsBankLines file = BuildSavingsBankLines(ReadFeedRows(database), settings, fileNumber, today);
+  const std::vector<FeedRow> rows =
+      ReadFeedRows(database, {Feed::KC, Feed::TRIDA, Feed::JMENO, Feed::UCET, Feed::VS, Feed::SPEC_SYMB, Feed::ID});
+  const SavingsBankLines file = BuildSavingsBankLines(rows, settings, fileNumber, today);
   if (!file.ok) {
     result.error = file.error;
     return result;

@@ -510,6 +510,40 @@ void TDsDbfTable::EncodeField(const TField& field, uint8_t* record, const Varian
   RaiseDbfError(f->SetData(p, record));
 }
 
+std::optional<Money> TDsDbfTable::FieldAmount(const TField& field) const {
+  const TRecordBuffer* buffer = CurrentBuffer();
+  if (buffer == nullptr || buffer->data.empty() || field.Calculated()) {
+    if (field.IsNull()) return std::nullopt;
+    return field.AsMoney();
+  }
+  const TDsCustomField* f = handle_->Header()->GetField(field.FieldNo() - 1);
+  if (!IsNumericText(f->GetNativeType())) {
+    if (field.IsNull()) return std::nullopt;
+    return GetFieldMoney(field, *buffer);
+  }
+  const size_t offset = f->Offset();
+  const size_t length = static_cast<size_t>(f->GetLength());
+  if (offset + length > buffer->data.size()) return std::nullopt;
+  const std::string_view text(reinterpret_cast<const char*>(buffer->data.data()) + offset, length);
+  if (text.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;
+  std::optional<Money> money = Money::TryParse(text);
+  if (!money) DatabaseError("'" + std::string(text) + "' in field '" + field.DisplayName() + "' is not an amount", this);
+  return money;
+}
+
+char TDsDbfTable::FieldFirstChar(const TField& field) const {
+  const TRecordBuffer* buffer = CurrentBuffer();
+  const bool text = field.DataType() == ftString || field.DataType() == ftWideString;
+  if (!text || field.Calculated() || buffer == nullptr || buffer->data.empty()) {
+    const std::string s = field.AsString();
+    return s.empty() ? ' ' : s[0];
+  }
+  alignas(8) uint8_t raw[272];
+  bool isNull = true;
+  RaiseDbfError(DbfGetFieldData(handle_, field.FieldNo(), buffer->data.data(), raw, isNull));
+  return isNull || raw[0] == 0 ? ' ' : static_cast<char>(raw[0]);
+}
+
 Money TDsDbfTable::GetFieldMoney(const TField& field, const TRecordBuffer& buffer) const {
   const TDsCustomField* f = handle_->Header()->GetField(field.FieldNo() - 1);
   if (!IsNumericText(f->GetNativeType())) return TDataSet::GetFieldMoney(field, buffer);

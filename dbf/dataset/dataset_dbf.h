@@ -9,6 +9,7 @@
 // deleted records. A new record always goes to the end of the file.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,12 @@ class TDsDbfTable : public TDataSet {
   char NativeType(const TField& field) const;
   int NativeLength(const TField& field) const;
   int NativeDecimals(const TField& field) const;
+  // The current record's amount in a field, read exactly from its text (as TField::AsMoney); empty where the
+  // field is null. One look at the record, for walks that read many amounts.
+  std::optional<Money> FieldAmount(const TField& field) const;
+  // The first character of a text field in the current record (as AsString gives it), ' ' where the field is
+  // empty: for the one-character flags and day states that walks read by the thousand.
+  char FieldFirstChar(const TField& field) const;
 
  protected:
   void InternalOpen() override;

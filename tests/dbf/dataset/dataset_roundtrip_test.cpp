@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "dbf/dataset/dataset_dbf.h"
@@ -66,10 +67,15 @@ void Check(TDsDbfTable& t, const Row& r) {
   EXPECT_EQ(t.FieldByName("CASTKA").AsMoney(), r.castka) << where;
   EXPECT_EQ(t.FieldByName("UHRAZENO").AsMoney(), r.uhrazeno) << where;
   EXPECT_EQ(t.FieldByName("DAT_UHRADY").AsDateTime(), r.datUhrady) << where;
+  // The amount read straight from its text: a blank field is no amount, a written zero is one.
+  EXPECT_EQ(t.FieldAmount(t.FieldByName("CASTKA")), std::optional<Money>(r.castka)) << where;
+  EXPECT_EQ(t.FieldAmount(t.FieldByName("UHRAZENO")), r.kind == 1 ? std::optional<Money>(r.uhrazeno) : std::nullopt)
+      << where;
   EXPECT_TRUE(t.FieldByName("ZRUSEN").IsNull()) << where;
   for (int d = 1; d <= 31; ++d) {
     EXPECT_EQ(t.FieldByName(Day("DEN", d)).AsString(), r.den[d]) << where << " day " << d;
     EXPECT_EQ(t.FieldByName(Day("JIDLO", d)).AsString(), r.jidlo[d]) << where << " day " << d;
+    EXPECT_EQ(t.FieldFirstChar(t.FieldByName(Day("DEN", d))), r.den[d].empty() ? ' ' : r.den[d][0]) << where;
   }
 }
 
