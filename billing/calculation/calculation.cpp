@@ -279,15 +279,8 @@ void Calculation::EmptyFeed() {
 void Calculation::WriteFeed() {
   TDsDbfTable feed;
   OpenTable(feed, database_, CanteenTable::Disketa, "Dbf2", true);
-  const std::vector<TField*> fields = FeedFieldsOf(feed);
   Walk walk(rowsProgress_, static_cast<int>(rows_.size()));
-  int n = 0;
-  TDbfRecordWriter writer(feed);
-  for (const FeedRow& row : rows_) {
-    walk.Step(++n);
-    AppendFeedRow(writer, fields, row);
-  }
-  writer.Finish();
+  AppendFeedRows(feed, rows_, [&](int n) { walk.Step(n); });
   feed.Close();
   rowsProgress_.End();
 }

@@ -133,15 +133,8 @@ void ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows, Pr
   OpenFeed(feed, database);
   feed.EmptyTable();
   feed.PackTable();
-  const std::vector<TField*> fields = FeedFieldsOf(feed);
   ProgressRun run(progress, static_cast<int>(rows.size()));
-  int n = 0;
-  TDbfRecordWriter writer(feed);
-  for (const FeedRow& row : rows) {
-    AppendFeedRow(writer, fields, row);
-    progress.Step(++n);
-  }
-  writer.Finish();
+  AppendFeedRows(feed, rows, [&](int n) { progress.Step(n); });
   feed.Close();
 }
 

@@ -118,6 +118,9 @@ std::vector<TField*> FeedFieldsOf(const TDsDbfTable& table) {
   return fields;
 }
 
+namespace {
+
+// Appends the row to the writer's table; empty values stay blank.
 void AppendFeedRow(TDbfRecordWriter& writer, const std::vector<TField*>& fields, const FeedRow& row) {
   writer.Append();
   for (int i = 0; i < kFeedFieldCount; ++i) {
@@ -140,10 +143,16 @@ void AppendFeedRow(TDbfRecordWriter& writer, const std::vector<TField*>& fields,
   }
 }
 
-void AppendFeedRows(TDsDbfTable& table, const std::vector<FeedRow>& rows) {
+}  // namespace
+
+void AppendFeedRows(TDsDbfTable& table, const std::vector<FeedRow>& rows, const std::function<void(int)>& step) {
   const std::vector<TField*> fields = FeedFieldsOf(table);
   TDbfRecordWriter writer(table);
-  for (const FeedRow& row : rows) AppendFeedRow(writer, fields, row);
+  int n = 0;
+  for (const FeedRow& row : rows) {
+    AppendFeedRow(writer, fields, row);
+    if (step) step(++n);
+  }
   writer.Finish();
 }
 

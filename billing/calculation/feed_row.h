@@ -3,6 +3,7 @@
 // stays empty (blank in the file), which the reports show differently from a zero.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -63,12 +64,10 @@ bool IsTextFeedField(Feed field);
 int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field);
 
 class TField;
-class TDbfRecordWriter;
 // The open table's fields in the order of Feed, found by name (nullptr for a field the table lacks).
 std::vector<TField*> FeedFieldsOf(const TDsDbfTable& table);
-// Appends the row to the writer's table; empty values stay blank.
-void AppendFeedRow(TDbfRecordWriter& writer, const std::vector<TField*>& fields, const FeedRow& row);
-// Appends the rows to the open table in one pass.
-void AppendFeedRows(TDsDbfTable& table, const std::vector<FeedRow>& rows);
+// Appends the rows to the open table in one pass; `step`, when given, is told how many rows are written.
+void AppendFeedRows(TDsDbfTable& table, const std::vector<FeedRow>& rows,
+                    const std::function<void(int)>& step = {});
 
 }  // namespace jidelna
