@@ -89,50 +89,52 @@ void CopyDiner(FeedRow& row, const ReferenceRow& ref) {
 
 // Plans a matched transaction's payments on the meal-kind-1 month rows and adds its protocol rows. One
 // account may pay for several diners: each gets its own share. A month that already holds a payment keeps it
-// (the same statement twice, or a payment recorded by hand) and the status says so. When some shares of the
-// line are recorded and others are not, each diner gets a row of its own with its share and what became of
-// it, so the protocol still adds up to the statement.
+// (the same statement twice, or a payment recorded by hand) and the status says so. A line says "ok" only
+// when every share was recorded; when its shares fared differently each diner gets a row of its own, with
+// its own ID, its share and what became of it, so the protocol still adds up to the statement.
 void zapisUhrady(PaymentMonthRows& months, const std::vector<const ReferenceRow*>& matching,
                  const StatementLine& line, FeedRow row, std::vector<FeedRow>& protocol) {
+  enum class Share { Recorded, NoMonthRow, PaidBefore };
   const bool single = matching.size() == 1;
+  std::vector<Share> shares;
   std::vector<std::string> statuses;  // per diner
-  bool found = false, recorded = false;
   std::optional<TDateTime> paidOn;
   Money paidBefore;
   for (const ReferenceRow* ref : matching) {
     if (!months.Find(IntOf(ref->ownId), IntOf(ref->mesic), ref->rok)) {
+      shares.push_back(Share::NoMonthRow);
       statuses.push_back(kStatusNoMonthRow);
-      continue;
-    }
-    found = true;
-    if (!months.Paid().IsZero()) {
+    } else if (!months.Paid().IsZero()) {
       if (!paidOn) paidOn = months.PaidOn().value_or(TDateTime());
       paidBefore += months.Paid();
+      shares.push_back(Share::PaidBefore);
       statuses.push_back(AlreadyPaidStatus(months.Paid(), months.PaidOn()));
     } else {
       months.Record(single ? line.amount : ref->kc, line.date);
-      recorded = true;
+      shares.push_back(Share::Recorded);
       statuses.push_back(kStatusOk);
     }
   }
-  if (recorded && paidOn) {
-    for (size_t i = 0; i < matching.size(); ++i) {
-      FeedRow share = row;
-      const ReferenceRow& ref = *matching[i];
-      share.SetValue(Feed::ID, ref.id);
-      CopyDiner(share, ref);
-      share.Set(Feed::KC, ref.kc);
-      share.Set(Feed::CASTKA, ref.kc);
-      share.Set(Feed::UHRAZENO, ref.kc);
-      share.Set(Feed::SLOVY, statuses[i]);
-      protocol.push_back(std::move(share));
+  if (std::all_of(shares.begin(), shares.end(), [&](Share s) { return s == shares.front(); })) {
+    switch (shares.front()) {
+      case Share::Recorded: row.Set(Feed::SLOVY, kStatusOk); break;
+      case Share::NoMonthRow: row.Set(Feed::SLOVY, kStatusNoMonthRow); break;
+      case Share::PaidBefore: row.Set(Feed::SLOVY, AlreadyPaidStatus(paidBefore, paidOn)); break;
     }
+    protocol.push_back(std::move(row));
     return;
   }
-  if (!found) row.Set(Feed::SLOVY, kStatusNoMonthRow);
-  else if (paidOn) row.Set(Feed::SLOVY, AlreadyPaidStatus(paidBefore, paidOn));
-  else row.Set(Feed::SLOVY, kStatusOk);
-  protocol.push_back(std::move(row));
+  for (size_t i = 0; i < matching.size(); ++i) {
+    FeedRow share = row;
+    const ReferenceRow& ref = *matching[i];
+    share.SetValue(Feed::ID, ref.ownId);
+    CopyDiner(share, ref);
+    share.Set(Feed::KC, ref.kc);
+    share.Set(Feed::CASTKA, ref.kc);
+    share.Set(Feed::UHRAZENO, ref.kc);
+    share.Set(Feed::SLOVY, statuses[i]);
+    protocol.push_back(std::move(share));
+  }
 }
 
 }  // namespace

@@ -137,6 +137,32 @@ TEST_F(BankStatementTest, MatchedPaymentsAreRecordedAndEveryTransactionGetsItsSt
   EXPECT_EQ(Paid(1), std::make_pair(Kc(52000), std::string("05.11.2012")));
 }
 
+// One order for three siblings, one of whom has no month row (the card was deleted after billing): the
+// two shares are recorded and the protocol shows each diner under its own ID, the third as not recorded.
+TEST_F(BankStatementTest, ASiblingWithoutAMonthRowIsShownAsNotRecorded) {
+  AddMonth({.id = 1});
+  AddMonth({.id = 2});
+  MakeReference("KB1210.dbf", {{.id = 1, .ownId = 1, .vs = "121010101", .kc = Kc(53600)},
+                               {.id = 1, .ownId = 2, .vs = "121010101", .kc = Kc(89000)},
+                               {.id = 1, .ownId = 3, .vs = "121010101", .kc = Kc(108400)},
+                               {.id = 4, .ownId = 4, .vs = "121010104", .kc = Kc(10000)}});
+  WriteLines(folder_ / "vypisy" / "v.gpc", {Line075({.vs10 = "0121010101", .hellers = 251000}),
+                                            Line075({.vs10 = "0121010104", .hellers = 10000})});
+  ASSERT_TRUE(Import("v.gpc").ok);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", "nenasel mesic", "nenasel mesic"}));
+  const std::vector<FeedRecord> rows = ReadFeed();
+  ASSERT_EQ(rows.size(), 4u);
+  const int64_t ids[] = {1, 2, 3, 4};
+  const Money shares[] = {Kc(53600), Kc(89000), Kc(108400), Kc(10000)};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].I("ID"), ids[i]);
+    EXPECT_EQ(rows[i].M("KC"), shares[i]);
+  }
+  EXPECT_EQ(Paid(1).first, Kc(53600));
+  EXPECT_EQ(Paid(2).first, Kc(89000));
+}
+
 // The same statement again (a sibling account included) finds every month paid and records nothing, and
 // a payment recorded by hand is never replaced.
 TEST_F(BankStatementTest, AStatementImportedTwiceRecordsNothingTheSecondTime) {
