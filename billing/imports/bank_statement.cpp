@@ -35,16 +35,22 @@ struct ReferenceRow {
   std::string vs;
   Money kc;
   FeedValue id, mesic, ownId;
+  int64_t filesSince = 0;  // OBJ2: bank files of the month made after the one that ordered this row
   std::string jmeno, trida, rok;
 };
 
 using ReferenceTable = std::vector<ReferenceRow>;
 
+int64_t IntOf(const FeedValue& v) {
+  if (auto* i = std::get_if<int64_t>(&v)) return *i;
+  return 0;
+}
+
 ReferenceTable ReadReferenceTable(const fs::path& kbFolder, const std::string& name) {
   ReferenceTableFile file(kbFolder, name, "Dbf2kb");
   TDsDbfTable& table = file.Table();
   TField &vs = table.FieldByName("VS"), &kc = table.FieldByName("KC"), &id = table.FieldByName("ID"),
-         &mesic = table.FieldByName("MESIC"), &obj3 = table.FieldByName("OBJ3"), &jmeno = table.FieldByName("JMENO"),
+         &mesic = table.FieldByName("MESIC"), &obj3 = table.FieldByName("OBJ3"), &obj2 = table.FieldByName("OBJ2"), &jmeno = table.FieldByName("JMENO"),
          &trida = table.FieldByName("TRIDA"), &rok = table.FieldByName("ROK");
   ReferenceTable rows;
   for (table.First(); !table.Eof(); table.Next()) {
@@ -54,17 +60,13 @@ ReferenceTable ReadReferenceTable(const fs::path& kbFolder, const std::string& n
     row.id = WholeNumberOf(id);
     row.mesic = WholeNumberOf(mesic);
     row.ownId = obj3.IsNull() ? row.id : WholeNumberOf(obj3);
+    row.filesSince = IntOf(WholeNumberOf(obj2));
     row.jmeno = Trim(jmeno.AsString(), " \t");
     row.trida = Trim(trida.AsString(), " \t");
     row.rok = Trim(rok.AsString(), " \t");
     rows.push_back(std::move(row));
   }
   return rows;
-}
-
-int64_t IntOf(const FeedValue& v) {
-  if (auto* i = std::get_if<int64_t>(&v)) return *i;
-  return 0;
 }
 
 FeedRow TransactionRow(const StatementLine& line) {
@@ -78,6 +80,22 @@ FeedRow TransactionRow(const StatementLine& line) {
   row.Set(Feed::SPEC_SYMB, line.specific);
   row.Set(Feed::DNI, line.dateText);
   return row;
+}
+
+// The rows of the order a line of `paid` pays under `symbol`. The rows of one order are summed: those of one
+// account are ordered as one net amount, so a sibling's refund lowers it. A later bank file for fewer diners
+// leaves the earlier files' orders beside its own, so one symbol may stand for several orders: the newest
+// whose amount is the line's is paid, or when none is, the newest.
+std::vector<const ReferenceRow*> OrderPaid(const ReferenceTable& reference, const std::string& symbol, Money paid) {
+  std::map<int64_t, std::vector<const ReferenceRow*>> orders;  // by files made since, newest first
+  for (const ReferenceRow& ref : reference)
+    if (ref.vs == symbol) orders[ref.filesSince].push_back(&ref);
+  for (const auto& [since, rows] : orders) {
+    Money sum;
+    for (const ReferenceRow* ref : rows) sum += ref->kc;
+    if (sum.Abs() == paid.Abs()) return rows;
+  }
+  return orders.empty() ? std::vector<const ReferenceRow*>{} : orders.begin()->second;
 }
 
 void CopyDiner(FeedRow& row, const ReferenceRow& ref) {
@@ -235,14 +253,10 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
     }
     const bool deposit = IsDepositSymbol(line.symbol);
     const std::string symbol = deposit ? line.symbol : Trim(line.symbol.substr(1, 9), " \t");
-    std::vector<const ReferenceRow*> matching;
+    const std::vector<const ReferenceRow*> matching = OrderPaid(*reference, symbol, line.amount);
     Money sum;
-    for (const ReferenceRow& ref : *reference)
-      if (ref.vs == symbol) matching.push_back(&ref), sum += ref.kc;
-    // Rows of one account are ordered as one net amount, so a sibling's refund lowers the sum.
-    const Money expected = sum.Hellers() < 0 ? -sum : sum;
-    const Money paid = line.amount.Hellers() < 0 ? -line.amount : line.amount;
-    if (paid != expected) {
+    for (const ReferenceRow* ref : matching) sum += ref->kc;
+    if (line.amount.Abs() != sum.Abs()) {
       if (!matching.empty()) CopyDiner(row, *matching.front());
       row.Set(Feed::SLOVY, kStatusAmountDiffers);
     } else if (matching.empty()) {
