@@ -3,8 +3,8 @@
 // variable symbol against the bank reference table of its month (kb\KB<YYMM>.dbf; a deposit symbol "9..."
 // against the deposit run's kb\KBJ<YYMM>.dbf), records the matched month payments on the diners'
 // meal-kind-1 month rows (never over a payment recorded before), leaves one protocol row per transaction in
-// DISKETA.DBF (one per diner when a line pays for diners of whom only some had paid before) and moves the
-// statement into the folder gpc, all of it or nothing.
+// DISKETA.DBF (one per diner, under the diner's own ID, when a line pays for diners whose shares were not all
+// recorded alike) and moves the statement into the folder gpc, all of it or nothing.
 //
 //   StatementImport result = ImportStatement(database, file, 2008, 2009);
 //   if (!result.ok) ShowError(result.error);
