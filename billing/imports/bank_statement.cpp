@@ -240,6 +240,7 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
     return it != tables.end() && it->second ? &*it->second : nullptr;
   };
 
+  result.payments = static_cast<int>(parsed.lines.size());
   ProtocolFeed feed(database);
   PaymentMonthRows months(database);
 

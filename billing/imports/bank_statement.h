@@ -59,6 +59,8 @@ struct StatementImport {
   std::string error;                  // cp1250: nothing was written
   std::string moveError;              // cp1250: the payments are written but the file was not moved
   std::vector<FeedRow> transactions;  // the protocol rows, as written to DISKETA.DBF
+  int payments = 0;                   // the statement's transactions; a line for several diners may
+                                      // have a protocol row for each
 };
 
 // Imports one statement file. A statement that cannot be read, is malformed or holds no transaction at all,

@@ -14,6 +14,8 @@
 #include "payment_import_fixture.h"
 #include "tests/billing/payment_files/payment_file_fixture.h"
 #include "platform/codec_qt.h"
+#include "platform/report/report.h"
+#include "tools/lib/installation.h"
 
 namespace jidelna::billing_test {
 namespace {
@@ -412,6 +414,41 @@ TEST_F(BankStatementTest, WindowListsStatementsImportsTheSelectedOneAndPreviewsT
   EXPECT_EQ(window.LMDListBox1->count(), 1);
   EXPECT_FALSE(fs::exists("vypisy/b.GPC"));
   EXPECT_FALSE(fs::exists(dir_ / "uhrady.jnl"));
+}
+
+// The protocol counts the statement's payments, not its rows (a line for three diners, one of them without
+// a month row, has a row for each), and shows the ordered amount with thousands apart as the paid one.
+TEST_F(BankStatementTest, TheProtocolCountsTheStatementsPaymentsAndSeparatesThousands) {
+  AddMonth({.id = 1});
+  AddMonth({.id = 2});
+  AddMonth({.id = 4});
+  MakeReference("KB1210.dbf", {{.id = 1, .ownId = 1, .vs = "121010101", .kc = Kc(53600)},
+                               {.id = 1, .ownId = 2, .vs = "121010101", .kc = Kc(89000)},
+                               {.id = 1, .ownId = 3, .vs = "121010101", .kc = Kc(108400)},
+                               {.id = 4, .vs = "121010104", .kc = Kc(100800)}});
+  std::ofstream("zbanky.pts", std::ios::binary) << InstallationTemplateText("zbanky.pts");
+  WriteLines(folder_ / "vypisy" / "v.gpc", {Line075({.vs10 = "0121010101", .hellers = 251000}),
+                                            Line075({.vs10 = "0121010104", .hellers = 100800})});
+  TFzbanky window(db_, 2012, 2013);
+  window.DirectoryEdit1->setText(ToQString((folder_ / "vypisy").string()));
+  window.suiButton2Click();
+  window.LMDListBox1->setCurrentRow(0);
+  window.suiButton1Click();
+  ASSERT_EQ(Statuses().size(), 4u);
+
+  TDsDbfTable feed;
+  Open(feed, CanteenTable::Disketa);
+  window.Sestava1.SetDataSet(&feed);
+  const std::string text = window.Sestava1.RenderText();
+  window.Sestava1.SetDataSet(nullptr);
+  EXPECT_NE(text.find(Utf8ToCp1250("Počet plateb: 2.")), std::string::npos) << Cp1250ToUtf8(text);
+  auto count = [&text](const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const char* amount : {"1\xA0" "008,00", "1\xA0" "084,00"})  // paid, and ordered
+    EXPECT_EQ(count(amount), 2) << amount;
 }
 
 }  // namespace
