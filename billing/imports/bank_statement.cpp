@@ -50,8 +50,8 @@ ReferenceTable ReadReferenceTable(const fs::path& kbFolder, const std::string& n
   ReferenceTableFile file(kbFolder, name, "Dbf2kb");
   TDsDbfTable& table = file.Table();
   TField &vs = table.FieldByName("VS"), &kc = table.FieldByName("KC"), &id = table.FieldByName("ID"),
-         &mesic = table.FieldByName("MESIC"), &obj3 = table.FieldByName("OBJ3"), &obj2 = table.FieldByName("OBJ2"), &jmeno = table.FieldByName("JMENO"),
-         &trida = table.FieldByName("TRIDA"), &rok = table.FieldByName("ROK");
+         &mesic = table.FieldByName("MESIC"), &obj3 = table.FieldByName("OBJ3"), &obj2 = table.FieldByName("OBJ2"),
+         &jmeno = table.FieldByName("JMENO"), &trida = table.FieldByName("TRIDA"), &rok = table.FieldByName("ROK");
   ReferenceTable rows;
   for (table.First(); !table.Eof(); table.Next()) {
     ReferenceRow row;

@@ -3,8 +3,8 @@
 #include <exception>
 #include <map>
 #include <set>
-#include <utility>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/settings/tables.h"
@@ -89,8 +89,8 @@ CopyStatus WriteReferenceTable(TDsDatabase& database, const fs::path& reference,
         };
         std::map<std::pair<int64_t, std::string>, bool> replaced;  // by order
         for (const FeedRow& row : kept) {
-          auto [it, first] = replaced.try_emplace(OrderOf(row), true);
-          it->second = it->second && covered(row);
+          bool& all = replaced.try_emplace(OrderOf(row), true).first->second;
+          all = all && covered(row);
         }
         std::erase_if(kept, [&](const FeedRow& row) { return replaced.at(OrderOf(row)); });
         for (FeedRow& row : kept) row.Set(Feed::OBJ2, row.Int(Feed::OBJ2) + 1);
