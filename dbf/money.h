@@ -48,6 +48,7 @@ class Money {
   // Whole crowns, truncated toward zero.
   constexpr int64_t Crowns() const { return hellers_ / 100; }
   constexpr bool IsZero() const { return hellers_ == 0; }
+  constexpr Money Abs() const { return Money(hellers_ < 0 ? -hellers_ : hellers_); }
 
   // "1197.64", "-0.50", "0.00": two decimals; a thousands separator only when one is given
   // ("1 197,64" with ',' and a blank).

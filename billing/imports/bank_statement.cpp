@@ -35,17 +35,23 @@ struct ReferenceRow {
   std::string vs;
   Money kc;
   FeedValue id, mesic, ownId;
+  int64_t filesSince = 0;  // OBJ2: bank files of the month made after the one that ordered this row
   std::string jmeno, trida, rok;
 };
 
 using ReferenceTable = std::vector<ReferenceRow>;
 
+int64_t IntOf(const FeedValue& v) {
+  if (auto* i = std::get_if<int64_t>(&v)) return *i;
+  return 0;
+}
+
 ReferenceTable ReadReferenceTable(const fs::path& kbFolder, const std::string& name) {
   ReferenceTableFile file(kbFolder, name, "Dbf2kb");
   TDsDbfTable& table = file.Table();
   TField &vs = table.FieldByName("VS"), &kc = table.FieldByName("KC"), &id = table.FieldByName("ID"),
-         &mesic = table.FieldByName("MESIC"), &obj3 = table.FieldByName("OBJ3"), &jmeno = table.FieldByName("JMENO"),
-         &trida = table.FieldByName("TRIDA"), &rok = table.FieldByName("ROK");
+         &mesic = table.FieldByName("MESIC"), &obj3 = table.FieldByName("OBJ3"), &obj2 = table.FieldByName("OBJ2"),
+         &jmeno = table.FieldByName("JMENO"), &trida = table.FieldByName("TRIDA"), &rok = table.FieldByName("ROK");
   ReferenceTable rows;
   for (table.First(); !table.Eof(); table.Next()) {
     ReferenceRow row;
@@ -54,17 +60,13 @@ ReferenceTable ReadReferenceTable(const fs::path& kbFolder, const std::string& n
     row.id = WholeNumberOf(id);
     row.mesic = WholeNumberOf(mesic);
     row.ownId = obj3.IsNull() ? row.id : WholeNumberOf(obj3);
+    row.filesSince = IntOf(WholeNumberOf(obj2));
     row.jmeno = Trim(jmeno.AsString(), " \t");
     row.trida = Trim(trida.AsString(), " \t");
     row.rok = Trim(rok.AsString(), " \t");
     rows.push_back(std::move(row));
   }
   return rows;
-}
-
-int64_t IntOf(const FeedValue& v) {
-  if (auto* i = std::get_if<int64_t>(&v)) return *i;
-  return 0;
 }
 
 FeedRow TransactionRow(const StatementLine& line) {
@@ -80,6 +82,22 @@ FeedRow TransactionRow(const StatementLine& line) {
   return row;
 }
 
+// The rows of the order a line of `paid` pays under `symbol`. The rows of one order are summed: those of one
+// account are ordered as one net amount, so a sibling's refund lowers it. A later bank file for fewer diners
+// leaves the earlier files' orders beside its own, so one symbol may stand for several orders: the newest
+// whose amount is the line's is paid, or when none is, the newest.
+std::vector<const ReferenceRow*> OrderPaid(const ReferenceTable& reference, const std::string& symbol, Money paid) {
+  std::map<int64_t, std::vector<const ReferenceRow*>> orders;  // by files made since, newest first
+  for (const ReferenceRow& ref : reference)
+    if (ref.vs == symbol) orders[ref.filesSince].push_back(&ref);
+  for (const auto& [since, rows] : orders) {
+    Money sum;
+    for (const ReferenceRow* ref : rows) sum += ref->kc;
+    if (sum.Abs() == paid.Abs()) return rows;
+  }
+  return orders.empty() ? std::vector<const ReferenceRow*>{} : orders.begin()->second;
+}
+
 void CopyDiner(FeedRow& row, const ReferenceRow& ref) {
   row.Set(Feed::JMENO, ref.jmeno);
   row.Set(Feed::TRIDA, ref.trida);
@@ -89,50 +107,52 @@ void CopyDiner(FeedRow& row, const ReferenceRow& ref) {
 
 // Plans a matched transaction's payments on the meal-kind-1 month rows and adds its protocol rows. One
 // account may pay for several diners: each gets its own share. A month that already holds a payment keeps it
-// (the same statement twice, or a payment recorded by hand) and the status says so. When some shares of the
-// line are recorded and others are not, each diner gets a row of its own with its share and what became of
-// it, so the protocol still adds up to the statement.
+// (the same statement twice, or a payment recorded by hand) and the status says so. A line says "ok" only
+// when every share was recorded; when its shares fared differently each diner gets a row of its own, with
+// its own ID, its share and what became of it, so the protocol still adds up to the statement.
 void zapisUhrady(PaymentMonthRows& months, const std::vector<const ReferenceRow*>& matching,
                  const StatementLine& line, FeedRow row, std::vector<FeedRow>& protocol) {
+  enum class Share { Recorded, NoMonthRow, PaidBefore };
   const bool single = matching.size() == 1;
+  std::vector<Share> shares;
   std::vector<std::string> statuses;  // per diner
-  bool found = false, recorded = false;
   std::optional<TDateTime> paidOn;
   Money paidBefore;
   for (const ReferenceRow* ref : matching) {
     if (!months.Find(IntOf(ref->ownId), IntOf(ref->mesic), ref->rok)) {
+      shares.push_back(Share::NoMonthRow);
       statuses.push_back(kStatusNoMonthRow);
-      continue;
-    }
-    found = true;
-    if (!months.Paid().IsZero()) {
+    } else if (!months.Paid().IsZero()) {
       if (!paidOn) paidOn = months.PaidOn().value_or(TDateTime());
       paidBefore += months.Paid();
+      shares.push_back(Share::PaidBefore);
       statuses.push_back(AlreadyPaidStatus(months.Paid(), months.PaidOn()));
     } else {
       months.Record(single ? line.amount : ref->kc, line.date);
-      recorded = true;
+      shares.push_back(Share::Recorded);
       statuses.push_back(kStatusOk);
     }
   }
-  if (recorded && paidOn) {
-    for (size_t i = 0; i < matching.size(); ++i) {
-      FeedRow share = row;
-      const ReferenceRow& ref = *matching[i];
-      share.SetValue(Feed::ID, ref.id);
-      CopyDiner(share, ref);
-      share.Set(Feed::KC, ref.kc);
-      share.Set(Feed::CASTKA, ref.kc);
-      share.Set(Feed::UHRAZENO, ref.kc);
-      share.Set(Feed::SLOVY, statuses[i]);
-      protocol.push_back(std::move(share));
+  if (std::all_of(shares.begin(), shares.end(), [&](Share s) { return s == shares.front(); })) {
+    switch (shares.front()) {
+      case Share::Recorded: row.Set(Feed::SLOVY, kStatusOk); break;
+      case Share::NoMonthRow: row.Set(Feed::SLOVY, kStatusNoMonthRow); break;
+      case Share::PaidBefore: row.Set(Feed::SLOVY, AlreadyPaidStatus(paidBefore, paidOn)); break;
     }
+    protocol.push_back(std::move(row));
     return;
   }
-  if (!found) row.Set(Feed::SLOVY, kStatusNoMonthRow);
-  else if (paidOn) row.Set(Feed::SLOVY, AlreadyPaidStatus(paidBefore, paidOn));
-  else row.Set(Feed::SLOVY, kStatusOk);
-  protocol.push_back(std::move(row));
+  for (size_t i = 0; i < matching.size(); ++i) {
+    FeedRow share = row;
+    const ReferenceRow& ref = *matching[i];
+    share.SetValue(Feed::ID, ref.ownId);
+    CopyDiner(share, ref);
+    share.Set(Feed::KC, ref.kc);
+    share.Set(Feed::CASTKA, ref.kc);
+    share.Set(Feed::UHRAZENO, ref.kc);
+    share.Set(Feed::SLOVY, statuses[i]);
+    protocol.push_back(std::move(share));
+  }
 }
 
 }  // namespace
@@ -220,6 +240,7 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
     return it != tables.end() && it->second ? &*it->second : nullptr;
   };
 
+  result.payments = static_cast<int>(parsed.lines.size());
   ProtocolFeed feed(database);
   PaymentMonthRows months(database);
 
@@ -233,14 +254,10 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
     }
     const bool deposit = IsDepositSymbol(line.symbol);
     const std::string symbol = deposit ? line.symbol : Trim(line.symbol.substr(1, 9), " \t");
-    std::vector<const ReferenceRow*> matching;
+    const std::vector<const ReferenceRow*> matching = OrderPaid(*reference, symbol, line.amount);
     Money sum;
-    for (const ReferenceRow& ref : *reference)
-      if (ref.vs == symbol) matching.push_back(&ref), sum += ref.kc;
-    // Rows of one account are ordered as one net amount, so a sibling's refund lowers the sum.
-    const Money expected = sum.Hellers() < 0 ? -sum : sum;
-    const Money paid = line.amount.Hellers() < 0 ? -line.amount : line.amount;
-    if (paid != expected) {
+    for (const ReferenceRow* ref : matching) sum += ref->kc;
+    if (line.amount.Abs() != sum.Abs()) {
       if (!matching.empty()) CopyDiner(row, *matching.front());
       row.Set(Feed::SLOVY, kStatusAmountDiffers);
     } else if (matching.empty()) {

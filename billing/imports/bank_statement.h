@@ -3,8 +3,8 @@
 // variable symbol against the bank reference table of its month (kb\KB<YYMM>.dbf; a deposit symbol "9..."
 // against the deposit run's kb\KBJ<YYMM>.dbf), records the matched month payments on the diners'
 // meal-kind-1 month rows (never over a payment recorded before), leaves one protocol row per transaction in
-// DISKETA.DBF (one per diner when a line pays for diners of whom only some had paid before) and moves the
-// statement into the folder gpc, all of it or nothing.
+// DISKETA.DBF (one per diner, under the diner's own ID, when a line pays for diners whose shares were not all
+// recorded alike) and moves the statement into the folder gpc, all of it or nothing.
 //
 //   StatementImport result = ImportStatement(database, file, 2008, 2009);
 //   if (!result.ok) ShowError(result.error);
@@ -59,6 +59,8 @@ struct StatementImport {
   std::string error;                  // cp1250: nothing was written
   std::string moveError;              // cp1250: the payments are written but the file was not moved
   std::vector<FeedRow> transactions;  // the protocol rows, as written to DISKETA.DBF
+  int payments = 0;                   // the statement's transactions; a line for several diners may
+                                      // have a protocol row for each
 };
 
 // Imports one statement file. A statement that cannot be read, is malformed or holds no transaction at all,

@@ -125,6 +125,9 @@ void PaymentImportWindow::suiButton1Click() {
     return;
   }
   if (!result.moveError.empty()) ShowError(result.moveError, Caption());
+  // The protocol may hold more rows than the file held payments: one line may pay for several diners.
+  Sestava1.ClearParameters();
+  Sestava1.AddParameter(std::to_string(result.payments));
   ShowProtocol(false);
   LMDListBox1->clear();
   suiButton1->setEnabled(true);

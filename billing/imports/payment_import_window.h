@@ -57,6 +57,7 @@ class PaymentImportWindow : public QDialog {
     bool ok = false;
     std::string error;      // cp1250: nothing was written
     std::string moveError;  // cp1250: written, but the file was not moved
+    int payments = 0;       // of the file: the protocol's parameter line 1
   };
 
   PaymentImportWindow(TDsDatabase& database, int skolniRokOd, int skolniRokDo, const PaymentImportTexts& texts,

@@ -94,8 +94,6 @@ FeedRow PaymentRow(const PostalPayment& payment) {
   return row;
 }
 
-Money Abs(Money m) { return m.Hellers() < 0 ? -m : m; }
-
 // Matches the payment against the slips of its month: the status, and for a match the diner's ID, name,
 // class, month and year, the slip's amount and the payment as UHRAZENO.
 void Match(FeedRow& row, const PostalPayment& payment, const SlipTable* slips) {
@@ -107,9 +105,9 @@ void Match(FeedRow& row, const PostalPayment& payment, const SlipTable* slips) {
   Money sum;
   if (auto it = slips->find(payment.symbol); it != slips->end()) {
     first = &it->second.front();
-    for (const SlipRow& slip : it->second) sum += Abs(slip.kc);
+    for (const SlipRow& slip : it->second) sum += slip.kc.Abs();
   }
-  if (Abs(payment.amount) != sum) {
+  if (payment.amount.Abs() != sum) {
     if (first) {
       row.SetValue(Feed::MESIC, first->mesic);
       row.Set(Feed::ROK, first->rok);
@@ -176,7 +174,7 @@ ParsedPostalFile ParsePostalFile(const std::vector<std::string>& lines) {
     payment.date = *date;
     const std::string amountText = Field(text, 23, 11);
     const std::optional<Money> amount = Trim(amountText, " \t").empty() ? std::nullopt : Money::TryParse(amountText);
-    if (!amount || Abs(*amount).Hellers() > kMaxHellers) {
+    if (!amount || amount->Abs().Hellers() > kMaxHellers) {
       result.error = where + U("částka \"") + amountText + U("\" není částka v korunách.");
       return result;
     }

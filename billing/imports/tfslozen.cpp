@@ -38,7 +38,7 @@ std::vector<std::string> TFslozen::Files(const std::filesystem::path& folder) {
 
 PaymentImportWindow::Outcome TFslozen::Import(const std::filesystem::path& file) {
   const PostalImport result = ImportPostalFile(database_, file, skolniRokOd_, skolniRokDo_);
-  return {result.ok, result.error, result.moveError};
+  return {result.ok, result.error, result.moveError, static_cast<int>(result.payments.size())};
 }
 
 }  // namespace jidelna

@@ -30,7 +30,7 @@ std::vector<std::string> TFzbanky::Files(const std::filesystem::path& folder) { 
 
 PaymentImportWindow::Outcome TFzbanky::Import(const std::filesystem::path& file) {
   const StatementImport result = ImportStatement(database_, file, skolniRokOd_, skolniRokDo_);
-  return {result.ok, result.error, result.moveError};
+  return {result.ok, result.error, result.moveError, result.payments};
 }
 
 }  // namespace jidelna

@@ -70,7 +70,8 @@ struct BankFilesResult {
 // After each file the batch sum is shown as an information box. Nothing is written when the settings,
 // the kb folder or the target folder are wrong, or when a diner's account, bank code or variable symbol is
 // not digits that fit the file's field (the error names those diners). A run for fewer than all diners
-// (`scope`) replaces only its own diners' rows of the reference table.
+// (`scope`) adds its orders to the reference table and keeps the earlier orders the bank may still collect
+// (WriteReferenceTable).
 BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& settings, int month, int year,
                                FeedRun run, const std::string& targetFolder, TDateTime today,
                                const RunScope& scope = {});

@@ -17,7 +17,7 @@ struct BillingMonth {
 enum class FeedRun { Month, Deposit };
 
 // The diners a billing run was made for (the billing window's " Výběr "): all of them, one diner, or the
-// diners of some classes. A run for fewer than all replaces only its own diners' rows of the month's
+// diners of some classes. A run for fewer than all replaces only its own diners' orders of the month's
 // reference tables, so that the payments of the others still match.
 struct RunScope {
   int64_t dinerId = 0;  // 0: any diner

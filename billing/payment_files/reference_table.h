@@ -14,8 +14,10 @@ namespace jidelna {
 class TDsDatabase;
 
 // Writes `reference` from DISKETA.DBF of `database` (read under `feedLock`). A run for every diner replaces
-// the table; a run for fewer keeps the rows of the diners it did not cover (a row's diner is its OBJ3, or its
-// ID where OBJ3 is blank). The table ends up whole: new, or as it was when anything fails.
+// the table; a run for fewer adds its rows and keeps every earlier order (the rows of one symbol) that still
+// stands for a diner it did not cover (a row's diner is its OBJ3, or its ID where OBJ3 is blank). OBJ2 of a
+// kept row counts the runs made since its own, so that the import tells apart two orders under one symbol.
+// The table ends up whole: new, or as it was when anything fails.
 CopyStatus WriteReferenceTable(TDsDatabase& database, const std::filesystem::path& reference, const RunScope& scope,
                                FileLock feedLock = FileLock::None);
 

@@ -504,7 +504,8 @@ std::vector<TemplateCase> Cases() {
   cases.push_back({"pruvo.pts", [](auto& o) { Mode(o, rzSporoziro)->feed = "savings-bank"; }, {}});
   cases.push_back({"trvaleo.pts", [](auto& o) { o.parameters = {"11", "2008"}; }, {},
                    [](TemplatesTest* t) { t->PermanentCancellations(); }});
-  cases.push_back({"zbanky.pts", [](auto&) {}, {}, [](TemplatesTest* t) { t->BankStatement(); }, {"17.10.2008"}});
+  cases.push_back({"zbanky.pts", [](auto& o) { o.parameters = {"3"}; }, {},
+                   [](TemplatesTest* t) { t->BankStatement(); }, {"17.10.2008", "Počet plateb: 3."}});
   cases.push_back({"zsloz.pts", [](auto&) {}, {}, [](TemplatesTest* t) { t->PostalPayments(); }});
   return cases;
 }

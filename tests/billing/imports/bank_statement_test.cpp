@@ -14,6 +14,8 @@
 #include "payment_import_fixture.h"
 #include "tests/billing/payment_files/payment_file_fixture.h"
 #include "platform/codec_qt.h"
+#include "platform/report/report.h"
+#include "tools/lib/installation.h"
 
 namespace jidelna::billing_test {
 namespace {
@@ -135,6 +137,32 @@ TEST_F(BankStatementTest, MatchedPaymentsAreRecordedAndEveryTransactionGetsItsSt
   ASSERT_TRUE(Import("vypis02.gpc").ok);
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"05.11.12 uhr. 520"}));
   EXPECT_EQ(Paid(1), std::make_pair(Kc(52000), std::string("05.11.2012")));
+}
+
+// One order for three siblings, one of whom has no month row (the card was deleted after billing): the
+// two shares are recorded and the protocol shows each diner under its own ID, the third as not recorded.
+TEST_F(BankStatementTest, ASiblingWithoutAMonthRowIsShownAsNotRecorded) {
+  AddMonth({.id = 1});
+  AddMonth({.id = 2});
+  MakeReference("KB1210.dbf", {{.id = 1, .ownId = 1, .vs = "121010101", .kc = Kc(53600)},
+                               {.id = 1, .ownId = 2, .vs = "121010101", .kc = Kc(89000)},
+                               {.id = 1, .ownId = 3, .vs = "121010101", .kc = Kc(108400)},
+                               {.id = 4, .ownId = 4, .vs = "121010104", .kc = Kc(10000)}});
+  WriteLines(folder_ / "vypisy" / "v.gpc", {Line075({.vs10 = "0121010101", .hellers = 251000}),
+                                            Line075({.vs10 = "0121010104", .hellers = 10000})});
+  ASSERT_TRUE(Import("v.gpc").ok);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", "nenasel mesic", "nenasel mesic"}));
+  const std::vector<FeedRecord> rows = ReadFeed();
+  ASSERT_EQ(rows.size(), 4u);
+  const int64_t ids[] = {1, 2, 3, 4};
+  const Money shares[] = {Kc(53600), Kc(89000), Kc(108400), Kc(10000)};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].I("ID"), ids[i]);
+    EXPECT_EQ(rows[i].M("KC"), shares[i]);
+  }
+  EXPECT_EQ(Paid(1).first, Kc(53600));
+  EXPECT_EQ(Paid(2).first, Kc(89000));
 }
 
 // The same statement again (a sibling account included) finds every month paid and records nothing, and
@@ -386,6 +414,41 @@ TEST_F(BankStatementTest, WindowListsStatementsImportsTheSelectedOneAndPreviewsT
   EXPECT_EQ(window.LMDListBox1->count(), 1);
   EXPECT_FALSE(fs::exists("vypisy/b.GPC"));
   EXPECT_FALSE(fs::exists(dir_ / "uhrady.jnl"));
+}
+
+// The protocol counts the statement's payments, not its rows (a line for three diners, one of them without
+// a month row, has a row for each), and shows the ordered amount with thousands apart as the paid one.
+TEST_F(BankStatementTest, TheProtocolCountsTheStatementsPaymentsAndSeparatesThousands) {
+  AddMonth({.id = 1});
+  AddMonth({.id = 2});
+  AddMonth({.id = 4});
+  MakeReference("KB1210.dbf", {{.id = 1, .ownId = 1, .vs = "121010101", .kc = Kc(53600)},
+                               {.id = 1, .ownId = 2, .vs = "121010101", .kc = Kc(89000)},
+                               {.id = 1, .ownId = 3, .vs = "121010101", .kc = Kc(108400)},
+                               {.id = 4, .vs = "121010104", .kc = Kc(100800)}});
+  std::ofstream("zbanky.pts", std::ios::binary) << InstallationTemplateText("zbanky.pts");
+  WriteLines(folder_ / "vypisy" / "v.gpc", {Line075({.vs10 = "0121010101", .hellers = 251000}),
+                                            Line075({.vs10 = "0121010104", .hellers = 100800})});
+  TFzbanky window(db_, 2012, 2013);
+  window.DirectoryEdit1->setText(ToQString((folder_ / "vypisy").string()));
+  window.suiButton2Click();
+  window.LMDListBox1->setCurrentRow(0);
+  window.suiButton1Click();
+  ASSERT_EQ(Statuses().size(), 4u);
+
+  TDsDbfTable feed;
+  Open(feed, CanteenTable::Disketa);
+  window.Sestava1.SetDataSet(&feed);
+  const std::string text = window.Sestava1.RenderText();
+  window.Sestava1.SetDataSet(nullptr);
+  EXPECT_NE(text.find(Utf8ToCp1250("Počet plateb: 2.")), std::string::npos) << Cp1250ToUtf8(text);
+  auto count = [&text](const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const char* amount : {"1\xA0" "008,00", "1\xA0" "084,00"})  // paid, and ordered
+    EXPECT_EQ(count(amount), 2) << amount;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // class or one diner has made its own files of the month.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "billing/imports/bank_statement.h"
@@ -107,6 +108,40 @@ class ReferenceTablesTest : public PaymentImportTest<BillingTest> {
     return ImportStatement(db_, folder_ / "vypisy" / "v.gpc", 2012, 2013);
   }
 
+  // Diner `id` moves to class `trida`.
+  void MoveDiner(int id, const std::string& trida) {
+    TDsDbfTable t;
+    Open(t, CanteenTable::Zaci);
+    ASSERT_TRUE(t.Locate("ID", Variant(int64_t{id})));
+    t.Edit();
+    t.FieldByName("TRIDA").SetAsString(trida);
+    t.Post();
+  }
+
+  void CancelDay(int id, int month, int day) {
+    TDsDbfTable t;
+    Open(t, CanteenTable::Jidlo);
+    ASSERT_TRUE(
+        t.Locate(keys::kMonthOrder, {Variant(int64_t{id}), Variant(int64_t{month}), Variant(std::string("1"))}));
+    t.Edit();
+    t.FieldByName("DEN" + std::to_string(day)).SetAsString("X");
+    t.Post();
+  }
+
+  // OBJ3 of every row of the reference table kb\`name`.
+  std::vector<int64_t> ReferenceDiners(const std::string& name) {
+    TDsDatabase kb;
+    kb.SetDatabaseName((folder_ / "kb").string());
+    TDsDbfTable t;
+    t.SetDatabase(&kb);
+    t.SetTableName(name);
+    t.Open();
+    std::vector<int64_t> diners;
+    for (t.First(); !t.Eof(); t.Next()) diners.push_back(t.FieldByName("OBJ3").AsInteger());
+    t.Close();
+    return diners;
+  }
+
   BankFileSettings settings_;
   fs::path previous_;
 };
@@ -155,6 +190,60 @@ TEST_F(ReferenceTablesTest, ABankFileForFewerDinersKeepsTheOthersInTheMonthsRefe
     for (int id = 1; id <= 4; ++id)
       EXPECT_EQ(Paid(id, c.month).first, Kc(id == 2 && c.month == 10 ? 47500 : 50000)) << id;
   }
+}
+
+// Three diners of three classes pay from one account: the month's file orders them as one. A later file for
+// the class of one of them (unchanged, or re-billed with another amount) orders that diner alone. The bank
+// may collect both files' orders, in either order: each is matched.
+TEST_F(ReferenceTablesTest, AnAccountsOrderAndALaterFileForOneOfItsDinersAreBothMatched) {
+  Diner(1, "1A", "1003", "0100");
+  Diner(2, "2B", "1003", "0100");
+  Diner(3, "A", "1003", "0100");
+  Diner(4, "2B", "1004", "0100");
+  Diner(5, "1A", "1005", "0100");
+  settings_.sumAccounts = true;
+  const std::string paid = "05.11.12 uhr. ";
+
+  // The second sibling's class, unchanged; the month's statement first.
+  MakeBankFiles(10, "out10");
+  MakeBankFiles(10, "few10", RunScope{0, "2B"});
+  ASSERT_EQ(StatementOf("few10").size(), 2u);
+  StatementImport result = ImportStatementOf("out10");
+  ASSERT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", "ok"}));
+  for (int id = 1; id <= 5; ++id) EXPECT_EQ(Paid(id, 10).first, Kc(50000)) << id;
+  result = ImportStatementOf("few10");
+  ASSERT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{paid + "500", paid + "500"}));
+
+  // The first sibling's class re-billed for a cancelled day; the class's statement first.
+  MakeBankFiles(11, "out11");
+  CancelDay(1, 11, 5);
+  MakeBankFiles(11, "few11", RunScope{0, "1A"});
+  result = ImportStatementOf("few11");
+  ASSERT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok"}));
+  EXPECT_EQ(Paid(1, 11).first, Kc(47500));
+  result = ImportStatementOf("out11");
+  ASSERT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{paid + "475", "ok", "ok", "ok", paid + "500"}));
+  EXPECT_EQ(Paid(1, 11).first, Kc(47500));
+  for (int id = 2; id <= 4; ++id) EXPECT_EQ(Paid(id, 11).first, Kc(50000)) << id;
+}
+
+// A diner who moved to another class since the month's file: the file for the new class replaces the
+// diner's order, so the bank is never taken to collect it twice.
+TEST_F(ReferenceTablesTest, AFileForTheClassADinerMovedToReplacesTheDinersOrder) {
+  Diner(1, "1A", "1001", "0100");
+  Diner(2, "2B", "1002", "0100");
+  MakeBankFiles(10, "out");
+  MoveDiner(1, "2B");
+  MakeBankFiles(10, "few", RunScope{0, "2B"});
+  std::vector<int64_t> diners = ReferenceDiners("KB1210.dbf");
+  std::sort(diners.begin(), diners.end());
+  EXPECT_EQ(diners, (std::vector<int64_t>{1, 2}));
+  ASSERT_TRUE(ImportStatementOf("few").ok);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok"}));
 }
 
 // Slips shown for one diner or one class after the month's: the month's postal payments still match.
