@@ -71,6 +71,45 @@ class PosixFile : public File {
   int fd_;
 };
 
+std::string FolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// A link of the program's account, or of the owner of the folder it stands in: one nobody else planted.
+bool IsTrustedLink(const std::string& link, const struct stat& linkStat) {
+  if (linkStat.st_uid == ::geteuid()) return true;
+  struct stat folder {};
+  return ::stat(FolderOf(link).c_str(), &folder) == 0 && folder.st_uid == linkStat.st_uid;
+}
+
+// The name `path` comes to with its trusted links followed (a dangling link gives its missing target). False
+// with Link in `problem` for a link that is not trusted, or a loop of links.
+bool FollowTrustedLinks(const std::string& path, std::string& target, FileProblem& problem) {
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = current;
+      return true;
+    }
+    if (!IsTrustedLink(current, st)) break;
+    std::error_code error;
+    const std::filesystem::path next = std::filesystem::read_symlink(current, error);
+    if (error) break;
+    current = next.is_absolute() ? next.string() : (std::filesystem::path(FolderOf(current)) / next).string();
+  }
+  problem = FileProblem::Link;
+  return false;
+}
+
+FileProblem ProblemOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return FileProblem::None;
+  if (S_ISDIR(mode)) return FileProblem::Folder;
+  if (S_ISLNK(mode)) return FileProblem::Link;
+  return FileProblem::NotRegular;
+}
+
 // Opened without waiting (a pipe would block the open itself), kept only when it is a regular file, and then
 // made blocking again as the reads and writes expect.
 int OpenRegular(const char* path, int flags, mode_t mode, FileOpenStatus& status) {
@@ -120,13 +159,23 @@ class PosixFs : public FileSystem {
     // A write lock needs a file open for writing: an exclusive reader opens it so where it may. Where it may
     // not, it takes a read lock, which keeps out every writer but not other readers.
     bool writable = access == FileAccess::ReadWrite || access == FileAccess::Create;
+    std::string name = path;
+    if (writable) {
+      // The name the trusted links lead to, opened without following anything that appeared there since.
+      FileProblem problem = FileProblem::None;
+      if (!FollowTrustedLinks(path, name, problem)) {
+        status = FileOpenStatus::NotRegular;
+        return nullptr;
+      }
+      flags |= O_NOFOLLOW;
+    }
     int fd = -1;
     if (!writable && lock == FileLock::Exclusive) {
       fd = OpenRegular(path.c_str(), O_RDWR | (flags & O_NOFOLLOW), 0, status);
       writable = fd >= 0;
       if (fd < 0 && status == FileOpenStatus::NotRegular) return nullptr;
     }
-    if (fd < 0) fd = OpenRegular(path.c_str(), flags, kNewFileMode, status);
+    if (fd < 0) fd = OpenRegular(name.c_str(), flags, kNewFileMode, status);
     if (fd < 0 || !LockOpenMode(fd, lock, writable, status)) return nullptr;
     // Emptying only after the lock, so that creating never destroys a table someone holds open.
     if (access == FileAccess::Create && ::ftruncate(fd, 0) != 0) {
@@ -194,6 +243,34 @@ FileSystem& PosixFileSystem() {
   return fs;
 }
 
+FileProblem ProblemOf(const std::string& path, LinkRule links) {
+  std::string name = path;
+  FileProblem problem = FileProblem::None;
+  if (links == LinkRule::Trusted && !FollowTrustedLinks(path, name, problem)) return problem;
+  struct stat st {};
+  const int found = links == LinkRule::Follow ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st);
+  return found == 0 ? ProblemOfMode(st.st_mode) : FileProblem::None;
+}
+
+std::string UnusableFileReason(FileProblem problem) {
+  switch (problem) {
+    case FileProblem::None:
+      return "";
+    case FileProblem::Folder:
+      return "je to slo\x9Eka";
+    case FileProblem::Link:
+      return "je to odkaz na jin\xE9 m\xEDsto, kter\xFD program nen\xE1sleduje";
+    case FileProblem::NotRegular:
+      return "nen\xED to oby\xE8" "ejn\xFD soubor (je to roura nebo za\xF8\xEDzen\xED)";
+  }
+  return "";
+}
+
+std::string UnusableFileText(const std::string& shownName, FileProblem problem) {
+  if (problem == FileProblem::None) return "";
+  return "Soubor " + shownName + " nelze pou\x9E\xEDt: " + UnusableFileReason(problem) + ".";
+}
+
 std::unique_ptr<File> FileSystem::CreateNew(const std::string& path, unsigned mode, FileLock lock,
                                             FileOpenStatus& status) {
   return PosixFileSystem().CreateNew(path, mode, lock, status);
@@ -234,49 +311,50 @@ bool IsRewriteTemporaryOf(const std::string& candidate, const std::string& name)
                      [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
-// The file that `path` names with its symbolic links followed (a dangling link names its missing target);
-// empty for a loop of links.
-std::string FollowLinks(const std::string& path) {
-  std::string current = path;
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat st {};
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) return current;
-    current = target.is_absolute() ? target.string() : (std::filesystem::path(current).parent_path() / target).string();
-  }
-  return {};
+// Whether the old file's owner may carry over to its replacement: it is the program's own, or the folder is
+// written by the program's account alone, so that no other account can have put the file there.
+bool MayKeepOwner(const std::string& file, const struct stat& old) {
+  if (old.st_uid == ::geteuid()) return true;
+  struct stat folder {};
+  return ::stat(FolderOf(file).c_str(), &folder) == 0 && folder.st_uid == ::geteuid() && (folder.st_mode & 022) == 0;
 }
 
 // Gives the fresh temporary file, created owner-only, the owner and mode of the file it replaces, before
-// anything is written into it. Best effort: a file system without modes (a FAT stick, some network shares)
-// must not stop a save or a backup, and only root may hand a file to another owner.
+// anything is written into it. The mode goes only with the owner: a file that stays the program's while the
+// old one was another's keeps the bits it was made with. Best effort: a file system without modes (a FAT
+// stick, some network shares) must not stop a save or a backup.
 void GiveOldOwnerAndMode(const std::string& temp, const struct stat& old, FileModes modes) {
   struct stat created {};
   if (::stat(temp.c_str(), &created) != 0) return;
-  if ((old.st_uid != created.st_uid || old.st_gid != created.st_gid) &&
-      ::chown(temp.c_str(), old.st_uid, old.st_gid) != 0) {
-    // The group alone where the owner cannot be given away (a member of the file's group saving it).
+  bool ownerTaken = created.st_uid == old.st_uid;
+  if (!ownerTaken) {
+    ownerTaken = ::chown(temp.c_str(), old.st_uid, old.st_gid) == 0;
+  } else if (created.st_gid != old.st_gid) {
+    // The group alone for the program's own file (a member of the file's group saving it).
     [[maybe_unused]] const int groupOnly = ::chown(temp.c_str(), static_cast<uid_t>(-1), old.st_gid);
   }
   const mode_t mode = old.st_mode & 0777;
-  if (modes == FileModes::Kept && mode != (created.st_mode & 07777)) ::chmod(temp.c_str(), mode);
+  if (ownerTaken && modes == FileModes::Kept && mode != (created.st_mode & 07777)) ::chmod(temp.c_str(), mode);
 }
 
 bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill, std::unique_ptr<File>* reopened,
              FileModes modes, mode_t newFileMask) {
   FileSystem& fs = CurrentFileSystem();
-  const std::string target = FollowLinks(path);
-  if (target.empty()) return false;
-  RemoveStaleRewriteFiles(target);
+  std::string target;
+  FileProblem problem = FileProblem::None;
+  if (!FollowTrustedLinks(path, target, problem)) return false;
   struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
+  const bool exists = ::lstat(target.c_str(), &old) == 0;
+  // A folder, a pipe or a device is never replaced: it is no file of the program's.
+  if (exists && !S_ISREG(old.st_mode)) return false;
+  RemoveStaleRewriteFiles(target);
+  const bool keepOwner = exists && MayKeepOwner(target, old);
   // Never more readable at its creation than the file it becomes: a new file is made with its final mode,
   // a replacement with the old owner's bits only, widened to the old mode once its owner and group are set.
   const mode_t privateMode = 0600;
-  const mode_t openMode = !exists ? (modes == FileModes::Private ? privateMode : kNewFileMode & newFileMask)
-                                  : (modes == FileModes::Private ? privateMode : old.st_mode & privateMode);
+  const mode_t openMode = modes == FileModes::Private ? privateMode
+                          : keepOwner                 ? old.st_mode & privateMode
+                                                      : kNewFileMode & newFileMask;
   std::random_device random;
   std::string temp;
   std::unique_ptr<File> out;
@@ -287,7 +365,7 @@ bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill
     out = fs.CreateNew(temp, openMode, FileLock::Exclusive, status);
   }
   if (!out) return false;
-  if (exists) GiveOldOwnerAndMode(temp, old, modes);
+  if (keepOwner) GiveOldOwnerAndMode(temp, old, modes);
   const bool ok = fill(*out) && out->Sync() && fs.Rename(temp, target);
   if (!ok) {
     out.reset();

@@ -37,7 +37,8 @@ inline constexpr int64_t kLockArea = int64_t{1} << 40;
 inline constexpr unsigned kNewFileMode = 0660;
 
 // Every open refuses anything but a regular file (a pipe or a device would block the program or feed it
-// endless data) without waiting on it.
+// endless data) without waiting on it. An open that may write (ReadWrite, Create) follows only trusted links
+// (LinkRule::Trusted) and refuses any other as NotRegular.
 enum class FileAccess {
   Read,
   ReadWrite,
@@ -51,6 +52,32 @@ enum class FileOpenStatus {
   Busy,        // another open holds a conflicting lock
   NotRegular,  // a folder, pipe, device or socket stands under the name (or a link, where none is followed)
 };
+
+// What keeps a name from being used as one of the program's files.
+enum class FileProblem {
+  None,        // a regular file stands under the name, or nothing
+  Folder,
+  Link,        // a symbolic link where none is followed, or one that another account made
+  NotRegular,  // a pipe, device or socket
+};
+
+// Which symbolic links are followed. A folder another account writes lets it plant a link to a file of the
+// office under the name the office writes next; as the kernel's protected-links rule does in sticky folders,
+// a write follows only links of the program's own account or of the folder's owner.
+enum class LinkRule {
+  Follow,
+  Trusted,  // links of the program's account (its euid) or of the owner of the folder they stand in
+  None,
+};
+
+// What stands under `path` when it cannot be used as a file under `links`; None when it can.
+FileProblem ProblemOf(const std::string& path, LinkRule links);
+
+// Why such a name cannot be used, in Czech (cp1250): "je to složka" and the like, no full stop.
+std::string UnusableFileReason(FileProblem problem);
+// "Soubor <shownName> nelze použít: <reason>." (cp1250); "" with None. Every message about a name that
+// holds no usable file is made here.
+std::string UnusableFileText(const std::string& shownName, FileProblem problem);
 
 class FileSystem {
  public:
@@ -121,8 +148,12 @@ class FailingFileSystem : public FileSystem {
 // Who may read the file that a rewrite puts in place. The temporary file is created no more readable than
 // the file it becomes and gets its final owner and mode before anything is written into it, so whoever
 // opens it on the instant it appears holds nothing the final file would not show them.
+// The old file's owner carries over only where no other account could have put the file there: it is the
+// program's own, or the folder is written by the program's account alone. Its mode carries over only with
+// its owner; a file another account left under the name is replaced as a new file would be made, so that
+// nobody gets a file, or a permission, handed to them by planting a name.
 enum class FileModes {
-  Kept,     // an existing file's mode (and its owner and group, where the system allows) carry over;
+  Kept,     // an existing file's mode (and its owner and group, as above) carry over;
             // a new file gets kNewFileMode
   Private,  // 0600 whatever the old file had (the backup's copies, gathered to be carried away)
 };
@@ -131,8 +162,10 @@ enum class FileModes {
 // contents into a sibling temporary file ("<name>.tmp<digits>", locked exclusively while it is written),
 // which is synced and renamed over `path`. On any failure the temporary file is removed and `path` is
 // untouched. With `reopened` given, the new file stays open read-write under the exclusive lock and is
-// handed back there. A symbolic link at `path` stays: its target is rewritten, the temporary file lying
-// beside the target. Temporary files that killed rewrites of the file left are removed first.
+// handed back there. A trusted symbolic link at `path` (LinkRule::Trusted) stays: its target is rewritten,
+// the temporary file lying beside the target. Any other link, a folder, a pipe or a device under the name
+// makes it fail with nothing written (ProblemOf tells why). Temporary files that killed rewrites of the file
+// left are removed first.
 bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& fill,
                  std::unique_ptr<File>* reopened = nullptr, FileModes modes = FileModes::Kept);
 

@@ -76,6 +76,7 @@ TextFileReading ReadTextFile(const std::filesystem::path& file, bool checkEncodi
   if (status.type() == std::filesystem::file_type::not_found) return reading;
   if (status.type() == std::filesystem::file_type::directory) {
     reading.status = TextFileStatus::Folder;
+    reading.problem = FileProblem::Folder;
     return reading;
   }
   reading.status = TextFileStatus::Unreadable;
@@ -85,7 +86,11 @@ TextFileReading ReadTextFile(const std::filesystem::path& file, bool checkEncodi
   FileOpenStatus openStatus;
   const std::unique_ptr<File> in = CurrentFileSystem().Open(
       file.string(), followLinks ? FileAccess::Read : FileAccess::ReadNoFollow, FileLock::None, openStatus);
-  if (!in && openStatus == FileOpenStatus::NotRegular) reading.status = TextFileStatus::NotRegular;
+  if (!in && openStatus == FileOpenStatus::NotRegular) {
+    reading.status = TextFileStatus::NotRegular;
+    reading.problem = ProblemOf(file.string(), followLinks ? LinkRule::Follow : LinkRule::None);
+    if (reading.problem == FileProblem::None) reading.problem = FileProblem::NotRegular;  // replaced meanwhile
+  }
   if (!in) return reading;
   std::string bytes;
   if (!ReadAll(*in, bytes)) return reading;
@@ -105,12 +110,11 @@ std::string ReadProblemText(const TextFileReading& reading, const std::string& s
     case TextFileStatus::Missing:
       return Utf8ToCp1250("Soubor ") + shownName + Utf8ToCp1250(" neexistuje.");
     case TextFileStatus::Folder:
-      return Utf8ToCp1250("Soubor ") + shownName + Utf8ToCp1250(" nelze přečíst: pod jeho jménem je složka.");
+      return UnusableFileText(shownName, FileProblem::Folder);
+    case TextFileStatus::NotRegular:
+      return UnusableFileText(shownName, reading.problem == FileProblem::None ? FileProblem::NotRegular : reading.problem);
     case TextFileStatus::Unreadable:
       return Utf8ToCp1250("Soubor ") + shownName + Utf8ToCp1250(" nelze přečíst.");
-    case TextFileStatus::NotRegular:
-      return Utf8ToCp1250("Soubor ") + shownName +
-             Utf8ToCp1250(" nebyl přečten: není to obyčejný soubor (je to odkaz, roura nebo zařízení).");
     case TextFileStatus::WrongEncoding:
       return Utf8ToCp1250("Soubor ") + shownName +
              Utf8ToCp1250(" není v očekávaném kódování Windows-1250 (je zřejmě v UTF-8 nebo UTF-16). "

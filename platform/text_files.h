@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dbf/file_io.h"
+
 namespace jidelna {
 
 enum class TextFileStatus {
@@ -23,6 +25,7 @@ enum class TextFileStatus {
 struct TextFileReading {
   TextFileStatus status = TextFileStatus::Missing;
   std::vector<std::string> lines;  // with Read
+  FileProblem problem = FileProblem::None;  // what stands under the name, with Folder and NotRegular
 };
 
 // Reads the file's lines (CR LF, LF or CR ends a line; a last line without one counts). With

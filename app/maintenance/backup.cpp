@@ -167,6 +167,9 @@ BackupResult ZalohujData(const std::string& folder, const std::string& dataDirec
       nullptr, FileModes::Private);
   if (!written) {
     result.error = U("Zálohu nelze zapsat do souboru:\n") + Shown(result.archive);
+    // The backup folder may be written by other accounts: what they left under the name is named.
+    const FileProblem problem = ProblemOf(result.archive.string(), LinkRule::Trusted);
+    if (problem != FileProblem::None) result.error += "\n" + UnusableFileText(Shown(result.archive), problem);
     return result;
   }
   result.ok = true;

@@ -122,8 +122,8 @@ bool TerminalExchange::Odeslani() {
     return false;
   }
   // A load the terminals took must never be left without its marker.
-  if (!CanWriteTerminalMarker(markerFile)) {
-    Refuse(kMsgMarkerNotWritable);
+  if (const std::string problem = TerminalMarkerWriteProblem(markerFile); !problem.empty()) {
+    Refuse(problem);
     return false;
   }
 
@@ -199,7 +199,9 @@ bool TerminalExchange::Odeslani() {
   }
   const TDateTime now = Now();
   if (!WriteTerminalMarker(markerFile, {today, FormatTimeOfDay(now), window.pondeli})) {
-    Refuse(kMsgMarkerWriteFailed);
+    // A name planted while the terminals took the load is named.
+    const std::string why = UnusableFileText(kTerminalMarkerFile, ProblemOf(markerFile.string(), LinkRule::Trusted));
+    Refuse(why.empty() ? std::string(kMsgMarkerWriteFailed) : kMsgMarkerWriteFailed + ("\n" + why));
     return false;
   }
   ShowInfo(kMsgSendOk + std::to_string(records), kTerminalCaption);

@@ -41,7 +41,9 @@ unsigned RequestFileMode(const std::filesystem::path& directory) {
 }
 
 HandOverResult NotAFile(const std::filesystem::path& file) {
-  return {HandOverOutcome::NotWritten, {}, kMsgNotRegularFile + Utf8ToCp1250(file.string()) + kMsgNotRegularFileTail};
+  FileProblem problem = ProblemOf(file.string(), LinkRule::None);
+  if (problem == FileProblem::None) problem = FileProblem::NotRegular;  // replaced meanwhile
+  return {HandOverOutcome::NotWritten, {}, UnusableFileText(Utf8ToCp1250(file.string()), problem) + kMsgNothingWritten};
 }
 
 void Remove(const std::filesystem::path& file) {

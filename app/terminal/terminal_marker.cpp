@@ -40,19 +40,33 @@ bool TerminalMarkerExists(const std::filesystem::path& file) {
   return std::filesystem::exists(file, error);
 }
 
-bool CanWriteTerminalMarker(const std::filesystem::path& file) {
+std::string TerminalMarkerWriteProblem(const std::filesystem::path& file) {
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
-  if (error) return false;
-  // A byte written to a file of our own beside it: the marker itself is written the same way.
+  if (error) return kMsgMarkerNotWritable;
+  // The folder may be the terminal program's, which another account writes: a link planted under the
+  // marker's name is never written through.
+  if (const FileProblem problem = ProblemOf(file.string(), LinkRule::Trusted); problem != FileProblem::None)
+    return UnusableFileText(kTerminalMarkerFile, problem) + kMsgSendNotDone;
+  // A file made new beside it, exclusively and following nothing, and removed at once: the marker itself is
+  // written the same way. Whatever stands under the probe's name (a probe a killed send left) is removed
+  // first; removing a name never follows it.
   const std::string probe = file.string() + ".probe";
+  const std::string shownProbe = std::string(kTerminalMarkerFile) + ".probe";
   FileSystem& files = CurrentFileSystem();
   FileOpenStatus status;
-  std::unique_ptr<File> out = files.Open(probe, FileAccess::Create, FileLock::None, status);
-  const bool writable = out && out->Write("\n", 1) == 1;
+  std::unique_ptr<File> out = files.CreateNew(probe, kNewFileMode, FileLock::None, status);
+  if (!out && ProblemOf(probe, LinkRule::None) != FileProblem::Folder && files.Remove(probe))
+    out = files.CreateNew(probe, kNewFileMode, FileLock::None, status);
+  if (!out) {
+    const FileProblem problem = ProblemOf(probe, LinkRule::None);
+    return problem != FileProblem::None ? UnusableFileText(shownProbe, problem) + kMsgSendNotDone
+                                        : std::string(kMsgMarkerNotWritable);
+  }
+  const bool written = out->Write("\n", 1) == 1;
   out.reset();
   files.Remove(probe);
-  return writable;
+  return written ? "" : kMsgMarkerNotWritable;
 }
 
 bool WriteTerminalMarker(const std::filesystem::path& file, const TerminalMarker& marker) {

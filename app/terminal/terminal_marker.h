@@ -32,10 +32,11 @@ std::optional<TDateTime> ParseMarkerDate(const std::string& line);
 MarkerReading ReadTerminalMarker(const std::filesystem::path& file);
 bool TerminalMarkerExists(const std::filesystem::path& file);
 
-// Whether the marker can be written: its folder exists (it is made when missing) and takes a new file.
-// A send checks it before handing over the load, so that a load the terminals took is never left without
-// its marker.
-bool CanWriteTerminalMarker(const std::filesystem::path& file);
+// Why the marker cannot be written, naming the file; "" when it can: its folder exists (it is made when
+// missing) and takes a new file, and nothing but a file of ours stands under the marker's name. A send checks
+// it before handing over the load, so that a load the terminals took is never left without its marker.
+std::string TerminalMarkerWriteProblem(const std::filesystem::path& file);
+// The marker's three lines through a rewrite, which follows no link another account made.
 bool WriteTerminalMarker(const std::filesystem::path& file, const TerminalMarker& marker);
 bool DeleteTerminalMarker(const std::filesystem::path& file);
 

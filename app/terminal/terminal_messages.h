@@ -56,16 +56,14 @@ inline constexpr const char* kMsgRequestPending =
     "Termin\xE1lov\xFD program je\x9At\xEC nep\xF8" "evzal p\xF8" "edchoz\xED po\x9E" "adavek (Request.cfg). P\xF8" "enos nebyl proveden, opakujte ho pozd\xECji.";
 inline constexpr const char* kMsgRequestNotWritten =
     "Po\x9E" "adavek pro termin\xE1l nelze zapsat do adres\xE1\xF8" "e ";
-// "Soubor <path> v adresáři terminálu není obyčejný soubor (je to odkaz, roura nebo zařízení). Přenos nebyl
-// proveden, nic nebylo zapsáno."
-inline constexpr const char* kMsgNotRegularFile = "Soubor ";
-inline constexpr const char* kMsgNotRegularFileTail =
-    " v adres\xE1\xF8i termin\xE1lu nen\xED oby\xE8" "ejn\xFD soubor (je to odkaz, roura nebo za\xF8\xEDzen\xED). "
-    "P\xF8" "enos nebyl proveden, nic nebylo zaps\xE1no.";
+// Follows the text naming a file of the terminal directory that cannot be used.
+inline constexpr const char* kMsgNothingWritten = " P\xF8" "enos nebyl proveden, nic nebylo zaps\xE1no.";
 inline constexpr const char* kMsgMarkerDamaged =
     "Soubor c:\\lusena\\_kdy.slo je po\x9Akozen\xFD (chyb\xED \xF8\xE1" "dek nebo datum). P\xF8" "enos nebyl proveden.";
 inline constexpr const char* kMsgMarkerNotWritable =
     "Soubor c:\\lusena\\_kdy.slo nelze zapsat. Odesl\xE1n\xED do termin\xE1lu nebylo provedeno.";
+// Follows the text naming the marker or its probe when either name cannot be used.
+inline constexpr const char* kMsgSendNotDone = " Odesl\xE1n\xED do termin\xE1lu nebylo provedeno.";
 inline constexpr const char* kMsgMarkerWriteFailed =
     "P\xF8" "enos (odesl\xE1n\xED) prob\xEChl, ale soubor c:\\lusena\\_kdy.slo se nepoda\xF8ilo zapsat!";
 inline constexpr const char* kMsgMarkerNotDeleted =

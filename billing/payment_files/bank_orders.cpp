@@ -330,8 +330,7 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
         return false;
       }
       if (CopyFileReplacing(work.string(), to.string(), false) != CopyStatus::Ok) {
-        result.error = U("Soubor ") + Utf8ToCp1250(to.filename().string()) + U(" nelze zapsat do složky ") +
-                       targetFolder;
+        result.error = PaymentFileNotWrittenText(to, targetFolder);
         return false;
       }
       result.files.push_back(to);

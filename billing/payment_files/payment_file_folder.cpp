@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "platform/codec.h"
 
@@ -17,6 +18,14 @@ std::optional<std::filesystem::path> ExistingTypedFolder(const std::string& type
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
   return folder;
+}
+
+std::string PaymentFileNotWrittenText(const std::filesystem::path& file, const std::string& typed) {
+  std::string text = Utf8ToCp1250("Soubor ") + Utf8ToCp1250(file.filename().string()) +
+                     Utf8ToCp1250(" nelze zapsat do složky ") + typed;
+  const FileProblem problem = ProblemOf(file.string(), LinkRule::Trusted);
+  if (problem != FileProblem::None) text += ": " + UnusableFileReason(problem) + ".";
+  return text;
 }
 
 }  // namespace jidelna

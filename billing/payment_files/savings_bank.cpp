@@ -184,7 +184,7 @@ SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSe
   }
   result.file = LocalPath(Cp1250ToUtf8(FolderTextWithSeparator(targetFolder) + result.fileName));
   if (CopyFileReplacing(work.string(), result.file.string(), false) != CopyStatus::Ok) {
-    result.error = U("Soubor ") + result.fileName + U(" nelze zapsat do složky ") + targetFolder;
+    result.error = PaymentFileNotWrittenText(result.file, targetFolder);
     return result;
   }
   result.ok = true;

@@ -11,6 +11,7 @@
 
 #include "dbf/dbf_api.h"
 #include "dbf/dbf_handle.h"
+#include "dbf/file_io.h"
 #include "dbf/filter_parser.h"
 #include "dbf/paths.h"
 
@@ -197,6 +198,16 @@ void TDsDbfTable::CheckTableSettings() const {
 
 // ---- open and close
 
+void TDsDbfTable::RaiseOpenError(uint8_t code) const {
+  // A folder, a pipe or a device under the table's name: the office is told which file and why, where the
+  // engine's own message names neither.
+  if (code != DBF_OK) {
+    const FileProblem problem = ProblemOf(TablePath().string(), LinkRule::Follow);
+    if (problem != FileProblem::None) throw EDatabaseError(UnusableFileText(WindowsPath(), problem));
+  }
+  RaiseDbfError(code);
+}
+
 void TDsDbfTable::BuildFieldDefs(TDbfHandle* handle, TFieldDefs& defs) const {
   defs.Clear();
   TDsCustomHeader* header = handle->Header();
@@ -231,7 +242,7 @@ void TDsDbfTable::InternalOpen() {
   params.BufferRecords = bufferRecords_;
   params.showDeleted = showDeleted_ ? 1 : 0;
   params.codePage = codePage_;
-  RaiseDbfError(DbfOpenTable(TablePath().string(), readOnly_, exclusive_, &params, handle_));
+  RaiseOpenError(DbfOpenTable(TablePath().string(), readOnly_, exclusive_, &params, handle_));
   if (handle_ == nullptr) throw ENoResultSet("Error creating cursor handle");
   try {
     recordLength_ = handle_->GetRecordLength();
@@ -641,7 +652,7 @@ void TDsDbfTable::CreateTable() {
   }
   const uint8_t code = handle->FinishCreate();
   handle.reset();
-  RaiseDbfError(code);
+  RaiseOpenError(code);
 }
 
 void TDsDbfTable::EmptyTable() {

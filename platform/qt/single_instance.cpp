@@ -204,7 +204,8 @@ std::string SingleInstance::RunningMessage() const {
 
 std::string SingleInstance::UnavailableMessage() const {
   std::error_code error;
-  const std::filesystem::path file = std::filesystem::absolute(folder_ / kInstanceLockFileName, error);
+  const std::filesystem::path file =
+      std::filesystem::absolute(folder_ / kInstanceLockFileName, error).lexically_normal();
   return Utf8ToCp1250("Soubor ") + Utf8ToCp1250(file.string()) +
          Utf8ToCp1250(" nelze otevřít ani zamknout, a tak nelze ověřit, že nad touto složkou neběží jiná kopie "
                       "programu Jídelna.\nProgram se nespustí. Zkontrolujte, že je to obyčejný soubor a že k němu "

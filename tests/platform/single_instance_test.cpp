@@ -190,7 +190,10 @@ TEST_F(SingleInstanceTest, AStartThatCannotUseTheLockFileRefusesAndNamesIt) {
     } else {
       ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0);
     }
-    SingleInstance guard(Folder(), Temp("t2"));
+    // As the program starts: in its folder, which the message names in full.
+    const fs::path previous = fs::current_path();
+    fs::current_path(Folder());
+    SingleInstance guard(".", Temp("t2"));
     if (c.asOtherAccount) {
       ::setfsgid(12345);
       ::setfsuid(12345);
@@ -204,6 +207,7 @@ TEST_F(SingleInstanceTest, AStartThatCannotUseTheLockFileRefusesAndNamesIt) {
     const std::string message = Cp1250ToUtf8(guard.UnavailableMessage());
     EXPECT_EQ(message.rfind("Soubor " + lock.string() + " nelze otevřít ani zamknout", 0), 0u) << message;
     EXPECT_NE(message.find("Program se nespustí."), std::string::npos) << message;
+    fs::current_path(previous);
   }
 }
 

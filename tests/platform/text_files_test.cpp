@@ -76,7 +76,7 @@ TEST_F(TextFilesTest, AFileThatCannotBeReadIsNamedAndNeverThrows) {
   ASSERT_NO_THROW(reading = ReadTextFile(inner, true));
   EXPECT_EQ(reading.status, TextFileStatus::Folder);
   EXPECT_EQ(ReadProblemText(reading, "c:\\lusena\\term\\Output.txt"),
-            Utf8ToCp1250("Soubor c:\\lusena\\term\\Output.txt nelze přečíst: pod jeho jménem je složka."));
+            Utf8ToCp1250("Soubor c:\\lusena\\term\\Output.txt nelze použít: je to složka."));
   EXPECT_EQ(LoadTextLines(inner), std::nullopt);
   fs::remove_all(inner);
 

@@ -58,7 +58,7 @@ class TerminalExchangeTest : public testing::Test {
   std::vector<std::string> Texts() const { return env.messages.Texts(); }
   const Message& LastMessage() const { return env.messages.Shown().back(); }
   void WriteMarker(TDateTime sent, TDateTime monday) {
-    ASSERT_TRUE(CanWriteTerminalMarker(env.Marker()));
+    ASSERT_EQ(TerminalMarkerWriteProblem(env.Marker()), "");
     ASSERT_TRUE(WriteTerminalMarker(env.Marker(), {sent, "07:00:00", monday}));
   }
   // The stand-in's records as a send of the setup leaves them, without a send.
@@ -416,19 +416,19 @@ TEST_F(TerminalExchangeTest, AnAnswerThatCannotBeReadChangesNothing) {
   const fs::path victim = env.root / "victim.dbf";
   WriteLinesTo(victim, {"heslo=tajne"});
   fs::permissions(victim, fs::perms(0600));
-  const std::string notAFile =
-      "Soubor " + output + " nebyl přečten: není to obyčejný soubor (je to odkaz, roura nebo zařízení).";
+  const std::string unusable = "Soubor " + output + " nelze použít: ";
   struct Case {
     const char* name;
     QStringList switches;
     std::string message;
   } cases[] = {
-      {"folder", {"--output-folder"}, "Soubor " + output + " nelze přečíst: pod jeho jménem je složka."},
+      {"folder", {"--output-folder"}, unusable + "je to složka."},
       {"UTF-8", {"--utf8"},
        "Soubor " + output + " není v očekávaném kódování Windows-1250 (je zřejmě v UTF-8 nebo UTF-16). "
                             "Zkontrolujte nastavení programu, který ho zapsal."},
-      {"link", {"--output-link", QString::fromStdString(victim.string())}, notAFile},
-      {"pipe", {"--output-pipe"}, notAFile},
+      {"link", {"--output-link", QString::fromStdString(victim.string())},
+       unusable + "je to odkaz na jiné místo, který program nenásleduje."},
+      {"pipe", {"--output-pipe"}, unusable + "není to obyčejný soubor (je to roura nebo zařízení)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

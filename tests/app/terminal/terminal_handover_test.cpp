@@ -127,7 +127,7 @@ TEST_F(TerminalHandOverTest, AStatusFileThatCannotBeUsedIsNamedAndLogged) {
   fs::create_directories(File(kStatusFile) / "inside");
   HandOverResult result = predaniPozadavku(Request({"Y"}, true));
   EXPECT_EQ(result.outcome, HandOverOutcome::StatusUnusable);
-  const std::string folder = Cp("Soubor " + status + " nelze přečíst: pod jeho jménem je složka.");
+  const std::string folder = Cp("Soubor " + status + " nelze použít: je to složka.");
   EXPECT_EQ(HandOverRefusal(result, env.terminalDir), folder);
   std::vector<std::string> logged = env.LogLines();
   ASSERT_GE(logged.size(), 2u);
@@ -185,8 +185,9 @@ TEST_F(TerminalHandOverTest, AMissingTerminalDirectoryIsReportedNotWaitedFor) {
   EXPECT_TRUE(env.pauses.Pauses().empty());
 }
 
-// Another account writes the terminal directory. A link to a file of the office or a pipe planted under any
-// name of the exchange is neither written through, nor read, nor waited on: the exchange stops and names it.
+// Another account writes the terminal directory. A link to a file of the office, a pipe or a folder planted
+// under any name of the exchange is neither written through, nor read, nor waited on: the exchange stops and
+// names it and what it is.
 TEST_F(TerminalHandOverTest, ALinkOrPipePlantedUnderANameIsNamedAndNeverFollowed) {
   const fs::path victim = env.root / "victim.dbf";
   WriteLinesTo(victim, {"heslo=tajne"});
@@ -200,12 +201,21 @@ TEST_F(TerminalHandOverTest, ALinkOrPipePlantedUnderANameIsNamedAndNeverFollowed
       {kSingleWriteRequest, kSingleWriteRequest, false}, {kSingleReadRequest, kSingleReadRequest, false},
       {kRequestFile, kReceiveRequest, false},          {kStatusFile, kReceiveRequest, true},
   };
+  const struct {
+    fs::file_type type;
+    const char* why;
+  } kinds[] = {
+      {fs::file_type::symlink, "nelze použít: je to odkaz na jiné místo"},
+      {fs::file_type::fifo, "nelze použít: není to obyčejný soubor (je to roura nebo zařízení)."},
+      {fs::file_type::directory, "nelze použít: je to složka."},
+  };
   for (const auto& c : cases) {
-    for (const bool pipe : {false, true}) {
-      SCOPED_TRACE(testing::Message() << c.name << (pipe ? " pipe" : " link"));
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << kind.why);
       const fs::path planted = File(c.name);
       const auto plant = [&] {
-        if (pipe) ASSERT_EQ(::mkfifo(planted.c_str(), 0666), 0);
+        if (kind.type == fs::file_type::fifo) ASSERT_EQ(::mkfifo(planted.c_str(), 0666), 0);
+        else if (kind.type == fs::file_type::directory) fs::create_directory(planted);
         else fs::create_symlink(victim, planted);
       };
       if (!c.plantedByTheAnswer) plant();
@@ -220,10 +230,10 @@ TEST_F(TerminalHandOverTest, ALinkOrPipePlantedUnderANameIsNamedAndNeverFollowed
       EXPECT_NE(result.outcome, HandOverOutcome::Status);
       const std::string refusal = Cp1250ToUtf8(HandOverRefusal(result, env.terminalDir));
       EXPECT_EQ(refusal.rfind("Soubor " + planted.string(), 0), 0u) << refusal;
-      EXPECT_NE(refusal.find("obyčejný soubor"), std::string::npos) << refusal;
+      EXPECT_NE(refusal.find(kind.why), std::string::npos) << refusal;
       EXPECT_EQ(ReadLinesOf(victim), std::vector<std::string>{"heslo=tajne"});
       for (const std::string& line : env.LogLines()) EXPECT_EQ(line.find("tajne"), std::string::npos) << line;
-      EXPECT_EQ(fs::symlink_status(planted).type(), pipe ? fs::file_type::fifo : fs::file_type::symlink);
+      EXPECT_EQ(fs::symlink_status(planted).type(), kind.type);
       fs::remove(planted);
       fs::remove(File(kRequestFile));
     }

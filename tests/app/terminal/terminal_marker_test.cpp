@@ -24,7 +24,7 @@ TEST_F(TerminalMarkerTest, LivesUnderTheDriveRoot) { EXPECT_EQ(marker, env.Marke
 
 TEST_F(TerminalMarkerTest, WrittenAndReadBack) {
   EXPECT_EQ(ReadTerminalMarker(marker).status, MarkerStatus::Absent);
-  ASSERT_TRUE(CanWriteTerminalMarker(marker));
+  ASSERT_EQ(TerminalMarkerWriteProblem(marker), "");
   ASSERT_TRUE(WriteTerminalMarker(marker, {EncodeDate(2026, 12, 9), "07:45:03", EncodeDate(2026, 12, 7)}));
   EXPECT_EQ(ReadLinesOf(marker), (std::vector<std::string>{"20261209", "07:45:03", "20261207"}));
 
@@ -67,7 +67,7 @@ TEST_F(TerminalMarkerTest, DamagedWithoutThirdLineOrWithABadDate) {
 
 TEST_F(TerminalMarkerTest, CanWriteMakesTheFolderAndLeavesNoTrace) {
   ASSERT_FALSE(std::filesystem::exists(marker.parent_path() / "_kdy.slo"));
-  EXPECT_TRUE(CanWriteTerminalMarker(marker));
+  EXPECT_EQ(TerminalMarkerWriteProblem(marker), "");
   EXPECT_FALSE(std::filesystem::exists(marker));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(marker.parent_path()), {}), 1);  // term/ only
 }
@@ -75,7 +75,7 @@ TEST_F(TerminalMarkerTest, CanWriteMakesTheFolderAndLeavesNoTrace) {
 TEST_F(TerminalMarkerTest, CannotWriteWhereTheFolderIsAFile) {
   const std::filesystem::path blocked = env.root / "x" / "_kdy.slo";
   WriteLinesTo(env.root / "x", {"not a folder"});
-  EXPECT_FALSE(CanWriteTerminalMarker(blocked));
+  EXPECT_NE(TerminalMarkerWriteProblem(blocked), "");
   EXPECT_FALSE(WriteTerminalMarker(blocked, {EncodeDate(2026, 12, 9), "07:45:03", EncodeDate(2026, 12, 7)}));
 }
 

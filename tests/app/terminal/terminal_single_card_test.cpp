@@ -105,7 +105,7 @@ TEST_F(CardTerminalTest, AFailedReadIsShownAndTheNewCardGoesAlone) {
       {"cut record", {"--truncate", "27"}, "CARD0001", "Přenos (příjem) se nezdařil. Opakujte! Chyba není Q",
        " chyba Q"},
       {"answer in a folder", {"--output-folder"}, "CARD0001",
-       "Soubor " + (env.terminalDir / kOutputFile).string() + " nelze přečíst: pod jeho jménem je složka.",
+       "Soubor " + (env.terminalDir / kOutputFile).string() + " nelze použít: je to složka.",
        " chyba souboru"},
   };
   for (const Case& c : cases) {

@@ -59,7 +59,7 @@ class TerminalSingleTest : public testing::Test {
     std::filesystem::remove(env.Log());
   }
   void WriteMarker(TDateTime sent, TDateTime monday) {
-    ASSERT_TRUE(CanWriteTerminalMarker(env.Marker()));
+    ASSERT_EQ(TerminalMarkerWriteProblem(env.Marker()), "");
     ASSERT_TRUE(WriteTerminalMarker(env.Marker(), {sent, "07:00:00", monday}));
   }
 

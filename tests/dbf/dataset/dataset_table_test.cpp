@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
@@ -63,6 +65,32 @@ TEST_F(DatasetTest, OpeningNeedsDatabaseTableNameAndDirectory) {
   db.SetDatabaseName(dir.Path());
   EXPECT_EQ(ErrorOf([&] { t.Open(); }), "Cannot open file");  // the engine's errors carry no name
   EXPECT_FALSE(t.Active());
+}
+
+// A pipe (which would block the program) or a folder under a table's name is refused, whether the table is
+// opened or made, with a Czech message that names the file and what stands there.
+TEST_F(DatasetTest, APipeOrAFolderUnderATablesNameIsNamed) {
+  db.SetDatabaseName(dir.Path() + "/");
+  const fs::path file = fs::path(dir.Path()) / "ZACI.dbf";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    std::string why;  // cp1250
+  } cases[] = {
+      {"pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); },
+       "nen\xED to oby\xE8" "ejn\xFD soubor (je to roura nebo za\xF8\xEDzen\xED)"},
+      {"folder", [&] { fs::create_directory(file); }, "je to slo\x9Eka"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant();
+    const std::string expected = "Soubor " + dir.Path() + "/ZACI.dbf nelze pou\x9E\xEDt: " + c.why + ".";
+    auto t = Table("ZACI.DBF");
+    EXPECT_EQ(ErrorOf([&] { t->Open(); }), expected);
+    t->FieldDefs().Add("JMENO", ftString, 20);
+    EXPECT_EQ(ErrorOf([&] { t->CreateTable(); }), expected);
+    fs::remove(file);
+  }
 }
 
 TEST_F(DatasetTest, TableNamesWithAFolderPartAreRefused) {
