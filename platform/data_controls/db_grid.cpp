@@ -461,7 +461,7 @@ void DbGrid::FollowDataSet(int row) {
   const QModelIndex current = currentIndex();
   if (current.isValid() && current.row() == row) return;
   following_ = true;
-  const int column = current.isValid() ? current.column() : 0;
+  const int column = current.isValid() ? current.column() : column_;
   selectionModel()->setCurrentIndex(model_->index(row, column),
                                     multiSelect_ ? QItemSelectionModel::NoUpdate
                                                  : QItemSelectionModel::ClearAndSelect);
@@ -470,12 +470,21 @@ void DbGrid::FollowDataSet(int row) {
 
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
+  if (current.isValid()) column_ = current.column();
   if (following_ || !current.isValid() || (previous.isValid() && previous.row() == current.row())) return;
   if (!model_->MoveTo(current.row())) {
     // The record could not be left (a post failed): the grid stays on it.
     const int back = model_->CurrentRow();
     if (back >= 0) QTimer::singleShot(0, this, [this, back] { FollowDataSet(back); });
   }
+}
+
+void DbGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  QTableView::closeEditor(editor, hint);
+  if (hint != QAbstractItemDelegate::RevertModelCache) return;
+  TDataSet* dataSet = model_->DataSet();
+  if (dataSet && dataSet->Active() && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))
+    RunDataAction([&] { dataSet->Cancel(); });
 }
 
 void DbGrid::keyPressEvent(QKeyEvent* event) {

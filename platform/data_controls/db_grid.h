@@ -155,6 +155,8 @@ class DbGrid : public QTableView {
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  // Escape in a cell's editor leaves the record as stored: its edit (or the new record) is cancelled.
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -166,6 +168,8 @@ class DbGrid : public QTableView {
   bool multiSelect_ = false;
   bool following_ = false;
   bool committing_ = false;
+  // The column of the current cell, kept when a re-reading of the records drops the current cell.
+  int column_ = 0;
   std::set<TBookmark> keptSelection_;
 };
 
