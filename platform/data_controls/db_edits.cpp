@@ -46,6 +46,21 @@ std::string NotADateText(const std::string& caption, const std::string& typed) {
   return About(caption) + Quoted(typed) + Utf8ToCp1250(" není platné datum (dd.mm.rrrr).");
 }
 
+std::string DateYearRefusedText(const std::string& caption, const std::string& typed) {
+  return About(caption) + Utf8ToCp1250("v datu ") + Quoted(typed) + Utf8ToCp1250(" je rok, který program nepřijme. ") +
+         TypedYearRule();
+}
+
+std::string TypedDateRefusal(const std::string& caption, const std::string& typed) {
+  TDateTime date;
+  switch (ReadTypedDate(typed, date)) {
+    case TypedDate::kDate: return {};
+    case TypedDate::kYearRefused: return DateYearRefusedText(caption, typed);
+    case TypedDate::kNotADate: break;
+  }
+  return NotADateText(caption, typed);
+}
+
 // ---- NumberInput
 
 NumberInput NumberInput::Of(const TField& field, TDataSet* dataSet) {
@@ -318,7 +333,8 @@ DbDateEdit::DbDateEdit(QWidget* parent)
               return;
             }
             TDateTime date;
-            if (!TryParseDate(text, date)) throw EDatabaseError(NotADateText(link_.Caption(), text));
+            if (ReadTypedDate(text, date) != TypedDate::kDate)
+              throw EDatabaseError(TypedDateRefusal(link_.Caption(), text));
             field.SetAsDateTime(date);
           }) {
   setMaxLength(10);
