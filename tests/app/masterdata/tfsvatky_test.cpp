@@ -151,6 +151,27 @@ TEST_F(TFsvatkyTest, AMonthStillInItsCellIsStoredByUlozit) {
   EXPECT_EQ(Column(CanteenTable::Svatky, "MESIC"), std::vector<std::string>{"10"});
 }
 
+// With a holiday in edit, a click on another holiday's month takes the digits typed next into that
+// month; the days stay as they were.
+TEST_F(TFsvatkyTest, DigitsTypedAfterAClickGoIntoTheCellClicked) {
+  AddHolidays({{1, 1}, {1, 5}});
+  auto window = Open();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 120000));  // at once, unless the machine is busy
+  DbGrid& grid = *window->DBGrid1;
+  test::ClickCell(grid, 1, 0);
+  test::TypeAtFocus("3");
+  test::ClickCell(grid, 0, 1);
+  test::TypeAtFocus("6");
+  test::PressAtFocus(Qt::Key_Return);
+  window->suiDBNavigator1->ButtonOf(DbNavigator::nbPost)->click();
+  EXPECT_TRUE(messages.Texts().empty());
+  window.reset();
+  EXPECT_EQ(Column(CanteenTable::Svatky, "DEN"), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(Column(CanteenTable::Svatky, "MESIC"), (std::vector<std::string>{"6", "5"}));
+}
+
 TEST_F(TFsvatkyTest, KontrolaDneOnAStoredBadRowTouchesNothing) {
   AddHolidays({{45, 10}});  // written by another program
   AddOrderRows();
