@@ -503,8 +503,24 @@ void DbGrid::keyPressEvent(QKeyEvent* event) {
       RunDataAction([&] { dataSet->Cancel(); });
       return;
     }
+    // After a click on the current cell the view waits to see whether a double click follows, and opens no
+    // editor meanwhile: a key typed then opens it at once. (An edit "because the cell became current"
+    // ends the wait and, not being a trigger of this grid, opens nothing itself.)
+    const QString text = event->text();
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !text.isEmpty() && text.at(0).isPrint()) {
+      edit(current, QAbstractItemView::CurrentChanged, nullptr);
+      if (edit(current, QAbstractItemView::AnyKeyPressed, event)) return;
+    }
   }
   QTableView::keyPressEvent(event);
+}
+
+void DbGrid::keyboardSearch(const QString& search) {
+  // In a grid that edits, what is typed goes into the cells: it never moves the grid to a row whose text
+  // begins with it. A grid to pick from finds the row.
+  TDataSet* dataSet = model_->DataSet();
+  if (!(dataSet && dataSet->Active() && dataSet->CanModify() && model_->Editing())) QTableView::keyboardSearch(search);
 }
 
 void DbGrid::focusOutEvent(QFocusEvent* event) {

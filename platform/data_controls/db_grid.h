@@ -152,6 +152,7 @@ class DbGrid : public QTableView {
 
   // Room for every column, and for the rows up to half the screen's height.
   QSize sizeHint() const override;
+  void keyboardSearch(const QString& search) override;
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -326,6 +326,19 @@ TEST_F(DbGridTest, AClickOnAnotherRowsCellTakesTheNextKeys) {
   EXPECT_EQ(PricesInFile(), (std::vector<double>{31, 5, 77}));
 }
 
+// Keys typed right after a click on the current cell (while the view waits to see whether it becomes a
+// double click) go into that cell; they never search the column for a row to jump to.
+TEST_F(DbGridTest, KeysTypedRightAfterAClickOnTheCurrentCellGoIntoIt) {
+  ShowActive();
+  test::ClickCell(grid, 1, 1);
+  test::ClickCell(grid, 1, 1);
+  test::TypeAtFocus("24");
+  test::PressAtFocus(Qt::Key_Return);
+  EXPECT_EQ(grid.currentIndex(), grid.Model().index(1, 1));
+  ASSERT_TRUE(Click(DbNavigator::nbPost));
+  EXPECT_EQ(PricesInFile(), (std::vector<double>{20.5, 24, 24}));
+}
+
 // Escape in a cell leaves the row as it is stored and no longer in edit; the next click lands in the
 // cell clicked.
 TEST_F(DbGridTest, EscapeLeavesTheRowAsStoredAndTheNextClickInItsCell) {
