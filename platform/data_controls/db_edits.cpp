@@ -47,7 +47,7 @@ std::string NotADateText(const std::string& caption, const std::string& typed) {
 }
 
 std::string DateYearRefusedText(const std::string& caption, const std::string& typed) {
-  return About(caption) + Utf8ToCp1250("v datu ") + Quoted(typed) + Utf8ToCp1250(" je rok, který program nepřijme. ") +
+  return About(caption) + Utf8ToCp1250("v datu ") + Quoted(typed) + Utf8ToCp1250(" je rok, který program nepřijme.\n") +
          TypedYearRule();
 }
 
@@ -341,7 +341,15 @@ DbDateEdit::DbDateEdit(QWidget* parent)
   setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9. ]*"), this));
   KeepTextWhole(*this);
   connect(this, &QLineEdit::textEdited, this, [this] { link_.UserChanged(); });
-  connect(this, &QLineEdit::editingFinished, this, [this] { link_.Commit(); });
+  connect(this, &QLineEdit::editingFinished, this, &DbDateEdit::Take);
+}
+
+void DbDateEdit::Take() {
+  // The date taken is shown whole ("19.7.96" as 19.07.1996), so the user sees which year it is.
+  const bool pending = link_.Pending();
+  if (link_.Commit() && pending)
+    if (const TField* field = link_.Field())
+      setText(field->IsNull() ? QString() : ToQString(FormatDate(field->AsDateTime())));
 }
 
 void DbDateEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
@@ -350,7 +358,7 @@ void DbDateEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
 
 void DbDateEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  link_.Commit();
+  Take();
 }
 
 // ---- DbSpinEdit

@@ -146,6 +146,9 @@ class DbDateEdit : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // Writes the typed date into the field and shows it as dd.mm.yyyy.
+  void Take();
+
   DbFieldLink link_;
 };
 

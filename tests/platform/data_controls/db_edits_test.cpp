@@ -147,12 +147,13 @@ TEST_F(DbEditsTest, ATypedDateIsReadByTheOneRuleOfDateFields) {
     messages.Clear();
     edit->selectAll();
     Type(*edit, c.typed);
-    EXPECT_EQ(edit->Link().Commit(), c.refusal.empty());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
     if (c.refusal.empty()) {
-      table.Post();
       EXPECT_TRUE(messages.Texts().empty());
+      EXPECT_EQ(edit->text(), QString::fromStdString(FormatDate(c.stored)));  // the year it was taken as
+      table.Post();
       EXPECT_EQ(table.FieldByName("DATUM").AsDateTime(), c.stored);
-      EXPECT_EQ(edit->text(), QString::fromStdString(FormatDate(c.stored)));
     } else {
       EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.refusal});
       EXPECT_THROW(table.Post(), EDatabaseError);
