@@ -3,7 +3,6 @@
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -12,6 +11,7 @@
 #include "platform/codec_qt.h"
 #include "platform/data_controls/db_edits.h"
 #include "platform/messages.h"
+#include "platform/typed_date.h"
 
 namespace jidelna {
 
@@ -19,16 +19,15 @@ namespace {
 
 const QString kFormat = QStringLiteral("dd.MM.yyyy");
 
-}  // namespace
-
-std::optional<QDate> ParseDateText(const QString& text) {
-  static const QRegularExpression shape(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4}$"));
-  const QString trimmed = text.trimmed();
+// The date of a typed text, as every date field reads it.
+std::optional<QDate> DateOfText(const QString& text) {
   TDateTime date;
-  if (!shape.match(trimmed).hasMatch() || !TryParseDate(trimmed.toStdString(), date)) return std::nullopt;
+  if (ReadTypedDate(FromQString(text), date) != TypedDate::kDate) return std::nullopt;
   const DateParts parts = DecodeDate(date);
   return QDate(parts.year, parts.month, parts.day);
 }
+
+}  // namespace
 
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent), calendarButton_(new QToolButton(this)) {
   calendarButton_->setObjectName("calendarButton");
@@ -40,7 +39,7 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent), calendarButton_(new QTo
   connect(calendarButton_, &QToolButton::clicked, this, &DateEdit::ShowCalendar);
   // The date follows the text while it is one; anything else waits for the field to be left.
   connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (std::optional<QDate> typed = ParseDateText(text)) date_ = *typed;
+    if (std::optional<QDate> typed = DateOfText(text)) date_ = *typed;
   });
   connect(this, &QLineEdit::returnPressed, this, &DateEdit::Commit);
   setDate(QDate(2000, 1, 1));
@@ -48,20 +47,20 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent), calendarButton_(new QTo
 
 void DateEdit::setDate(const QDate& date) {
   if (!date.isValid()) return;
-  date_ = date;
+  date_ = kept_ = date;
   setText(date.toString(kFormat));
 }
 
 bool DateEdit::Commit() {
   if (refusing_) return false;
-  if (std::optional<QDate> typed = ParseDateText(text())) {
+  if (std::optional<QDate> typed = DateOfText(text())) {
     setDate(*typed);
     return true;
   }
   refusing_ = true;
   const std::string typed = FromQString(text());
-  setText(date_.toString(kFormat));
-  ShowError(NotADateText(BuddyCaption(*this), typed), FromQString(window()->windowTitle().trimmed()));
+  setDate(kept_);
+  ShowError(TypedDateRefusal(BuddyCaption(*this), typed), FromQString(window()->windowTitle().trimmed()));
   refusing_ = false;
   // Back to the date, to be typed again.
   QTimer::singleShot(0, this, [this] {

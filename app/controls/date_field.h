@@ -1,9 +1,9 @@
 #pragma once
-// The date edit of the windows that ask for a day or a range of days. The date is typed or pasted whole,
-// "dd.mm.yyyy" or "d.m.yyyy", however it is entered (over a selection, after Backspace, by Ctrl+V), or
-// picked from the calendar of its arrow button. The field's date follows the text while the text is a date;
+// The date edit of the windows that ask for a day or a range of days. The date is typed or pasted whole, as
+// every date field takes it (ReadTypedDate: "d.m.yyyy", or a two-digit year), however it is entered (over a
+// selection, after Backspace, by Ctrl+V), or picked from the calendar of its arrow button. The field's date follows the text while the text is a date;
 // a text that is none is refused with a Czech message naming the field (its label's text) when the field is
-// left or Enter is pressed, and the last date comes back.
+// left or Enter is pressed, and the last date comes back. A date is shown as dd.mm.yyyy.
 #include <QDate>
 #include <QLineEdit>
 #include <optional>
@@ -36,13 +36,12 @@ class DateEdit : public QLineEdit {
   void ShowCalendar();
 
   QDate date_;
+  // The date last set or taken whole: a refusal comes back to it, not to a date the text passed through
+  // while typed ("19.7.00" on the way to "19.7.0096").
+  QDate kept_;
   QToolButton* calendarButton_;
   bool refusing_ = false;
 };
-
-// "dd.mm.yyyy" or "d.m.yyyy" (blanks around are ignored); nullopt for any other text or a day that does not
-// exist.
-std::optional<QDate> ParseDateText(const QString& text);
 
 DateEdit* CreateDateField(const char* name, QWidget* parent);
 TDateTime DateOfField(const DateEdit* edit);

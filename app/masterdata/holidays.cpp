@@ -3,6 +3,7 @@
 #include "app/settings/table_sort.h"
 #include "app/settings/tables.h"
 #include "dbf/dataset/dataset_dbf.h"
+#include "dbf/datetime.h"
 #include "platform/codec.h"
 #include "platform/progress.h"
 
@@ -11,6 +12,11 @@ namespace jidelna {
 std::string HolidayProblem(int day, int month) {
   if (day < 1 || day > 31) return Utf8ToCp1250("Den svátku musí být číslo od 1 do 31.");
   if (month < 1 || month > 12) return Utf8ToCp1250("Měsíc svátku musí být číslo od 1 do 12.");
+  // Valid in every year: 29.2. is a day of the leap years.
+  const int longest = month == 2 ? 29 : DaysInMonth(2001, month);
+  if (day > longest)
+    return Utf8ToCp1250("Svátek " + std::to_string(day) + "." + std::to_string(month) + ". neexistuje: měsíc " +
+                        std::to_string(month) + " má nejvýše " + std::to_string(longest) + " dní.");
   return {};
 }
 

@@ -11,8 +11,8 @@ class SqlMemTable;
 class TDataSet;
 class TDsDbfTable;
 
-// Why a holiday cannot be stored (Czech, cp1250), or empty when it can: the day must be 1-31 and the
-// month 1-12.
+// Why a holiday cannot be stored (Czech, cp1250), or empty when it can: the month must be 1-12 and the
+// day one that the month has in some year (29.2. is a holiday of the leap years).
 std::string HolidayProblem(int day, int month);
 // The same for the holiday row in the dataset's current record (blank fields count as 0).
 std::string HolidayRowProblem(const TDataSet& svatky);

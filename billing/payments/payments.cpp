@@ -9,6 +9,7 @@
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
 #include "platform/progress.h"
+#include "platform/typed_date.h"
 
 namespace jidelna {
 namespace {
@@ -151,7 +152,7 @@ bool ParseTypedDate(const std::string& text, std::optional<TDateTime>& date) {
     return true;
   }
   TDateTime parsed;
-  if (!TryParseDate(trimmed, parsed)) return false;
+  if (ReadTypedDate(trimmed, parsed) != TypedDate::kDate) return false;
   date = parsed;
   return true;
 }
@@ -164,6 +165,9 @@ std::string BadAmountText(const std::string& typed) {
 }
 
 std::string BadDateText(const std::string& typed) {
+  TDateTime date;
+  if (ReadTypedDate(typed, date) == TypedDate::kYearRefused)
+    return C("Dne: \"") + typed + C("\" má rok, který program nepřijme.\n") + TypedYearRule();
   return C("Dne: \"") + typed + C("\" není datum.\nZapište ho jako dd.mm.rrrr.");
 }
 

@@ -25,7 +25,7 @@ std::optional<Money> ParseTypedAmount(const std::string& text);
 // "1 234,50" with a no-break space between the thousands, as the payment windows show amounts.
 std::string FormatAmount(Money amount);
 
-// A typed date "dd.mm.yyyy"; empty text is no date. False for anything else.
+// A typed date as every date field takes it (ReadTypedDate); empty text is no date. False for anything else.
 bool ParseTypedDate(const std::string& text, std::optional<TDateTime>& date);
 
 // The refusals (cp1250).

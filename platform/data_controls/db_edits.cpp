@@ -46,6 +46,21 @@ std::string NotADateText(const std::string& caption, const std::string& typed) {
   return About(caption) + Quoted(typed) + Utf8ToCp1250(" není platné datum (dd.mm.rrrr).");
 }
 
+std::string DateYearRefusedText(const std::string& caption, const std::string& typed) {
+  return About(caption) + Utf8ToCp1250("v datu ") + Quoted(typed) + Utf8ToCp1250(" je rok, který program nepřijme.\n") +
+         TypedYearRule();
+}
+
+std::string TypedDateRefusal(const std::string& caption, const std::string& typed) {
+  TDateTime date;
+  switch (ReadTypedDate(typed, date)) {
+    case TypedDate::kDate: return {};
+    case TypedDate::kYearRefused: return DateYearRefusedText(caption, typed);
+    case TypedDate::kNotADate: break;
+  }
+  return NotADateText(caption, typed);
+}
+
 // ---- NumberInput
 
 NumberInput NumberInput::Of(const TField& field, TDataSet* dataSet) {
@@ -318,14 +333,23 @@ DbDateEdit::DbDateEdit(QWidget* parent)
               return;
             }
             TDateTime date;
-            if (!TryParseDate(text, date)) throw EDatabaseError(NotADateText(link_.Caption(), text));
+            if (ReadTypedDate(text, date) != TypedDate::kDate)
+              throw EDatabaseError(TypedDateRefusal(link_.Caption(), text));
             field.SetAsDateTime(date);
           }) {
   setMaxLength(10);
   setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9. ]*"), this));
   KeepTextWhole(*this);
   connect(this, &QLineEdit::textEdited, this, [this] { link_.UserChanged(); });
-  connect(this, &QLineEdit::editingFinished, this, [this] { link_.Commit(); });
+  connect(this, &QLineEdit::editingFinished, this, &DbDateEdit::Take);
+}
+
+void DbDateEdit::Take() {
+  // The date taken is shown whole ("19.7.96" as 19.07.1996), so the user sees which year it is.
+  const bool pending = link_.Pending();
+  if (link_.Commit() && pending)
+    if (const TField* field = link_.Field())
+      setText(field->IsNull() ? QString() : ToQString(FormatDate(field->AsDateTime())));
 }
 
 void DbDateEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
@@ -334,7 +358,7 @@ void DbDateEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
 
 void DbDateEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  link_.Commit();
+  Take();
 }
 
 // ---- DbSpinEdit

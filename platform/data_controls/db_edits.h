@@ -17,6 +17,7 @@
 #include <string>
 
 #include "dbf/dataset/dataset.h"
+#include "platform/typed_date.h"
 
 namespace jidelna {
 
@@ -82,6 +83,9 @@ std::string NotANumberText(const std::string& caption, const std::string& typed)
 // `largest`: the largest number the field holds, as the user writes it ("999999999,99").
 std::string NumberTooLargeText(const std::string& caption, const std::string& typed, const std::string& largest);
 std::string NotADateText(const std::string& caption, const std::string& typed);
+std::string DateYearRefusedText(const std::string& caption, const std::string& typed);
+// The refusal of a typed date that ReadTypedDate does not take; empty for a date.
+std::string TypedDateRefusal(const std::string& caption, const std::string& typed);
 
 // How a field takes what is typed into it: a number field only digits, a sign and a decimal comma, and no
 // number larger than its room in the file it is stored in (N(12,2): length 12 with 2 decimals).
@@ -130,7 +134,7 @@ class DbEdit : public QLineEdit {
   bool roomGiven_ = false;
 };
 
-// A date typed as "dd.mm.yyyy"; empty clears the field.
+// A date typed as every date field of the program takes it (ReadTypedDate); empty clears the field.
 class DbDateEdit : public QLineEdit {
   Q_OBJECT
  public:
@@ -142,6 +146,9 @@ class DbDateEdit : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // Writes the typed date into the field and shows it as dd.mm.yyyy.
+  void Take();
+
   DbFieldLink link_;
 };
 

@@ -461,7 +461,7 @@ void DbGrid::FollowDataSet(int row) {
   const QModelIndex current = currentIndex();
   if (current.isValid() && current.row() == row) return;
   following_ = true;
-  const int column = current.isValid() ? current.column() : 0;
+  const int column = current.isValid() ? current.column() : column_;
   selectionModel()->setCurrentIndex(model_->index(row, column),
                                     multiSelect_ ? QItemSelectionModel::NoUpdate
                                                  : QItemSelectionModel::ClearAndSelect);
@@ -470,12 +470,21 @@ void DbGrid::FollowDataSet(int row) {
 
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
+  if (current.isValid()) column_ = current.column();
   if (following_ || !current.isValid() || (previous.isValid() && previous.row() == current.row())) return;
   if (!model_->MoveTo(current.row())) {
     // The record could not be left (a post failed): the grid stays on it.
     const int back = model_->CurrentRow();
     if (back >= 0) QTimer::singleShot(0, this, [this, back] { FollowDataSet(back); });
   }
+}
+
+void DbGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  QTableView::closeEditor(editor, hint);
+  if (hint != QAbstractItemDelegate::RevertModelCache) return;
+  TDataSet* dataSet = model_->DataSet();
+  if (dataSet && dataSet->Active() && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))
+    RunDataAction([&] { dataSet->Cancel(); });
 }
 
 void DbGrid::keyPressEvent(QKeyEvent* event) {
@@ -494,8 +503,24 @@ void DbGrid::keyPressEvent(QKeyEvent* event) {
       RunDataAction([&] { dataSet->Cancel(); });
       return;
     }
+    // After a click on the current cell the view waits to see whether a double click follows, and opens no
+    // editor meanwhile: a key typed then opens it at once. (An edit "because the cell became current"
+    // ends the wait and, not being a trigger of this grid, opens nothing itself.)
+    const QString text = event->text();
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !text.isEmpty() && text.at(0).isPrint()) {
+      edit(current, QAbstractItemView::CurrentChanged, nullptr);
+      if (edit(current, QAbstractItemView::AnyKeyPressed, event)) return;
+    }
   }
   QTableView::keyPressEvent(event);
+}
+
+void DbGrid::keyboardSearch(const QString& search) {
+  // In a grid that edits, what is typed goes into the cells: it never moves the grid to a row whose text
+  // begins with it. A grid to pick from finds the row.
+  TDataSet* dataSet = model_->DataSet();
+  if (!(dataSet && dataSet->Active() && dataSet->CanModify() && model_->Editing())) QTableView::keyboardSearch(search);
 }
 
 void DbGrid::focusOutEvent(QFocusEvent* event) {

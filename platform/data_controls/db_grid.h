@@ -1,7 +1,9 @@
 #pragma once
 // A grid over a dataset: a Qt table model that observes the dataset and a table view that keeps the
 // dataset's current record and the grid's current row together. Typing into a cell puts the record into
-// edit mode; leaving the row (or the navigator's post) posts it. Whatever posts the record (a navigator
+// edit mode; leaving the row (or the navigator's post) posts it. The cell clicked is the current cell, also
+// when leaving the row posted it and the records were read again; Escape in a cell leaves the record as
+// stored. Whatever posts the record (a navigator
 // button, a window's save or close) first takes the text still open in a cell's editor; a text the field
 // refuses stops the post after its message. A number column takes only numbers, and a
 // value its field cannot hold is refused with a Czech message naming the column's title. Rows can be picked singly or, with
@@ -152,9 +154,12 @@ class DbGrid : public QTableView {
 
   // Room for every column, and for the rows up to half the screen's height.
   QSize sizeHint() const override;
+  void keyboardSearch(const QString& search) override;
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  // Escape in a cell's editor leaves the record as stored: its edit (or the new record) is cancelled.
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -166,6 +171,8 @@ class DbGrid : public QTableView {
   bool multiSelect_ = false;
   bool following_ = false;
   bool committing_ = false;
+  // The column of the current cell, kept when a re-reading of the records drops the current cell.
+  int column_ = 0;
   std::set<TBookmark> keptSelection_;
 };
 

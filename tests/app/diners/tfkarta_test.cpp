@@ -24,6 +24,7 @@
 #include "platform/sql_memtable.h"
 #include "tests/app/class_picker_answers.h"
 #include "tests/app/diners/diner_card_fixture.h"
+#include "tests/platform/data_controls/typing.h"
 
 namespace jidelna {
 namespace {
@@ -214,6 +215,42 @@ TEST_F(TFkartaTest, TheSpecificSymbolRefusesLetters) {
   window->suiButton1->click();
   EXPECT_TRUE(messages.Texts().empty());
   EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"SPEC_SYMB"}), (std::vector<Row>{{{"SPEC_SYMB", "12"}}}));
+}
+
+// "Dat. narození" typed key by key: a two-digit year lies in 1930-2029; a day the month lacks, or a year
+// not meant, is refused naming the field, and "Zapsat" stores nothing until it is put right.
+TEST_F(TFkartaTest, TheBirthDateTakesTwoDigitYearsAndNamesItselfInARefusal) {
+  struct Case {
+    const char* typed;
+    const char* stored;  // as the table gives it back
+    std::string refusal;
+  };
+  const std::string caption = U("Dat. narození");
+  const Case cases[] = {
+      {"19.7.96", "19.07.1996", ""},
+      {"2.9.08", "02.09.2008", ""},
+      {"31.2.2009", "01.01.2001", NotADateText(caption, "31.2.2009")},
+      {"19.7.0096", "01.01.2001", DateYearRefusedText(caption, "19.7.0096")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    messages.Clear();
+    const int id = Diner({{"JMENO", "Novak"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}, {"DATUMNAROZ", "01.01.2001"}});
+    auto window = Open(id);
+    window->DBDateEdit1->selectAll();
+    test::TypeKeys(*window->DBDateEdit1, c.typed);
+    window->suiButton1->click();
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(messages.Texts().empty());
+      EXPECT_FALSE(window->isVisible());
+    } else {
+      ASSERT_FALSE(messages.Texts().empty());
+      EXPECT_EQ(messages.Texts()[0], c.refusal);
+      EXPECT_TRUE(window->isVisible());
+      window->suiButton2->click();  // "Zpět"
+    }
+    EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"DATUMNAROZ"}, id), (std::vector<Row>{{{"DATUMNAROZ", c.stored}}}));
+  }
 }
 
 TEST_F(TFkartaTest, AnEditShowsTheRowsAndWritesBackWhatTheBoxesShow) {

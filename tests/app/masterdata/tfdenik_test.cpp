@@ -13,6 +13,7 @@
 #include "platform/qt/colour_box.h"
 #include "platform/data_controls/db_edits.h"
 #include "tests/app/masterdata/masterdata_fixture.h"
+#include "tests/platform/data_controls/typing.h"
 
 namespace jidelna {
 namespace {
@@ -69,17 +70,41 @@ TEST_F(TFdenikTest, TheRowIsPostedAndTheWeekendPassedHoweverTheWindowCloses) {
   }
 }
 
-TEST_F(TFdenikTest, ABadDateIsNamedByItsCaption) {
-  auto window = Open();
-  messages.OnModal([](QDialog& w) {
-    auto& form = static_cast<TFdenik&>(w);
-    form.DBDateEdit1->setText("31.02.2009");
-    emit form.DBDateEdit1->textEdited(form.DBDateEdit1->text());
-    form.suiButton1->click();
-  });
-  Messages().ShowModal(*window);
-  ASSERT_FALSE(messages.Shown().empty());
-  EXPECT_TRUE(messages.Shown()[0].text.starts_with("Datum: ")) << messages.Shown()[0].text;
+// "Datum" typed key by key: a two-digit year lies in 1930-2029; a day the month lacks, or a year not meant,
+// is refused naming the field, and the window stays open until a date is put.
+TEST_F(TFdenikTest, DatumTakesTwoDigitYearsAndNamesItselfInARefusal) {
+  struct Case {
+    const char* typed;
+    TDateTime stored;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"19.7.96", EncodeDate(1996, 7, 19), ""},
+      {"2.9.08", EncodeDate(2008, 9, 2), ""},
+      {"31.2.2009", EncodeDate(2008, 9, 1), NotADateText("Datum", "31.2.2009")},
+      {"19.7.0096", EncodeDate(2008, 9, 1), DateYearRefusedText("Datum", "19.7.0096")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    messages.Clear();
+    auto window = Open();
+    messages.OnModal([&c](QDialog& w) {
+      auto& form = static_cast<TFdenik&>(w);
+      form.DBDateEdit1->setFocus();
+      form.DBDateEdit1->selectAll();
+      test::TypeKeys(*form.DBDateEdit1, c.typed);
+      form.suiButton1->click();
+      if (c.refusal.empty()) return;
+      EXPECT_TRUE(form.isVisible());
+      form.DBDateEdit1->selectAll();
+      test::TypeKeys(*form.DBDateEdit1, "1.9.2008");
+      form.suiButton1->click();
+    });
+    Messages().ShowModal(*window);
+    EXPECT_EQ(messages.Texts(), c.refusal.empty() ? std::vector<std::string>{} : std::vector{c.refusal});
+    EXPECT_EQ(Dni().FieldByName("DATUM").AsDateTime(), c.stored);
+    dni.Close();
+  }
 }
 
 TEST_F(TFdenikTest, StoresAll29SettingsAndShowsThemAgain) {

@@ -98,6 +98,7 @@ TEST_F(TFsvatkyTest, ClearingReportsProgressOverTheRecordNumbers) {
   EXPECT_EQ(progress.Positions(), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(progress.EndedCount(), 1);
   EXPECT_THROW(ClearHolidayFromOrders(jidlo, 32, 11, progress), Exception);
+  EXPECT_THROW(ClearHolidayFromOrders(jidlo, 31, 11, progress), Exception);
   EXPECT_FALSE(jidlo.Active());
 }
 
@@ -110,7 +111,8 @@ TEST_F(TFsvatkyTest, ARowOutsideTheCalendarIsNotPosted) {
   DbGridModel& grid = window->DBGrid1->Model();
   int stored = 0;
   for (const Case& c : {Case{0, 5, false}, Case{32, 1, false}, Case{15, 0, false}, Case{15, 13, false},
-                        Case{31, 12, true}, Case{1, 1, true}}) {
+                        Case{30, 2, false}, Case{31, 2, false}, Case{31, 4, false}, Case{31, 11, false},
+                        Case{31, 12, true}, Case{1, 1, true}, Case{29, 2, true}, Case{30, 4, true}}) {
     SCOPED_TRACE(std::to_string(c.day) + "." + std::to_string(c.month));
     messages.Clear();
     window->suiDBNavigator1->BtnClick(DbNavigator::nbInsert);
@@ -130,6 +132,7 @@ TEST_F(TFsvatkyTest, ARowOutsideTheCalendarIsNotPosted) {
     }
     EXPECT_EQ(window->DbfSv.RecordCount(), stored);
   }
+  EXPECT_EQ(HolidayProblem(31, 4), U("Svátek 31.4. neexistuje: měsíc 4 má nejvýše 30 dní."));
 }
 
 // The month still in its cell's editor when Uložit is clicked is stored with the row (the navigator's
@@ -146,6 +149,27 @@ TEST_F(TFsvatkyTest, AMonthStillInItsCellIsStoredByUlozit) {
   EXPECT_TRUE(messages.Texts().empty());
   window.reset();
   EXPECT_EQ(Column(CanteenTable::Svatky, "MESIC"), std::vector<std::string>{"10"});
+}
+
+// With a holiday in edit, a click on another holiday's month takes the digits typed next into that
+// month; the days stay as they were.
+TEST_F(TFsvatkyTest, DigitsTypedAfterAClickGoIntoTheCellClicked) {
+  AddHolidays({{1, 1}, {1, 5}});
+  auto window = Open();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 120000));  // at once, unless the machine is busy
+  DbGrid& grid = *window->DBGrid1;
+  test::ClickCell(grid, 1, 0);
+  test::TypeAtFocus("3");
+  test::ClickCell(grid, 0, 1);
+  test::TypeAtFocus("6");
+  test::PressAtFocus(Qt::Key_Return);
+  window->suiDBNavigator1->ButtonOf(DbNavigator::nbPost)->click();
+  EXPECT_TRUE(messages.Texts().empty());
+  window.reset();
+  EXPECT_EQ(Column(CanteenTable::Svatky, "DEN"), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(Column(CanteenTable::Svatky, "MESIC"), (std::vector<std::string>{"6", "5"}));
 }
 
 TEST_F(TFsvatkyTest, KontrolaDneOnAStoredBadRowTouchesNothing) {

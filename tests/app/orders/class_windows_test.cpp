@@ -188,18 +188,24 @@ TEST_F(TFodhltridyTest, ADateIsTakenWholeHoweverItIsEntered) {
   struct Case {
     const char* way;
     std::function<void(DateEdit&)> enter;
-    const char* typed;  // refused when not empty
+    QDate wanted;         // the date taken, or
+    std::string refusal;  // the refusal
   };
   const QDate before(2009, 4, 15);
   const QDate wanted(2009, 4, 20);
+  const std::string caption = "Datum od";
   const Case cases[] = {
-      {"select all, type", selectAllAndType("20.04.2009"), ""},
-      {"Backspace, type", backspaceAndType("20.04.2009"), ""},
-      {"paste", paste("20.04.2009"), ""},
-      {"d.m.yyyy", selectAllAndType("20.4.2009"), ""},
-      {"no such day", selectAllAndType("31.04.2009"), "31.04.2009"},
-      {"two-digit year", backspaceAndType("20.04.09"), "20.04.09"},
-      {"pasted words", paste("dnes"), "dnes"},
+      {"select all, type", selectAllAndType("20.04.2009"), wanted, ""},
+      {"Backspace, type", backspaceAndType("20.04.2009"), wanted, ""},
+      {"paste", paste("20.04.2009"), wanted, ""},
+      {"d.m.yyyy", selectAllAndType("20.4.2009"), wanted, ""},
+      {"two-digit year", backspaceAndType("20.04.09"), wanted, ""},
+      {"two-digit year, last century", selectAllAndType("19.7.96"), QDate(1996, 7, 19), ""},
+      {"two-digit year, this century", selectAllAndType("2.9.08"), QDate(2008, 9, 2), ""},
+      {"no such day", selectAllAndType("31.04.2009"), {}, NotADateText(caption, "31.04.2009")},
+      {"no 31 February", selectAllAndType("31.2.2009"), {}, NotADateText(caption, "31.2.2009")},
+      {"a year not meant", selectAllAndType("19.7.0096"), {}, DateYearRefusedText(caption, "19.7.0096")},
+      {"pasted words", paste("dnes"), {}, NotADateText(caption, "dnes")},
   };
   DateEdit& field = *window->DateEdit1;
   for (const Case& c : cases) {
@@ -208,15 +214,15 @@ TEST_F(TFodhltridyTest, ADateIsTakenWholeHoweverItIsEntered) {
     field.setDate(before);
     c.enter(field);
     PressKey(field, Qt::Key_Return);
-    if (*c.typed) {
-      EXPECT_EQ(messages.Texts(), std::vector<std::string>{NotADateText("Datum od", c.typed)});
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.refusal});
       EXPECT_EQ(messages.Shown()[0].caption, U("Odhláška třídy"));
       EXPECT_EQ(field.date(), before);
       EXPECT_EQ(field.text(), "15.04.2009");
     } else {
       EXPECT_TRUE(messages.Shown().empty());
-      EXPECT_EQ(field.date(), wanted);
-      EXPECT_EQ(field.text(), "20.04.2009");
+      EXPECT_EQ(field.date(), c.wanted);
+      EXPECT_EQ(field.text(), c.wanted.toString("dd.MM.yyyy"));
     }
   }
 }

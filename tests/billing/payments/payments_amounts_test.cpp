@@ -5,6 +5,7 @@
 
 #include "billing/payments/payments.h"
 #include "platform/codec.h"
+#include "platform/typed_date.h"
 
 namespace jidelna {
 namespace {
@@ -65,6 +66,15 @@ TEST(PaymentsAmounts, TypedDates) {
   EXPECT_TRUE(ParseTypedDate("  ", date));
   EXPECT_FALSE(date.has_value());
   for (const char* bad : {"32.10.2012", "29.02.2013", "5/11/2012", "dnes"}) EXPECT_FALSE(ParseTypedDate(bad, date)) << bad;
+  // Read as every date field reads a date: a two-digit year in 1930-2029, a year not meant refused as such.
+  EXPECT_TRUE(ParseTypedDate("19.7.96", date));
+  EXPECT_EQ(date, EncodeDate(1996, 7, 19));
+  EXPECT_TRUE(ParseTypedDate("2.9.08", date));
+  EXPECT_EQ(date, EncodeDate(2008, 9, 2));
+  EXPECT_FALSE(ParseTypedDate("31.2.2009", date));
+  EXPECT_EQ(BadDateText("31.2.2009"), Utf8ToCp1250("Dne: \"31.2.2009\" není datum.\nZapište ho jako dd.mm.rrrr."));
+  EXPECT_FALSE(ParseTypedDate("19.7.0096", date));
+  EXPECT_EQ(BadDateText("19.7.0096"), Utf8ToCp1250("Dne: \"19.7.0096\" má rok, který program nepřijme.\n") + TypedYearRule());
 }
 
 TEST(PaymentsAmounts, VariableSymbolsAreReadByPosition) {

@@ -121,6 +121,48 @@ TEST_F(DbEditsTest, ABadDateStopsThePostWithACzechMessage) {
   EXPECT_EQ(date.text(), "");  // the control shows the field again
 }
 
+// A date typed key by key, as every date field reads it: a two-digit year in 1930-2029, a day the month
+// lacks or a year not meant refused with a Czech message naming the field by its label.
+TEST_F(DbEditsTest, ATypedDateIsReadByTheOneRuleOfDateFields) {
+  struct Case {
+    const char* typed;
+    TDateTime stored;
+    std::string refusal;
+  };
+  const std::string caption = "Datum";
+  const Case cases[] = {
+      {"19.7.96", EncodeDate(1996, 7, 19), ""},
+      {"2.9.08", EncodeDate(2008, 9, 2), ""},
+      {"28.10.2012", EncodeDate(2012, 10, 28), ""},
+      {"31.2.2009", {}, NotADateText(caption, "31.2.2009")},
+      {"19.7.0096", {}, DateYearRefusedText(caption, "19.7.0096")},
+  };
+  QWidget window;
+  auto* label = new QLabel("Datum:", &window);
+  auto* edit = new DbDateEdit(&window);
+  label->setBuddy(edit);
+  edit->SetDataField(&table, "DATUM");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    messages.Clear();
+    edit->selectAll();
+    Type(*edit, c.typed);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(messages.Texts().empty());
+      EXPECT_EQ(edit->text(), QString::fromStdString(FormatDate(c.stored)));  // the year it was taken as
+      table.Post();
+      EXPECT_EQ(table.FieldByName("DATUM").AsDateTime(), c.stored);
+    } else {
+      EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.refusal});
+      EXPECT_THROW(table.Post(), EDatabaseError);
+      table.Cancel();
+    }
+  }
+  EXPECT_EQ(Reopened().FieldByName("DATUM").AsDateTime(), EncodeDate(2012, 10, 28));
+}
+
 // The field's room in the file is N(2,0): letters are refused while typed, and a number that does not fit
 // gets one Czech message naming the field by its label, not one on Enter and another on leaving the field.
 TEST_F(DbEditsTest, ANumberFieldTakesOnlyNumbersAndSaysOnceWhatDoesNotFit) {

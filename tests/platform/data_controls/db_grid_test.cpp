@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QStyleOptionViewItem>
 #include <QValidator>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -77,6 +78,24 @@ class DbGridTest : public testing::Test {
     check.Open();
     for (check.First(); !check.Eof(); check.Next()) classes.push_back(check.FieldByName("TRIDA").AsString());
     return classes;
+  }
+  // Shown and active, so that clicks and keys reach it as a user's do.
+  void ShowActive() {
+    grid.resize(400, 200);
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid, 120000));  // at once, unless the machine is busy
+    Settle();
+  }
+  std::vector<double> PricesInFile() {
+    table.Close();
+    std::vector<double> prices;
+    TDsDbfTable check;
+    check.SetDatabase(&db);
+    check.SetTableName("CENY.DBF");
+    check.Open();
+    for (check.First(); !check.Eof(); check.Next()) prices.push_back(check.FieldByName("SAZBA").AsFloat());
+    return prices;
   }
   bool Click(DbNavigator::Button button) {
     QToolButton* b = navigator.ButtonOf(button);
@@ -280,6 +299,64 @@ TEST_F(DbGridTest, KeysInsertCancelAndDeleteAfterTheQuestion) {
   press(Qt::Key_Delete, Qt::ControlModifier);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{DeleteQuestion()});
   EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"1A", "2B"}));
+}
+
+}  // namespace
+}  // namespace jidelna
+
+namespace jidelna {
+namespace {
+
+// With a row in edit, a click on a cell of another row makes that cell the current one: what is typed
+// next goes into it, never into the row's first column.
+TEST_F(DbGridTest, AClickOnAnotherRowsCellTakesTheNextKeys) {
+  ShowActive();
+  test::ClickCell(grid, 0, 1);
+  test::TypeAtFocus("31");
+  EXPECT_EQ(table.State(), dsEdit);
+  for (int row : {2, 1}) {
+    test::ClickCell(grid, row, 1);
+    EXPECT_EQ(grid.currentIndex(), grid.Model().index(row, 1));
+    test::TypeAtFocus(row == 2 ? "77" : "5");
+  }
+  test::PressAtFocus(Qt::Key_Return);
+  ASSERT_TRUE(Click(DbNavigator::nbPost));
+  EXPECT_TRUE(messages.Texts().empty());
+  EXPECT_EQ(ClassesInFile(), (std::vector<std::string>{"1A", "2B", "3C"}));
+  EXPECT_EQ(PricesInFile(), (std::vector<double>{31, 5, 77}));
+}
+
+// Keys typed right after a click on the current cell (while the view waits to see whether it becomes a
+// double click) go into that cell; they never search the column for a row to jump to.
+TEST_F(DbGridTest, KeysTypedRightAfterAClickOnTheCurrentCellGoIntoIt) {
+  ShowActive();
+  test::ClickCell(grid, 1, 1);
+  test::ClickCell(grid, 1, 1);
+  test::TypeAtFocus("24");
+  test::PressAtFocus(Qt::Key_Return);
+  EXPECT_EQ(grid.currentIndex(), grid.Model().index(1, 1));
+  ASSERT_TRUE(Click(DbNavigator::nbPost));
+  EXPECT_EQ(PricesInFile(), (std::vector<double>{20.5, 24, 24}));
+}
+
+// Escape in a cell leaves the row as it is stored and no longer in edit; the next click lands in the
+// cell clicked.
+TEST_F(DbGridTest, EscapeLeavesTheRowAsStoredAndTheNextClickInItsCell) {
+  ShowActive();
+  test::ClickCell(grid, 1, 0);
+  test::TypeAtFocus("9");
+  ASSERT_EQ(table.State(), dsEdit);
+  test::PressAtFocus(Qt::Key_Escape);
+  EXPECT_EQ(table.State(), dsBrowse);
+  EXPECT_EQ(grid.Model().headerData(1, Qt::Vertical).toString(), QString::fromUtf8("»"));
+  EXPECT_EQ(grid.Model().CellText(1, 0), "2B");
+  test::ClickCell(grid, 2, 1);
+  EXPECT_EQ(grid.currentIndex(), grid.Model().index(2, 1));
+  test::TypeAtFocus("40");
+  test::PressAtFocus(Qt::Key_Return);
+  ASSERT_TRUE(Click(DbNavigator::nbPost));
+  EXPECT_EQ(ClassesInFile(), (std::vector<std::string>{"1A", "2B", "3C"}));
+  EXPECT_EQ(PricesInFile(), (std::vector<double>{20.5, 22, 40}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QString>
+#include <QTest>
 
 #include "platform/data_controls/db_grid.h"
 
@@ -34,6 +35,29 @@ inline QLineEdit* TypeIntoCell(DbGrid& grid, int row, int column, const QString&
   editor->selectAll();
   TypeKeys(*editor, text);
   return editor;
+}
+
+// A click of the mouse in the middle of the cell, then whatever the event loop has waiting, as between a
+// user's click and the next key.
+inline void ClickCell(DbGrid& grid, int row, int column) {
+  const QRect cell = grid.visualRect(grid.Model().index(row, column));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  QApplication::processEvents();
+}
+
+// Keys to whichever widget has the focus, each key after the last one's events, as from a keyboard.
+inline void TypeAtFocus(const QString& text) {
+  for (QChar ch : text) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return;
+    QTest::keyClick(focus, ch.toLatin1());
+    QApplication::processEvents();
+  }
+}
+
+inline void PressAtFocus(Qt::Key key) {
+  if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, key);
+  QApplication::processEvents();
 }
 
 }  // namespace jidelna::test
