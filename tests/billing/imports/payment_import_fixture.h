@@ -18,73 +18,12 @@
 #include <vector>
 
 #include "dbf/file_io.h"
+#include "tests/fixtures/killed_at_change.h"
 #include "tests/billing/billing_fixture.h"
 
 namespace jidelna::billing_test {
 
-// A file system that ends the process, as a kill would, just before its n-th change of a file: a write,
-// a cut, an emptying open, a rename or a removal.
-class KilledAtChange : public FileSystem {
- public:
-  static constexpr int kKilled = 9;  // the exit code of a process that was killed
-  explicit KilledAtChange(int n) : n_(n) {}
-
-  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
-                             FileOpenStatus& status) override {
-    if (access == FileAccess::Create) Change();
-    auto file = PosixFileSystem().Open(path, access, lock, status);
-    if (!file) return file;
-    return std::make_unique<DyingFile>(std::move(file), *this);
-  }
-  std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
-                                  FileOpenStatus& status) override {
-    Change();
-    auto file = PosixFileSystem().CreateNew(path, mode, lock, status);
-    if (!file) return file;
-    return std::make_unique<DyingFile>(std::move(file), *this);
-  }
-  bool Rename(const std::string& from, const std::string& to) override {
-    Change();
-    return PosixFileSystem().Rename(from, to);
-  }
-  bool Remove(const std::string& path) override {
-    Change();
-    return PosixFileSystem().Remove(path);
-  }
-  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
-  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
-
-  void Change() {
-    if (++changes_ == n_) _exit(kKilled);
-  }
-
- private:
-  class DyingFile : public File {
-   public:
-    DyingFile(std::unique_ptr<File> base, KilledAtChange& owner) : base_(std::move(base)), owner_(owner) {}
-    bool Seek(int64_t offset) override { return base_->Seek(offset); }
-    int64_t Read(void* buffer, int64_t count) override { return base_->Read(buffer, count); }
-    int64_t Write(const void* buffer, int64_t count) override {
-      owner_.Change();
-      return base_->Write(buffer, count);
-    }
-    int64_t Size() override { return base_->Size(); }
-    bool Truncate(int64_t size) override {
-      owner_.Change();
-      return base_->Truncate(size);
-    }
-    bool Sync() override { return base_->Sync(); }
-    bool LockRange(int64_t offset, int64_t length) override { return base_->LockRange(offset, length); }
-    void UnlockRange(int64_t offset, int64_t length) override { base_->UnlockRange(offset, length); }
-
-   private:
-    std::unique_ptr<File> base_;
-    KilledAtChange& owner_;
-  };
-
-  int n_;
-  int changes_ = 0;
-};
+using test::KilledAtChange;
 
 // A "075" record; positions as the banks write them.
 struct LineSpec {
