@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/diners/diner_card.h"
+#include "app/main_window/tform1.h"
 #include "platform/clock.h"
 #include "platform/qt/scripted_messages.h"
 #include "tests/app/diners/diner_card_fixture.h"
@@ -121,11 +122,20 @@ TEST_F(InterruptedCardTest, ADeletionStoppedAnywhereIsFinishedOnceByTheNextStart
   {
     int n = 0;
     const int kills = KillAtEveryChange(deleteDiner, [&] {
-      // Every other kill the program starts again; otherwise the office, which sees the diner still there
-      // as long as the deletion did not reach the diner row, deletes it again.
-      if (++n % 2 == 1) FinishInterruptedDeletion(tables.database);
+      auto startAgain = [&] {
+        TForm1 program;
+        program.FormShow();
+        EXPECT_TRUE(messages.Texts().empty());
+      };
+      // Every other kill the program starts again, which finishes a deletion once it was recorded; otherwise
+      // the office, which sees the diner still there until the deletion reached the diner row, deletes again.
+      const bool recorded = fs::exists(Data() / "smazani.jnl");
+      if (++n % 2 == 1) {
+        startAgain();
+        if (recorded) ExpectSameFiles(FolderBytes(Data()), clean);
+      }
       if (dinerLeft()) deleteDiner();
-      else FinishInterruptedDeletion(tables.database);
+      else if (recorded) startAgain();
       ExpectSameFiles(FolderBytes(Data()), clean);
       EXPECT_TRUE(tables.Rows(CanteenTable::Jidlo, {"ID"}, id).empty());
       EXPECT_EQ(tables.Rows(CanteenTable::Karty, {"KARTA"}).size(), 1u);
