@@ -80,6 +80,7 @@ class TDbfHeader : public TDsCustomHeader {
   uint8_t LanguageDriverId() const { return image_[29]; }
   std::string LanguageDriverName() const;
   uint8_t WriteTerminators() override;
+  int EndOfFileByte() const override { return 0x1A; }
   uint8_t RereadRecordCount() override;
   // Checks the header against the descriptors and the file size; 0 or 48.
   uint8_t Validate(int64_t fileSize) const;

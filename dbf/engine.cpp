@@ -360,7 +360,7 @@ uint8_t TDsCustomHandle::Append(const uint8_t* buffer, bool writeHeader) {
   const int32_t count = GetRecordCount();
   if (!file_->Seek(RecordOffset(count + 1))) return DBF_CANNOT_SEEK;
   const int64_t length = GetRecordLength();
-  if (file_->Write(buffer, length) != length) return DBF_CANNOT_WRITE;
+  if (const uint8_t r = WriteRecordsAndEnd(buffer, length)) return r;
   const int32_t n = count + 1;
   header_->SetRecordCount(n);
   position_ = n;
@@ -373,8 +373,19 @@ uint8_t TDsCustomHandle::Append(const uint8_t* buffer, bool writeHeader) {
   CopyToCache(n, buffer);
   CopyFromCache(n, nullptr);
   if (!writeHeader) return DBF_OK;
-  if (const uint8_t r = header_->WriteHeader()) return r;
-  return header_->WriteTerminators();
+  return header_->WriteHeader();
+}
+
+// The records go out together with the end-of-file mark after them, before the header counts them: a
+// program stopped between the two leaves the table with its old count and a whole file, never one whose
+// counted records run to its end without the mark.
+uint8_t TDsCustomHandle::WriteRecordsAndEnd(const uint8_t* records, int64_t bytes) {
+  const int end = header_->EndOfFileByte();
+  if (end < 0) return file_->Write(records, bytes) == bytes ? DBF_OK : DBF_CANNOT_WRITE;
+  std::vector<uint8_t> out(records, records + bytes);
+  out.push_back(static_cast<uint8_t>(end));
+  const int64_t total = static_cast<int64_t>(out.size());
+  return file_->Write(out.data(), total) == total ? DBF_OK : DBF_CANNOT_WRITE;
 }
 
 uint8_t TDsCustomHandle::AppendRecords(const uint8_t* records, int32_t count) {
@@ -391,7 +402,7 @@ uint8_t TDsCustomHandle::AppendRecords(const uint8_t* records, int32_t count) {
   if (count > INT32_MAX - before) return DBF_CANNOT_WRITE;
   if (!file_->Seek(RecordOffset(before + 1))) return DBF_CANNOT_SEEK;
   // Until the header follows, the table holds its old count of records: a write cut short adds none.
-  if (file_->Write(records, count * length) != count * length) return DBF_CANNOT_WRITE;
+  if (const uint8_t r = WriteRecordsAndEnd(records, count * length)) return r;
   const int32_t last = before + count;
   header_->SetRecordCount(last);
   position_ = last;
@@ -399,8 +410,7 @@ uint8_t TDsCustomHandle::AppendRecords(const uint8_t* records, int32_t count) {
   cachedCount_ = 1;
   CopyToCache(last, records + (count - 1) * length);
   CopyFromCache(last, nullptr);
-  if (const uint8_t r = header_->WriteHeader()) return r;
-  return header_->WriteTerminators();
+  return header_->WriteHeader();
 }
 
 uint8_t TDsCustomHandle::UpdateRecords(int32_t first, const uint8_t* records, int32_t count) {

@@ -109,6 +109,8 @@ class TDsCustomHeader {
   virtual uint8_t RereadRecordCount() { return DBF_OK; }
   // The end-of-file mark after the last record, in formats that have one.
   virtual uint8_t WriteTerminators() { return DBF_OK; }
+  // The byte of that mark; -1 in formats without one.
+  virtual int EndOfFileByte() const { return -1; }
   virtual int32_t GetBaseSize() const = 0;
   virtual bool IsEncrypted() const = 0;
   virtual bool HasProductionIndex() const = 0;
@@ -224,6 +226,8 @@ class TDsCustomHandle {
   uint8_t ReadRecordAt(Direction direction, uint8_t* buffer, RecordInfo* info, bool& visible, bool& deleted);
   // The deletion flag of the current record (3 deleted, 0 live), under a shared table's locks.
   uint8_t WriteStatusLocked(uint8_t status, bool writeHeader);
+  // Writes record images at the file position followed by the format's end-of-file mark, in one write.
+  uint8_t WriteRecordsAndEnd(const uint8_t* records, int64_t bytes);
   bool IsVisible(bool deleted);
 
   uint8_t lastResult_ = 0;

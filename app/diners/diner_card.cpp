@@ -8,9 +8,11 @@
 #include "app/terminal/terminal_marker.h"
 #include "app/masterdata/new_prices.h"
 #include "app/settings/tables.h"
+#include "dbf/file_io.h"
 #include "dbf/text.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
+#include "platform/text_files.h"
 
 namespace jidelna {
 
@@ -72,6 +74,94 @@ void DeleteRowsOf(TDsDbfTable& table, int id) {
 }
 
 bool LocateDiner(TDsDbfTable& zaci, int id) { return zaci.Locate(keys::kDiner, Variant(int64_t{id})); }
+
+// Appends the card-history row of the diner row `zaci` stands on, with the given-up card, dated now.
+void AppendCardHistory(TDsDbfTable& karty, const TDsDbfTable& zaci, const std::string& karta, TDateTime now) {
+  karty.Open();
+  karty.Append();
+  for (const char* field : {"ID", "JMENO", "ULICE", "MESTO", "PSC", "TRIDA", "CISLO_ZAKA"})
+    karty.FieldByName(field).SetValue(zaci.FieldByName(field).Value());
+  karty.FieldByName("DATUM").SetAsDateTime(DateOf(now));
+  TField& cas = karty.FieldByName("CAS");
+  cas.SetAsString(FormatTimeOfDay(now).substr(0, static_cast<size_t>(cas.Size())));
+  karty.FieldByName("KARTA").SetAsString(karta);
+  karty.Post();
+  karty.Close();
+}
+
+// A deletion under way: written into the data folder before the first change and removed after the last, so
+// that one stopped part way is finished by whoever finds it. Not a table of the year (no ".dbf"): a backup
+// leaves it out.
+constexpr const char* kDeletionJournal = "smazani.jnl";
+constexpr const char* kDeletionHead = "mazani stravnika";
+
+struct DeletionIntent {
+  int id = 0;
+  std::string karta;   // the card that goes to the card history; blank: none
+  int kartyCount = 0;  // records of KARTY.DBF before the deletion: a history row after them is its own
+};
+
+std::filesystem::path DeletionJournalOf(TDsDatabase& database) {
+  TDsDbfTable zaci;
+  zaci.SetDatabase(&database);
+  zaci.SetTableName(TableFileName(CanteenTable::Zaci));
+  return zaci.TablePath().parent_path() / kDeletionJournal;
+}
+
+std::optional<DeletionIntent> ReadDeletionJournal(const std::filesystem::path& journal) {
+  if (!CurrentFileSystem().Exists(journal.string())) return std::nullopt;
+  const std::optional<std::vector<std::string>> lines = LoadTextLines(journal);
+  DeletionIntent intent;
+  bool valid = lines && lines->size() == 4 && (*lines)[0] == kDeletionHead;
+  if (valid) {
+    const std::string& id = (*lines)[1];
+    const std::string& count = (*lines)[3];
+    valid = !id.empty() && id.size() <= 9 && id.find_first_not_of("0123456789") == std::string::npos &&
+            !count.empty() && count.size() <= 9 && count.find_first_not_of("0123456789") == std::string::npos;
+    if (valid) {
+      intent.id = std::stoi(id);
+      intent.karta = (*lines)[2];
+      intent.kartyCount = std::stoi(count);
+    }
+  }
+  if (!valid)
+    throw Exception(Utf8ToCp1250("Záznam o přerušeném mazání strávníka ") + Utf8ToCp1250(journal.string()) +
+                    Utf8ToCp1250(" nelze přečíst."));
+  return intent;
+}
+
+// Whether KARTY.DBF holds, after the records it had before the deletion, the deletion's history row.
+bool CardHistoryWritten(TDsDbfTable& karty, const DeletionIntent& intent) {
+  karty.Open();
+  bool written = false;
+  TField& id = karty.FieldByName("ID");
+  TField& karta = karty.FieldByName("KARTA");
+  for (karty.First(); !karty.Eof() && !written; karty.Next())
+    written = karty.RecNo() > intent.kartyCount && id.AsInteger() == intent.id &&
+              Trim(karta.AsString()) == Trim(intent.karta);
+  karty.Close();
+  return written;
+}
+
+// The deletion's changes, each of which an interruption may stop and a second run repeats without harm: the
+// card-history row once, the month and weekday rows, the diner row last, so that no row is ever left without
+// its diner. `zaci`, `jidlo` and `neprit` are open exclusively. A diner row already gone means the rest was
+// done before it.
+void CarryOutDeletion(TDsDbfTable& zaci, TDsDbfTable& jidlo, TDsDbfTable& neprit, TDsDbfTable& karty,
+                      const DeletionIntent& intent, const std::filesystem::path& journal) {
+  if (LocateDiner(zaci, intent.id)) {
+    if (!Trim(intent.karta).empty() && !CardHistoryWritten(karty, intent)) {
+      LocateDiner(zaci, intent.id);
+      AppendCardHistory(karty, zaci, intent.karta, Now());
+    }
+    DeleteRowsOf(jidlo, intent.id);
+    DeleteRowsOf(neprit, intent.id);
+    DeleteRowsOf(zaci, intent.id);
+  } else {
+    zaci.PackTable();  // a row marked deleted and not packed away yet
+  }
+  CurrentFileSystem().Remove(journal.string());
+}
 
 [[noreturn]] void DinerMissing(int id) {
   throw CardSaveRefused(Utf8ToCp1250("Strávník č. ") + std::to_string(id) +
@@ -246,29 +336,37 @@ void DinerCard::WriteRows(int id, const std::string& trida, const MealKindPages&
 }
 
 void DinerCard::RecordGivenUpCard(const std::string& karta, TDateTime now) {
-  DbfK.Open();
-  DbfK.Append();
-  for (const char* field : {"ID", "JMENO", "ULICE", "MESTO", "PSC", "TRIDA", "CISLO_ZAKA"})
-    DbfK.FieldByName(field).SetValue(dbfZa_.FieldByName(field).Value());
-  DbfK.FieldByName("DATUM").SetAsDateTime(DateOf(now));
-  TField& cas = DbfK.FieldByName("CAS");
-  cas.SetAsString(FormatTimeOfDay(now).substr(0, static_cast<size_t>(cas.Size())));
-  DbfK.FieldByName("KARTA").SetAsString(karta);
-  DbfK.Post();
-  DbfK.Close();
+  AppendCardHistory(DbfK, dbfZa_, karta, now);
 }
 
 void DinerCard::Delete() {
+  const std::filesystem::path journal = DeletionJournalOf(database_);
   const bool wasOpen = dbfZa_.Active();
   dbfZa_.Close();
   dbfZa_.SetExclusive(true);
+  bool done = false;
   try {
+    // Every table is taken before anything changes: one held elsewhere stops the deletion untouched.
     dbfZa_.Open();
-    if (!LocateDiner(dbfZa_, Tag)) DinerMissing(Tag);
-    // The card the diner holds leaves with the diner; what the field shows unsaved does not count.
-    if (!Trim(puvodniKarta).empty()) RecordGivenUpCard(puvodniKarta, Now());
-    dbfZa_.Delete();
-    dbfZa_.PackTable();
+    OpenRowTables();
+    // A deletion stopped part way is finished first; it may have been this diner's.
+    if (const std::optional<DeletionIntent> stopped = ReadDeletionJournal(journal)) {
+      CarryOutDeletion(dbfZa_, DbfJ, DbfNep, DbfK, *stopped, journal);
+      done = stopped->id == Tag && !LocateDiner(dbfZa_, Tag);
+    }
+    if (!done) {
+      if (!LocateDiner(dbfZa_, Tag)) DinerMissing(Tag);
+      // The card the diner holds leaves with the diner; what the field shows unsaved does not count.
+      DeletionIntent intent{Tag, Trim(puvodniKarta).empty() ? "" : puvodniKarta, 0};
+      DbfK.Open();
+      intent.kartyCount = DbfK.RecordCount();
+      DbfK.Close();
+      if (!RewriteTextLines(journal, {kDeletionHead, std::to_string(intent.id), intent.karta,
+                                      std::to_string(intent.kartyCount)}))
+        throw Exception(Utf8ToCp1250("Záznam o mazání strávníka nelze zapsat do ") + Utf8ToCp1250(journal.string()) +
+                        Utf8ToCp1250("; nic nebylo smazáno."));
+      CarryOutDeletion(dbfZa_, DbfJ, DbfNep, DbfK, intent, journal);
+    }
   } catch (...) {
     // The main window's table stays shared whatever stopped the deletion, and the card usable.
     dbfZa_.Close();
@@ -278,10 +376,6 @@ void DinerCard::Delete() {
   }
   dbfZa_.Close();
   dbfZa_.SetExclusive(false);
-
-  OpenRowTables();
-  DeleteRowsOf(DbfJ, Tag);
-  DeleteRowsOf(DbfNep, Tag);
 }
 
 void DinerCard::TakeClass(const TDataSet& ceny, MealKindPages& pages) {
@@ -329,6 +423,22 @@ void DinerCard::Close() {
   DbfJ.Close();
   DbfNep.Close();
   Dbf2.Close();
+}
+
+bool FinishInterruptedDeletion(TDsDatabase& database) {
+  const std::filesystem::path journal = DeletionJournalOf(database);
+  const std::optional<DeletionIntent> stopped = ReadDeletionJournal(journal);
+  if (!stopped) return false;
+  TDsDbfTable zaci, jidlo, neprit, karty;
+  Configure(zaci, "DbfZa", database, TableFileName(CanteenTable::Zaci), true);
+  Configure(jidlo, "DbfJ", database, TableFileName(CanteenTable::Jidlo), true);
+  Configure(neprit, "DbfNep", database, TableFileName(CanteenTable::Neprit), true);
+  Configure(karty, "DbfK", database, TableFileName(CanteenTable::Karty), false);
+  zaci.Open();
+  jidlo.Open();
+  neprit.Open();
+  CarryOutDeletion(zaci, jidlo, neprit, karty, *stopped, journal);
+  return true;
 }
 
 bool BankCodeValid(const std::string& text) { return text.empty() || text.size() == 4; }

@@ -88,10 +88,12 @@ class DinerCard {
   // written, when an existing diner is no longer in the diner table or a price does not fit its field.
   LocalSave SaveLocal(const MealKindPages& pages);
 
-  // Deletes the diner `Tag`: the diner row (DbfZa opened exclusively for it, shared again afterwards and
-  // left closed), the card history row of a diner who held a card, then all the diner's month and weekday
-  // rows; the three tables are packed. Throws Exception, before anything is deleted, when the diner is not
-  // found; DbfZa is then open and shared again.
+  // Deletes the diner `Tag`: the card history row of a diner who held a card, all the diner's month and
+  // weekday rows, then the diner row (DbfZa opened exclusively for it, shared again afterwards and left
+  // closed); the three tables are packed. A record in the data folder names the deletion while it runs, so
+  // that one stopped part way is finished by the next start (FinishInterruptedDeletion) or by deleting
+  // again, once. Throws Exception, before anything is deleted, when the diner is not found; DbfZa is then
+  // open and shared again.
   void Delete();
 
   // Class choice: the picked CENY.DBF row's TRIDA, SKUPINA, SAZBA, DPH and CENA1..CENA7 into the scratch
@@ -123,6 +125,11 @@ class DinerCard {
   int skolniRokOd_;
   int skolniRokDo_;
 };
+
+// Finishes a diner's deletion that a stopped program left part way in the data folder of `database`: no
+// row of the diner stays and the card history gets its row once. False when none was left. Throws the
+// storage layer's error when a table is held elsewhere, and Exception when the record cannot be read.
+bool FinishInterruptedDeletion(TDsDatabase& database);
 
 // A bank code is empty or exactly four characters.
 bool BankCodeValid(const std::string& text);

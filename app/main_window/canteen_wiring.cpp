@@ -25,11 +25,13 @@
 #include "app/orders/tftrvaleodhl.h"
 #include "app/school_year/tfrok.h"
 #include "app/maintenance/tfzaloha.h"
+#include "app/diners/diner_card.h"
 #include "platform/messages.h"
 
 namespace jidelna {
 
 void WireCanteenWindows(TForm1& form) {
+  form.AddStartupRepair([](TDsDatabase& database) { FinishInterruptedDeletion(database); });
   form.SetDinerSearch(DinerSearchDialog(&form));
   form.Wire("kolnrok1", OpenModal<TFrok>);
   form.Wire("Terminl1", OpenModal<TFterminal>);

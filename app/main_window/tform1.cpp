@@ -265,6 +265,9 @@ void TForm1::FormShow() {
   ApplyMenuState();
   for (const std::string& warning : state.warnings) ShowError(warning);
   TestDbf();
+  std::error_code error;
+  if (!std::filesystem::is_directory(LocalPath(cestaDat), error)) return;  // TestDbf said so
+  for (const StartupRepair& repair : startupRepairs_) RunHandler([&] { repair(DsDatabase1()); });
 }
 
 void TForm1::ApplyMenuState() {

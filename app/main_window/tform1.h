@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/main_window/startup.h"
 #include "platform/messages.h"
@@ -72,6 +73,10 @@ class TForm1 : public QMainWindow {
 
   // Start-up work; run when the window is first shown and again after a school year was chosen.
   void FormShow();
+  // Work that start-up does on the year's data folder once it is set and upgraded: finishing or taking back
+  // what a run stopped part way left (a deletion, an import). A failure is shown and start-up goes on.
+  using StartupRepair = std::function<void(TDsDatabase& database)>;
+  void AddStartupRepair(StartupRepair repair) { startupRepairs_.push_back(std::move(repair)); }
   // Upgrade of the diner table to the layout with TELEFON, EMAIL and HESLO.
   void TestDbf();
 
@@ -116,6 +121,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<VersionChecker> versionChecker_;
   DinerSearch dinerSearch_;
   std::map<std::string, WindowOpener> openers_;
+  std::vector<StartupRepair> startupRepairs_;
   MainMenuState menuState_;
   QLabel* statusPanel_ = nullptr;
   bool shownOnce_ = false;

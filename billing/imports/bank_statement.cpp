@@ -199,7 +199,7 @@ StatementImport ImportStatement(TDsDatabase& database, const fs::path& statement
                                 int skolniRokDo) {
   StatementImport result;
   const std::string name = Utf8ToCp1250(statement.filename().string());
-  RecoverInterruptedImport(database);
+  const ImportLock lock(database);  // held to the end: one import at a time, after what one left is taken back
   const std::optional<std::vector<std::string>> text = LoadTextLines(statement);
   if (!text) {
     result.error = U("Soubor úhrad z banky ") + name + U(" nelze přečíst.");

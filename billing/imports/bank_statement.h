@@ -65,7 +65,8 @@ struct StatementImport {
 
 // Imports one statement file. A statement that cannot be read, is malformed or holds no transaction at all,
 // a missing kb or gpc folder or a table held by another window writes nothing and leaves the file where
-// it is. What an interrupted import of either kind left is set right first (RecoverInterruptedImport).
+// it is. What an interrupted import of either kind left is set right first. The import holds the
+// import lock for its whole run (ImportLock): while another import runs on the folder it throws, writing nothing.
 StatementImport ImportStatement(TDsDatabase& database, const std::filesystem::path& statement, int skolniRokOd,
                                 int skolniRokDo);
 

@@ -104,14 +104,16 @@ bool PaymentMonthRows::Find(int64_t id, int64_t mesic, const std::string& rok) {
 }
 
 RecordedPayment PaymentMonthRows::Stored() const {
+  const TField& amount = table_.FieldByName("UHRAZENO");
   const TField& date = table_.FieldByName("DAT_UHRADY");
-  return {table_.FieldByName("UHRAZENO").AsMoney(),
-          date.IsNull() ? std::nullopt : std::optional<TDateTime>(date.AsDateTime())};
+  return {amount.AsMoney(), date.IsNull() ? std::nullopt : std::optional<TDateTime>(date.AsDateTime()),
+          amount.IsNull()};
 }
 
 void PaymentMonthRows::Store(const RecordedPayment& payment) {
   table_.Edit();
-  table_.FieldByName("UHRAZENO").SetAsMoney(payment.amount);
+  if (payment.amountBlank) table_.FieldByName("UHRAZENO").Clear();
+  else table_.FieldByName("UHRAZENO").SetAsMoney(payment.amount);
   if (payment.date) table_.FieldByName("DAT_UHRADY").SetAsDateTime(*payment.date);
   else table_.FieldByName("DAT_UHRADY").Clear();
   table_.Post();
@@ -171,6 +173,8 @@ namespace {
 // The journal of an import being recorded and the copy of the protocol table from before it, beside the
 // tables. Neither is a table of the year (no ".dbf"), so a backup leaves them out.
 constexpr const char* kJournalName = "uhrady.jnl";
+// Held locked by the import that runs; never removed, so that everyone locks the same file.
+constexpr const char* kLockName = "uhrady.lck";
 constexpr const char* kProtocolCopyName = "disketa.jnl";
 constexpr const char* kJournalHead = "zpracovani uhrad";
 // The import's stage: its writes may be under way, or everything is written and the file is being moved.
@@ -245,7 +249,8 @@ std::vector<std::string> JournalLines(const Journal& journal) {
   std::vector<std::string> lines = {kJournalHead, journal.moving ? kStageMoving : kStageWriting};
   for (const PaymentChange& c : journal.changes)
     lines.push_back(kPaymentKey + std::to_string(c.id) + ";" + std::to_string(c.mesic) + ";" + c.rok + ";" +
-                    std::to_string(c.before.amount.Hellers()) + ";" + DateKey(c.before.date) + ";" +
+                    (c.before.amountBlank ? "" : std::to_string(c.before.amount.Hellers())) + ";" +
+                    DateKey(c.before.date) + ";" +
                     std::to_string(c.after.amount.Hellers()) + ";" + DateKey(c.after.date));
   if (!journal.file.empty()) lines.push_back(kFileKey + EscapeLineBreaks(journal.file));
   return lines;
@@ -270,7 +275,8 @@ bool ParseJournal(const std::vector<std::string>& lines, Journal& journal) {
       c.id = std::stoll(f[0]);
       c.mesic = std::stoll(f[1]);
       c.rok = f[2];
-      c.before.amount = Money::FromHellers(std::stoll(f[3]));
+      c.before.amountBlank = f[3].empty();
+      if (!c.before.amountBlank) c.before.amount = Money::FromHellers(std::stoll(f[3]));
       c.after.amount = Money::FromHellers(std::stoll(f[5]));
     } catch (const std::exception&) {
       return false;
@@ -288,6 +294,16 @@ bool WriteJournal(const fs::path& path, const Journal& journal) {
 void RemoveFile(const fs::path& path) {
   if (CurrentFileSystem().Exists(path.string())) CurrentFileSystem().Remove(path.string());
 }
+
+fs::path DataFolderOf(TDsDatabase& database) {
+  TDsDbfTable disketa;
+  disketa.SetDatabase(&database);
+  disketa.SetTableName(TableFileName(CanteenTable::Disketa));
+  return disketa.TablePath().parent_path();
+}
+
+// The take-back itself; the caller holds the import lock.
+void RecoverLocked(TDsDatabase& database);
 
 }  // namespace
 
@@ -317,7 +333,7 @@ std::string RecordImport(TDsDatabase& database, ProtocolFeed& feed, PaymentMonth
     months.Close();
     feed.Close();
     try {
-      RecoverInterruptedImport(database);
+      RecoverLocked(database);
     } catch (...) {
       // The journal stays; the next import takes the payments back.
     }
@@ -341,7 +357,59 @@ std::string RecordImport(TDsDatabase& database, ProtocolFeed& feed, PaymentMonth
   return moveError;
 }
 
+namespace {
+
+// Opens the lock file and takes its lock without waiting: nullptr with `busy` when another import holds it.
+std::unique_ptr<File> TakeLock(const fs::path& folder, bool& busy) {
+  const std::string path = (folder / kLockName).string();
+  FileSystem& files = CurrentFileSystem();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    FileOpenStatus status = FileOpenStatus::Failed;
+    std::unique_ptr<File> file = files.Open(path, FileAccess::ReadWrite, FileLock::Exclusive, status);
+    if (!file && status == FileOpenStatus::Failed && !files.Exists(path))
+      file = files.CreateNew(path, kNewFileMode, FileLock::Exclusive, status);  // another may make it first
+    busy = status == FileOpenStatus::Busy;
+    if (file || busy || status == FileOpenStatus::NotRegular) return file;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ImportLock::ImportLock(TDsDatabase& database) {
+  const fs::path folder = DataFolderOf(database);
+  bool busy = false;
+  file_ = TakeLock(folder, busy);
+  if (!file_) {
+    if (busy)
+      throw Exception(U("Úhrady v této složce dat právě zpracovává jiný program nebo jiný počítač.\n") +
+                      U("Počkejte, až skončí, a soubor zpracujte znovu; nic nebylo zapsáno."));
+    throw Exception(U("Zámek zpracování úhrad ") + Utf8ToCp1250((folder / kLockName).string()) +
+                    U(" nelze vytvořit ani otevřít; nic nebylo zapsáno."));
+  }
+  RecoverLocked(database);
+}
+
+ImportLock::~ImportLock() = default;
+
 void RecoverInterruptedImport(TDsDatabase& database) {
+  const fs::path folder = DataFolderOf(database);
+  // Without a journal there is nothing to take back, and nothing to lock for.
+  if (!CurrentFileSystem().Exists((folder / kJournalName).string()) &&
+      !CurrentFileSystem().Exists((folder / kProtocolCopyName).string()))
+    return;
+  bool busy = false;
+  const std::unique_ptr<File> lock = TakeLock(folder, busy);
+  if (busy) return;  // the journal belongs to an import that is running
+  if (!lock)
+    throw Exception(U("Zámek zpracování úhrad ") + Utf8ToCp1250((folder / kLockName).string()) +
+                    U(" nelze vytvořit ani otevřít; přerušené zpracování úhrad nebylo vráceno."));
+  RecoverLocked(database);
+}
+
+namespace {
+
+void RecoverLocked(TDsDatabase& database) {
   TDsDbfTable disketa;
   disketa.SetDatabase(&database);
   disketa.SetTableName(TableFileName(CanteenTable::Disketa));
@@ -371,5 +439,7 @@ void RecoverInterruptedImport(TDsDatabase& database) {
   RemoveFile(protocolCopy);
   CurrentFileSystem().Remove(journalPath.string());
 }
+
+}  // namespace
 
 }  // namespace jidelna

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -15,6 +16,7 @@
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/datetime.h"
+#include "dbf/file_io.h"
 #include "dbf/money.h"
 #include "dbf/paths.h"
 
@@ -79,6 +81,7 @@ FeedValue WholeNumberOf(const TField& field);
 struct RecordedPayment {
   Money amount;
   std::optional<TDateTime> date;
+  bool amountBlank = false;  // the field held nothing at all, which is not the same as 0.00
   friend bool operator==(const RecordedPayment&, const RecordedPayment&) = default;
 };
 
@@ -154,10 +157,26 @@ std::string RecordImport(TDsDatabase& database, ProtocolFeed& feed, PaymentMonth
                          const std::filesystem::path& file, const std::filesystem::path& copy,
                          const std::string& name, const char* processedFolder, const char* sourceFolder);
 
+// One import at a time on a data directory: the lock of the directory's lock file (uhrady.lck), held by an
+// import from its start to its end, also against another computer sharing the folder. Taking it takes back
+// what an interrupted import left (RecoverInterruptedImport). Throws Exception with a Czech text when
+// another import holds the lock: nothing is written then.
+class ImportLock {
+ public:
+  explicit ImportLock(TDsDatabase& database);
+  ~ImportLock();
+  ImportLock(const ImportLock&) = delete;
+  ImportLock& operator=(const ImportLock&) = delete;
+
+ private:
+  std::unique_ptr<File> file_;
+};
+
 // Finishes what an interrupted import left in the data directory of `database`: an import killed before its
 // file left the folder is taken back (the payments it wrote, the protocol as it was before), one killed
-// while moving its file is completed. Nothing when no import was interrupted. Throws the storage layer's
-// error when a table is held by another window, and Exception when the journal cannot be read.
+// while moving its file is completed. Nothing when no import was interrupted, and nothing while an import
+// is running (it holds the lock; its journal is no interrupted one). Throws the storage layer's error when a
+// table is held by another window, and Exception when the journal cannot be read.
 void RecoverInterruptedImport(TDsDatabase& database);
 
 }  // namespace jidelna

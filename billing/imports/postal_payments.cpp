@@ -192,7 +192,7 @@ ParsedPostalFile ParsePostalFile(const std::vector<std::string>& lines) {
 PostalImport ImportPostalFile(TDsDatabase& database, const fs::path& file, int skolniRokOd, int skolniRokDo) {
   PostalImport result;
   const std::string name = Utf8ToCp1250(file.filename().string());
-  RecoverInterruptedImport(database);
+  const ImportLock lock(database);  // held to the end: one import at a time, after what one left is taken back
   const std::optional<std::vector<std::string>> text = LoadTextLines(file);
   if (!text) {
     result.error = U("Soubor úhrad složenek ") + name + U(" nelze přečíst.");

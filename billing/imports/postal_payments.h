@@ -59,7 +59,8 @@ struct PostalImport {
 
 // Imports one payment file. A file that cannot be read, is malformed or holds no payment at all, a missing
 // slo or pslo folder or a table held by another window writes nothing and leaves the file where it is.
-// What an interrupted import of either kind left is set right first (RecoverInterruptedImport).
+// What an interrupted import of either kind left is set right first. The import holds the
+// import lock for its whole run (ImportLock): while another import runs on the folder it throws, writing nothing.
 PostalImport ImportPostalFile(TDsDatabase& database, const std::filesystem::path& file, int skolniRokOd,
                               int skolniRokDo);
 

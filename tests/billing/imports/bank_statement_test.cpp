@@ -9,6 +9,9 @@
 
 #include "billing/imports/bank_statement.h"
 #include "billing/imports/tfzbanky.h"
+#include "app/main_window/tform1.h"
+#include "billing/reports/tfvyucto.h"
+#include "program/billing_wiring.h"
 #include "billing/payment_files/bank_orders.h"
 #include "tests/billing/billing_fixture.h"
 #include "payment_import_fixture.h"
@@ -225,6 +228,87 @@ TEST_F(BankStatementTest, AnImportKilledOrFailingAtAnyMomentRecordsAllOrNothing)
                                     {1, 2, 3, 4});
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", " uhr. 100", "rozdil Kc v souctu", "ok"}));
   EXPECT_EQ(Paid(4).first, Kc(30000));
+}
+
+// Two imports on one data folder, as two computers sharing it start them: while one runs, another is
+// refused and never takes the running one's journal for an interrupted import.
+TEST_F(BankStatementTest, OneImportRunsAtATimeAndEveryPaymentIsRecordedOnce) {
+  AddMonth({.id = 1});
+  AddMonth({.id = 2});
+  MakeReference("KB1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)},
+                               {.id = 2, .vs = "121010102", .kc = Kc(30000)}});
+  const fs::path source = folder_ / "vypisy" / "v.gpc";
+  WriteLines(source, {Line075({.vs10 = "0121010101", .hellers = 52000}),
+                      Line075({.vs10 = "0121010102", .hellers = 30000})});
+  {
+    const ImportLock running(db_);
+    try {
+      Import("v.gpc");
+      ADD_FAILURE() << "a second import ran";
+    } catch (const Exception& refused) {
+      EXPECT_NE(std::string(refused.what()).find(Utf8ToCp1250("právě zpracovává jiný program")), std::string::npos);
+    }
+    EXPECT_EQ(Paid(1).first, Kc(0));
+    EXPECT_TRUE(fs::exists(source));
+  }
+  ExpectOneImportAtATime([&] { return Import("v.gpc").ok; }, source, folder_ / "gpc" / "v.gpc",
+                         {{1, Kc(52000)}, {2, Kc(30000)}});
+}
+
+// An import killed once its payments are written and before its statement moved is taken back when the
+// program starts again and before a window that reads payments opens: the month rows hold what they held,
+// a blank payment blank again, and the protocol is the last report's.
+TEST_F(BankStatementTest, AnImportKilledPartWayIsTakenBackAtStartUpAndBeforePaymentWindows) {
+  AddMonth({.id = 1});
+  AddMonth({.id = 2});
+  {
+    TDsDbfTable t;
+    Open(t, CanteenTable::Jidlo);
+    ASSERT_TRUE(t.Locate(keys::kMonthOrder, {Variant(int64_t{2}), Variant(int64_t{10}), Variant(std::string("1"))}));
+    t.Edit();
+    t.FieldByName("UHRAZENO").Clear();
+    t.Post();
+  }
+  MakeReference("KB1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)},
+                               {.id = 2, .vs = "121010102", .kc = Kc(30000)}});
+  const fs::path source = folder_ / "vypisy" / "v.gpc";
+  WriteLines(source, {Line075({.vs10 = "0121010101", .hellers = 52000}),
+                      Line075({.vs10 = "0121010102", .hellers = 30000})});
+  const std::string jidlo = Bytes(dir_ / "JIDLO.dbf"), disketa = Bytes(dir_ / "DISKETA.dbf");
+  auto killAfterWrites = [&] {
+    PausedChild import(folder_ / "gpc", {}, [&] { return Import("v.gpc").ok ? 0 : 1; });
+    ASSERT_TRUE(import.Paused());
+    import.Kill();
+    ASSERT_EQ(Paid(1).first, Kc(52000)) << "killed after its writes";
+  };
+  auto expectTakenBack = [&] {
+    EXPECT_TRUE(Bytes(dir_ / "JIDLO.dbf") == jidlo) << "the month rows as they were, byte for byte";
+    EXPECT_TRUE(Bytes(dir_ / "DISKETA.dbf") == disketa) << "the last report's feed";
+    EXPECT_FALSE(fs::exists(dir_ / "uhrady.jnl"));
+    EXPECT_TRUE(fs::exists(source));
+  };
+
+  std::ofstream("jidelna.ini", std::ios::binary) << "[TFrok]\r\nsuiComboBox1_ItemIndex=5\r\n";
+  TForm1 form;
+  WireBillingWindows(form);
+  killAfterWrites();
+  form.FormShow();
+  EXPECT_EQ(form.cestaDat, "data20122013\\");
+  expectTakenBack();
+  EXPECT_TRUE(messages_.Texts().empty());
+
+  // The program kept running while another one's import was killed: payment entry opens on what was before.
+  Form1 = &form;
+  killAfterWrites();
+  std::string seen;
+  messages_.OnModal([&](QDialog& window) {
+    seen = window.objectName().toStdString();
+    expectTakenBack();
+  });
+  form.MenuItem("Zpishrady1")->trigger();
+  Form1 = nullptr;
+  EXPECT_EQ(seen, "Fzapla");
+  FollowOnWindows() = {};
 }
 
 // A deposit run's bank file keeps its own reference table: the month's statement still matches what the

@@ -2,6 +2,7 @@
 // What the tests of the two payment imports (bank statements, postal payments) look at: the payment file
 // written line by line, the payments recorded on the month rows and the statuses of the protocol, and
 // imports killed part way.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,73 +18,12 @@
 #include <vector>
 
 #include "dbf/file_io.h"
+#include "tests/fixtures/killed_at_change.h"
 #include "tests/billing/billing_fixture.h"
 
 namespace jidelna::billing_test {
 
-// A file system that ends the process, as a kill would, just before its n-th change of a file: a write,
-// a cut, an emptying open, a rename or a removal.
-class KilledAtChange : public FileSystem {
- public:
-  static constexpr int kKilled = 9;  // the exit code of a process that was killed
-  explicit KilledAtChange(int n) : n_(n) {}
-
-  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
-                             FileOpenStatus& status) override {
-    if (access == FileAccess::Create) Change();
-    auto file = PosixFileSystem().Open(path, access, lock, status);
-    if (!file) return file;
-    return std::make_unique<DyingFile>(std::move(file), *this);
-  }
-  std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
-                                  FileOpenStatus& status) override {
-    Change();
-    auto file = PosixFileSystem().CreateNew(path, mode, lock, status);
-    if (!file) return file;
-    return std::make_unique<DyingFile>(std::move(file), *this);
-  }
-  bool Rename(const std::string& from, const std::string& to) override {
-    Change();
-    return PosixFileSystem().Rename(from, to);
-  }
-  bool Remove(const std::string& path) override {
-    Change();
-    return PosixFileSystem().Remove(path);
-  }
-  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
-  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
-
-  void Change() {
-    if (++changes_ == n_) _exit(kKilled);
-  }
-
- private:
-  class DyingFile : public File {
-   public:
-    DyingFile(std::unique_ptr<File> base, KilledAtChange& owner) : base_(std::move(base)), owner_(owner) {}
-    bool Seek(int64_t offset) override { return base_->Seek(offset); }
-    int64_t Read(void* buffer, int64_t count) override { return base_->Read(buffer, count); }
-    int64_t Write(const void* buffer, int64_t count) override {
-      owner_.Change();
-      return base_->Write(buffer, count);
-    }
-    int64_t Size() override { return base_->Size(); }
-    bool Truncate(int64_t size) override {
-      owner_.Change();
-      return base_->Truncate(size);
-    }
-    bool Sync() override { return base_->Sync(); }
-    bool LockRange(int64_t offset, int64_t length) override { return base_->LockRange(offset, length); }
-    void UnlockRange(int64_t offset, int64_t length) override { base_->UnlockRange(offset, length); }
-
-   private:
-    std::unique_ptr<File> base_;
-    KilledAtChange& owner_;
-  };
-
-  int n_;
-  int changes_ = 0;
-};
+using test::KilledAtChange;
 
 // A "075" record; positions as the banks write them.
 struct LineSpec {
@@ -118,6 +58,111 @@ inline std::string Line075(const LineSpec& l) {
   return line;
 }
 
+
+// The lock file of the imports stays in the data folder once made.
+inline constexpr const char* kImportLockFile = "uhrady.lck";
+
+// A file system that stops the process at the first change of a file in `folder` (or the first open of the
+// file `file`) until the parent lets it go: it writes a byte into `paused` and waits for one from `resume`.
+class PausedAt : public FileSystem {
+ public:
+  PausedAt(fs::path folder, fs::path file, int paused, int resume)
+      : folder_(std::move(folder)), file_(std::move(file)), paused_(paused), resume_(resume) {}
+
+  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
+                             FileOpenStatus& status) override {
+    if ((access == FileAccess::Create && In(path)) || (!file_.empty() && fs::path(path) == file_)) Pause();
+    return PosixFileSystem().Open(path, access, lock, status);
+  }
+  std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
+                                  FileOpenStatus& status) override {
+    if (In(path)) Pause();
+    return PosixFileSystem().CreateNew(path, mode, lock, status);
+  }
+  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
+  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
+  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
+  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
+
+ private:
+  bool In(const std::string& path) const {
+    return !folder_.empty() && fs::weakly_canonical(fs::path(path).parent_path()) == fs::weakly_canonical(folder_);
+  }
+  void Pause() {
+    if (done_) return;
+    done_ = true;
+    char byte = 1;
+    if (write(paused_, &byte, 1) != 1 || read(resume_, &byte, 1) != 1) _exit(3);
+  }
+
+  fs::path folder_, file_;
+  int paused_, resume_;
+  bool done_ = false;
+};
+
+// A child process running `run` under a PausedAt file system. Paused() waits until it stops there (false: it
+// ended without reaching the place), Resume() lets it go on, Wait() gives its exit code, Kill() ends it
+// where it stands.
+class PausedChild {
+ public:
+  PausedChild(const fs::path& folder, const fs::path& file, const std::function<int()>& run) {
+    int paused[2], resume[2];
+    if (pipe(paused) != 0 || pipe(resume) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(paused[0]);
+      close(resume[1]);
+      PausedAt files(folder, file, paused[1], resume[0]);
+      ScopedFileSystem scoped(files);
+      int code = 2;
+      try {
+        code = run();
+      } catch (...) {
+      }
+      _exit(code);
+    }
+    close(paused[1]);
+    close(resume[0]);
+    pausedPipe_ = paused[0];
+    resumePipe_ = resume[1];
+  }
+  ~PausedChild() { Wait(); }
+  PausedChild(const PausedChild&) = delete;
+  PausedChild& operator=(const PausedChild&) = delete;
+
+  bool Paused() {
+    char byte = 0;
+    stopped_ = read(pausedPipe_, &byte, 1) == 1;
+    return stopped_;
+  }
+  void Resume() {
+    char byte = 1;
+    if (stopped_ && write(resumePipe_, &byte, 1) == 1) stopped_ = false;
+  }
+  int Wait() {
+    Resume();
+    return Reap();
+  }
+  void Kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    stopped_ = false;
+    Reap();
+  }
+
+ private:
+  int Reap() {
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_ = 0;
+    for (int* fd : {&pausedPipe_, &resumePipe_})
+      if (*fd >= 0) close(*fd), *fd = -1;
+    return code_;
+  }
+
+  pid_t pid_ = -1;
+  int pausedPipe_ = -1, resumePipe_ = -1, code_ = -1;
+  bool stopped_ = false;
+};
 
 template <class Base>
 class PaymentImportTest : public Base {
@@ -167,7 +212,8 @@ class PaymentImportTest : public Base {
       std::vector<std::pair<Money, std::string>> payments;
       for (int id : ids) payments.push_back(Paid(id));
       std::vector<std::string> files;
-      for (const auto& entry : fs::directory_iterator(this->dir_)) files.push_back(entry.path().filename().string());
+      for (const auto& entry : fs::directory_iterator(this->dir_))
+        if (entry.path().filename() != kImportLockFile) files.push_back(entry.path().filename().string());
       std::sort(files.begin(), files.end());
       return std::make_tuple(protocol, payments, files, fs::exists(source), fs::exists(processed));
     };
@@ -226,6 +272,26 @@ class PaymentImportTest : public Base {
         EXPECT_TRUE(fs::exists(source));
       }
     }
+  }
+
+  // Two imports of one file started together on one data folder: the first is stopped once all its writes
+  // are done and before its file moves (the first change in `processed`'s folder), the second then starts
+  // and is stopped when it opens the file; the first goes on and ends, then the second. `import` returns
+  // true when its import reported success. Every payment ends up recorded once: `expected` for the diners.
+  void ExpectOneImportAtATime(const std::function<bool()>& import, const fs::path& source, const fs::path& processed,
+                              const std::vector<std::pair<int, Money>>& expected) {
+    PausedChild first(processed.parent_path(), {}, [&] { return import() ? 0 : 1; });
+    ASSERT_TRUE(first.Paused());
+    PausedChild second({}, source, [&] { return import() ? 0 : 1; });
+    const bool secondReadTheFile = second.Paused();
+    first.Resume();
+    EXPECT_EQ(first.Wait(), 0);
+    const int secondResult = second.Wait();
+    EXPECT_FALSE(secondReadTheFile && secondResult == 0) << "one file, one import";
+    for (const auto& [id, amount] : expected) EXPECT_EQ(Paid(id).first, amount) << "diner " << id;
+    EXPECT_TRUE(fs::exists(processed));
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_FALSE(fs::exists(this->dir_ / "uhrady.jnl"));
   }
 };
 

@@ -203,6 +203,19 @@ TEST_F(PostalPaymentsTest, AnImportKilledOrFailingAtAnyMomentRecordsAllOrNothing
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", " uhr. 300", "jiz UHRAZENO 5.11.2012"}));
 }
 
+// Two postal imports of one file on one data folder: the second never takes the running one's journal for an
+// interrupted import, and every payment is recorded once.
+TEST_F(PostalPaymentsTest, OneImportRunsAtATimeAndEveryPaymentIsRecordedOnce) {
+  AddMonth({.id = 1});
+  AddMonth({.id = 2});
+  MakeSlips("SLO1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)},
+                            {.id = 2, .vs = "121010102", .kc = Kc(30000)}});
+  WriteLines(folder_ / "slozenky" / "p.txt",
+             {PaymentLine({.vs = "121010101"}), PaymentLine({.vs = "121010102", .amount = "300.00"})});
+  ExpectOneImportAtATime([&] { return Import("p.txt").ok; }, folder_ / "slozenky" / "p.txt",
+                         folder_ / "pslo" / "p.txt", {{1, Kc(52000)}, {2, Kc(30000)}});
+}
+
 TEST_F(PostalPaymentsTest, AMalformedFileIsRefusedWholeAndNothingIsWritten) {
   AddMonth({.id = 1});
   MakeSlips("SLO1210.dbf", {{.id = 1, .vs = "121010101", .kc = Kc(52000)}});

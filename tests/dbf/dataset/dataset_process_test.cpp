@@ -227,8 +227,10 @@ class KilledInAWrite : public FileSystem {
 TEST_F(DatasetTest, AKilledRunOfAppendsLeavesAReadableTable) {
   CreateZaci("ZACI.DBF", 2);
   constexpr int kRows = 40000;  // several blocks
-  for (int n : {1, 2, 3, 4, 6}) {
+  int kills = 0;
+  for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
+    ASSERT_LT(n, 100);
     CreateZaci("ZACI.DBF", 2);
     auto t = Table("ZACI.DBF");
     t->SetExclusive(true);
@@ -248,7 +250,9 @@ TEST_F(DatasetTest, AKilledRunOfAppendsLeavesAReadableTable) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "killed in a write";
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) != 9) break;  // the run ended before its n-th write
+    ++kills;
     t->Open();
     const std::vector<int> ids = Ids(*t);
     ASSERT_GE(ids.size(), 2u);
@@ -262,6 +266,7 @@ TEST_F(DatasetTest, AKilledRunOfAppendsLeavesAReadableTable) {
     for (size_t i = 0; i < packed.size(); ++i) ASSERT_EQ(packed[i], static_cast<int>(i) + 1);
     t->Close();
   }
+  EXPECT_GE(kills, 4) << "killed in every write of a run of several blocks";
 }
 
 TEST_F(DatasetTest, TwoProgramsAppendingToOneSharedTableLoseNoRecord) {
