@@ -44,9 +44,8 @@ void WireBillingWindows(TForm1& form) {
   form.Wire("Uhradazbanky1", OpenModal<TFzbanky>);
   FollowOnWindows().banka = [](QWidget& owner, const std::string& month, const std::string& year, FeedRun run,
                                 const RunScope& scope) { ShowBankFileWindow(&owner, month, year, run, scope); };
-  FollowOnWindows().sporo = [](QWidget& owner, const std::string&, const std::string&, FeedRun, const RunScope&) {
-    ShowSavingsBankFileWindow(&owner);
-  };
+  FollowOnWindows().sporo = [](QWidget& owner, const std::string& month, const std::string& year, FeedRun,
+                                const RunScope&) { ShowSavingsBankFileWindow(&owner, month, year); };
   form.Wire("Uhradaslozenky1", OpenModal<TFslozen>);
   FollowOnWindows().tisksl = [](QWidget& owner, const std::string& month, const std::string& year, FeedRun run,
                                  const RunScope& scope) { ShowSlipsWindow(&owner, month, year, run, scope); };

@@ -7,6 +7,7 @@
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/text.h"
+#include "platform/codec.h"
 
 namespace jidelna {
 namespace {
@@ -128,13 +129,24 @@ std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::ve
   return out;
 }
 
+bool HasRowsOfMonth(const std::vector<FeedRow>& rows, int month, int year) {
+  const std::string rok = std::to_string(year);
+  return std::any_of(rows.begin(), rows.end(), [&](const FeedRow& row) {
+    return row.Int(Feed::MESIC) == month && Trim(row.Text(Feed::ROK), " \t") == rok;
+  });
+}
+
+std::string MonthNotBilledMessage(int month, int year) {
+  return Utf8ToCp1250("V podkladech (DISKETA.DBF) není vyúčtování za ") + std::to_string(month) + "/" +
+         std::to_string(year) + Utf8ToCp1250(".\nMěsíc je nutné nejdříve vyúčtovat. Nic nebylo zapsáno.");
+}
+
 void ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows, Progress& progress) {
   TDsDbfTable feed;
   OpenFeed(feed, database);
-  feed.EmptyTable();
-  feed.PackTable();
   ProgressRun run(progress, static_cast<int>(rows.size()));
-  AppendFeedRows(feed, rows, [&](int n) { progress.Step(n); });
+  // Whole: a program stopped on the way leaves the old feed, never an empty or a half one.
+  feed.ReplaceRecords([&] { AppendFeedRows(feed, rows, [&](int n) { progress.Step(n); }); });
   feed.Close();
 }
 

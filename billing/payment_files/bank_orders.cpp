@@ -284,7 +284,14 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
 
   // Reading also proves nobody holds the feed.
   std::vector<FeedRow> rows = ReadPayingRows(database, {Feed::KC, Feed::UCET, Feed::KOD_BANKY, Feed::SPEC_SYMB, Feed::VS,
-                                                        Feed::ID, Feed::OBJ1, Feed::TRIDA, Feed::JMENO});
+                                                        Feed::ID, Feed::OBJ1, Feed::TRIDA, Feed::JMENO, Feed::MESIC,
+                                                        Feed::ROK});
+  // A feed that another run replaced (or one left empty) would give files without the month's orders and
+  // a reference table that forgets them.
+  if (!HasRowsOfMonth(rows, month, year)) {
+    result.error = MonthNotBilledMessage(month, year);
+    return result;
+  }
   // A bank refuses a whole file for one symbol with a letter in it (a class code "01A" gives "081001A04").
   if (const std::vector<std::string> problems = OrdersToCorrect(rows); !problems.empty()) {
     result.error = DinersToCorrect("Soubor do banky nelze vytvořit, tito strávníci mají údaje, které banka "

@@ -55,6 +55,14 @@ std::string SlipTemplate(int printerIndex) {
 SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run, const RunScope& scope,
                          Progress& progress) {
   SlipsResult result;
+  std::vector<Feed> fields = kSlipKey;
+  fields.push_back(Feed::KC);
+  const std::vector<FeedRow> rows = ReadFeedRows(database, fields);
+  // Slips of another month's feed (or of an empty one) would replace the month's reference table.
+  if (!HasRowsOfMonth(rows, month, year)) {
+    result.error = MonthNotBilledMessage(month, year);
+    return result;
+  }
   const fs::path slo = LocalPath(kSlipReferenceFolder);
   // The first slips of an installation make the folder; without it the payments could not be matched.
   std::error_code error;
@@ -63,9 +71,7 @@ SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run
                      "Bez ní nelze úhrady složenek spárovat, složenky se proto netisknou.");
     return result;
   }
-  std::vector<Feed> fields = kSlipKey;
-  fields.push_back(Feed::KC);
-  const std::vector<FeedRow> slips = SumPerDiner(ReadFeedRows(database, fields));
+  const std::vector<FeedRow> slips = SumPerDiner(rows);
   ReplaceFeedRows(database, slips, progress);
   result.slips = static_cast<int>(slips.size());
 
