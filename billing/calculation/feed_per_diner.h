@@ -5,6 +5,7 @@
 //   std::vector<FeedRow> rows = SumFeedRows(ReadFeedRows(database), kFeedDinerKey);
 //   std::stable_sort(rows.begin(), rows.end(), <the window's own order>);
 //   ReplaceFeedRows(database, rows, progress);
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table);
 // One row per distinct value of the key columns, in the order of those columns (as SortFeedRows), holding
 // the key columns and KC, the exact sum of the rows' KC. Groups that sum to 0 are kept.
 std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::vector<Feed>& key);
+
+// SumFeedRows of the rows of DISKETA.DBF (opened exclusively) that `take` keeps, after what it changes in
+// them (the key columns and KC only: no other column is read or kept).
+std::vector<FeedRow> ReadSummedFeedRows(TDsDatabase& database, const std::vector<Feed>& key,
+                                        const std::function<bool(FeedRow&)>& take = {});
 
 // Orders rows by the columns (names in Czech alphabetical order, as the billing orders them); rows equal in
 // them keep their order.

@@ -96,9 +96,7 @@ std::optional<int> ParseFileNumber(const std::string& text) {
 }
 
 int PrepareSavingsBankFeed(TDsDatabase& database, Progress& progress) {
-  std::vector<Feed> fields = kFeedDinerKey;
-  fields.push_back(Feed::KC);
-  std::vector<FeedRow> rows = SumFeedRows(ReadFeedRows(database, fields), kFeedDinerKey);
+  std::vector<FeedRow> rows = ReadSummedFeedRows(database, kFeedDinerKey);
   std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
   SortFeedRows(rows, {Feed::TRIDA, Feed::JMENO, Feed::ID});
   ReplaceFeedRows(database, rows, progress);
