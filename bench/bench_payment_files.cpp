@@ -1,7 +1,8 @@
 // The payment files of a billed month and the imports of the payments: the bank order files, the
 // savings-bank file and the postal slips, each over the feed of its billing run (made untimed), and the bank
 // statement and postal payment file that pay every order of the month, imported against the reference
-// tables those runs left.
+// tables those runs left; and a month of the office's work, all of that after billing in every variant of
+// payment, in one process.
 #include <filesystem>
 #include <fstream>
 
@@ -125,6 +126,43 @@ void WriteLines(const fs::path& file, const std::vector<std::string>& lines) {
 const std::string kBankReference = ReferenceTableName(kMonth, kBenchYear, FeedRun::Month);
 const std::string kSlipReference = SlipReferenceTableName(kMonth, kBenchYear, FeedRun::Month);
 
+SavingsBankSettings SavingsSettings() {
+  SavingsBankSettings settings;
+  settings.collectionAccount = "19-2000145399";
+  return settings;
+}
+
+// The statement paying every order of the month's bank file, and the postal file paying every slip.
+void WritePaymentFiles(RunContext& c) {
+  std::vector<std::string> statement, postal;
+  for (const auto& [vs, kc] : Orders(c.school.folder / "kb", kBankReference)) statement.push_back(StatementLine("0" + vs, kc));
+  for (const auto& [vs, kc] : Orders(c.school.folder / "slo", kSlipReference)) postal.push_back(PostalLine(vs, kc));
+  WriteLines(c.school.folder / "vypisy" / "vypis.gpc", statement);
+  WriteLines(c.school.folder / "slozenky" / "s.txt", postal);
+}
+
+// A month of the office's work in one process: billing in the five variants of payment, each followed by its
+// payment file, then the bank's statement and the post office's file of payments imported.
+void MonthOfOfficeWork(RunContext& c) {
+  Bill(c, rzBanky);
+  WriteBankOrders(c);
+  Bill(c, rzSporoziro, true);
+  PrepareSavingsBankFeed(c.school.db);
+  const SavingsBankResult savings = MakeSavingsBankFile(c.school.db, SavingsSettings(), 2, "out", BenchToday());
+  c.Check(savings.ok, "no savings-bank file: " + savings.error);
+  Bill(c, rzSlozenky);
+  const SlipsResult slips = PrepareSlips(c.school.db, kMonth, kBenchYear, FeedRun::Month);
+  c.Check(slips.ok, "no slips: " + slips.error);
+  Bill(c, rzHotove);
+  Bill(c, rzFaktury);
+  const StatementImport statement =
+      ImportStatement(c.school.db, c.school.folder / "vypisy" / "vypis.gpc", kBenchYear, kBenchYear + 1);
+  c.Check(statement.ok && !statement.transactions.empty(), "statement not imported: " + statement.error);
+  const PostalImport postal =
+      ImportPostalFile(c.school.db, c.school.folder / "slozenky" / "s.txt", kBenchYear, kBenchYear + 1);
+  c.Check(postal.ok && !postal.payments.empty(), "postal file not imported: " + postal.error);
+}
+
 const bool registered = [] {
   RegisterRun({.name = "PaymentFiles/Bank",
                .reads = {T::Disketa},
@@ -150,9 +188,8 @@ const bool registered = [] {
                },
                .run = [](RunContext& c) {
                  PrepareSavingsBankFeed(c.school.db);
-                 SavingsBankSettings settings;
-                 settings.collectionAccount = "19-2000145399";
-                 const SavingsBankResult result = MakeSavingsBankFile(c.school.db, settings, 2, "out", BenchToday());
+                 const SavingsBankResult result =
+                     MakeSavingsBankFile(c.school.db, SavingsSettings(), 2, "out", BenchToday());
                  c.Check(result.ok && result.totals.collections > 0, "no savings-bank file: " + result.error);
                }});
 
@@ -211,6 +248,22 @@ const bool registered = [] {
                      ImportPostalFile(c.school.db, c.school.folder / "slozenky" / "s.txt", kBenchYear, kBenchYear + 1);
                  c.Check(result.ok && !result.payments.empty(), "postal file not imported: " + result.error);
                }});
+
+  // The payment files to import are the bank's and the post office's: made beforehand from the month's
+  // reference tables, which the run then makes again alike.
+  RegisterRun({.name = "MonthOfOfficeWork",
+               .reads = {T::Jidlo, T::Zaci, T::Ceny, T::Dni},
+               .writes = {T::Jidlo, T::Disketa, T::Zaci},
+               .prepare = [](RunContext& c) {
+                 Folders(c, {"kb", "out", "slo", "pslo", "gpc", "vypisy", "slozenky"});
+                 TenDigitSavingsAccounts(c);
+                 Bill(c, rzBanky);
+                 WriteBankOrders(c);
+                 Bill(c, rzSlozenky);
+                 PrepareSlips(c.school.db, kMonth, kBenchYear, FeedRun::Month);
+                 WritePaymentFiles(c);
+               },
+               .run = MonthOfOfficeWork});
   return true;
 }();
 

@@ -25,6 +25,19 @@ mkdir -p "$work"
 work="$(cd "$work" && pwd)"
 start_time=$(date +%s)
 
+# The machine the figures come from: they mean little without it (a virtualised machine pays more for every
+# kernel entry and page fault).
+cpu_model="$(grep -m1 '^model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2- | sed 's/^ *//')"
+if virt="$(systemd-detect-virt --vm 2>/dev/null)" && [ "$virt" != none ]; then
+  virtualised="virtualised ($virt)"
+elif grep -qw hypervisor /proc/cpuinfo 2>/dev/null; then
+  virtualised="virtualised"
+else
+  virtualised="not virtualised"
+fi
+export JIDELNA_BENCH_MACHINE="$(nproc) cores, ${cpu_model:-unknown processor}, $virtualised"
+echo "== machine: $JIDELNA_BENCH_MACHINE"
+
 echo "== build"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -145,6 +158,9 @@ NOTES = {
                    "table.",
 }
 
+# Runs reported on a line of their own, not against a floor.
+OWN_LINE = ("MonthOfOfficeWork",)
+
 ORDER = ["bench_billing", "bench_orders", "bench_masterdata", "bench_payment_files", "bench_exchange", "bench_search"]
 runs, figures = [], {}
 for b in ORDER:
@@ -159,7 +175,8 @@ for b in ORDER:
         n = int(parts[[i for i, p in enumerate(parts) if p.isdigit()][0]])
         name = "/".join(parts[: [i for i, p in enumerate(parts) if p.isdigit()][0]])
         if name not in figures:
-            runs.append(name)
+            if name not in OWN_LINE:
+                runs.append(name)
             figures[name] = {}
         if entry.get("run_type") == "aggregate" or n not in figures[name]:
             figures[name][n] = entry
@@ -170,6 +187,8 @@ def ms(value):
 PEERS = ("Terminal/", "Web/")  # runs that wait for the stand-in terminal program or the server
 
 lines = []
+lines.append(f"Machine: {os.environ.get('JIDELNA_BENCH_MACHINE', 'not recorded')}.")
+lines.append("")
 reps = os.environ.get("JIDELNA_BENCH_REPS")
 lines.append(f"Median of {reps + ' repetitions' if reps else '7 repetitions (1,000 diners), 5 (5,000) and 3 (more)'}, "
              f"wall-clock milliseconds. The floor is what a run must do at the least: one full "
@@ -234,6 +253,14 @@ for name in runs:
     lines.append("| " + " | ".join(row) + " |")
 
 lines.append("")
+month = figures.get("MonthOfOfficeWork", {}).get(large)
+if month:
+    cpu_s = month["cpu_time"] / 1000
+    lines.append(f"Month of office work at {large:,} diners (billing in the five variants of payment, the bank, "
+                 f"savings-bank and slip files, the bank statement and the postal payments imported, in one "
+                 f"process): **{cpu_s:.2f} s of CPU** (wall-clock {month['real_time'] / 1000:.2f} s); target under "
+                 f"2 s of CPU: {'met' if cpu_s < 2 else '**not met**'}.")
+    lines.append("")
 heavy = [(name, figures[name][large]) for name in runs if large in figures[name]
          and figures[name][large]["tables_mb"] > 0 and figures[name][large]["peak_mb"] > 4 * figures[name][large]["tables_mb"]]
 if heavy:

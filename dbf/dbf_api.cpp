@@ -69,6 +69,10 @@ uint8_t DbfUpdateRecords(TDbfHandle* handle, int32_t first, const uint8_t* recor
   return handle ? handle->UpdateRecords(first, records, count) : kNoHandle;
 }
 
+uint8_t DbfReplaceRecords(TDbfHandle* handle, const uint8_t* records, int32_t count) {
+  return handle ? handle->ReplaceRecords(records, count) : kNoHandle;
+}
+
 uint8_t DbfDeleteRecord(TDbfHandle* handle) { return handle ? handle->Delete(true) : kNoHandle; }
 
 uint8_t DbfRecordCount(TDbfHandle* handle, int32_t& count) {

@@ -43,6 +43,8 @@ uint8_t DbfUpdateRecord(TDbfHandle* handle, const uint8_t* buffer);
 // UpdateRecords).
 uint8_t DbfAppendRecords(TDbfHandle* handle, const uint8_t* records, int32_t count);
 uint8_t DbfUpdateRecords(TDbfHandle* handle, int32_t first, const uint8_t* records, int32_t count);
+// Every record of the table replaced by the `count` images, the file rewritten whole (TDbfHandle::ReplaceRecords).
+uint8_t DbfReplaceRecords(TDbfHandle* handle, const uint8_t* records, int32_t count);
 uint8_t DbfDeleteRecord(TDbfHandle* handle);
 uint8_t DbfRecordCount(TDbfHandle* handle, int32_t& count);
 

@@ -873,4 +873,16 @@ uint8_t TDbfHandle::Zap() {
   return ReplaceContents(0, [](File&) { return true; });
 }
 
+uint8_t TDbfHandle::ReplaceRecords(const uint8_t* records, int32_t count) {
+  if (!exclusive_) return DBF_TABLE_BUSY;
+  if (readOnly_) return DBF_READ_ONLY;
+  if (count < 0) return DBF_CANNOT_WRITE;
+  const int64_t bytes = int64_t{count} * GetRecordLength();
+  // The file as emptying and appending would leave it: the records, then the end-of-file mark.
+  return ReplaceContents(count, [&](File& out) {
+    const uint8_t endOfFile = 0x1A;
+    return count == 0 || (out.Write(records, bytes) == bytes && out.Write(&endOfFile, 1) == 1);
+  });
+}
+
 }  // namespace jidelna

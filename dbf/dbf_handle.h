@@ -142,6 +142,9 @@ class TDbfHandle : public TDsCustomHandle {
   uint8_t InitRecord(uint8_t* buffer);
   uint8_t Pack();
   uint8_t Zap();
+  // Replaces every record with the `count` images given, in one rewrite of the file (as Pack and Zap do):
+  // an interruption leaves the old records or all the new ones. Needs the table exclusively.
+  uint8_t ReplaceRecords(const uint8_t* records, int32_t count);
 
  private:
   struct CreateTag {};

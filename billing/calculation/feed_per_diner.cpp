@@ -7,6 +7,7 @@
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/text.h"
+#include "platform/codec.h"
 
 namespace jidelna {
 namespace {
@@ -16,6 +17,8 @@ void OpenFeed(TDsDbfTable& feed, TDsDatabase& database) {
   feed.SetDatabase(&database);
   feed.SetTableName(TableFileName(CanteenTable::Disketa));
   feed.SetExclusive(true);
+  // The feed is read in blocks of a few hundred records, not a read per ten.
+  feed.SetBufferRecords(512);
   feed.Open();
   feed.DisableControls();
 }
@@ -112,29 +115,93 @@ void SortFeedRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) 
   rows = std::move(sorted);
 }
 
-std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::vector<Feed>& key) {
-  std::vector<FeedRow> out;
-  for (size_t i : SortedOrder(rows, key)) {
-    const FeedRow& row = rows[i];
-    if (!out.empty() && CompareBy(out.back(), row, key) == 0) {
-      out.back().Set(Feed::KC, out.back().Amount(Feed::KC) + row.Amount(Feed::KC));
-      continue;
+namespace {
+
+// A row holding only the key columns of `row` and KC := `kc`.
+FeedRow KeyRow(const FeedRow& row, const std::vector<Feed>& key, Money kc) {
+  FeedRow summed;
+  for (Feed f : key) summed.SetValue(f, row.Value(f));
+  summed.Set(Feed::KC, kc);
+  return summed;
+}
+
+// Sums runs of rows equal in the key that lie one after another (a billing run leaves a diner's meal kinds
+// together): `first` of a run keeps its first row's values, its amount the run's sum.
+class RunSums {
+ public:
+  // `rows`: how many rows at most, so that the runs are never moved while they grow (a row is large).
+  RunSums(const std::vector<Feed>& key, size_t rows) : key_(key) { runs_.reserve(rows); }
+  void Add(const FeedRow& row) {
+    if (!runs_.empty() && CompareBy(runs_.back(), row, key_) == 0) {
+      runs_.back().Set(Feed::KC, runs_.back().Amount(Feed::KC) + row.Amount(Feed::KC));
+      return;
     }
-    FeedRow summed;
-    for (Feed f : key) summed.SetValue(f, row.Value(f));
-    summed.Set(Feed::KC, row.Amount(Feed::KC));
-    out.push_back(std::move(summed));
+    runs_.push_back(KeyRow(row, key_, row.Amount(Feed::KC)));
   }
-  return out;
+  // The runs ordered by the key and equal ones summed, as SumFeedRows gives them.
+  std::vector<FeedRow> Sorted() && {
+    std::vector<FeedRow> out;
+    out.reserve(runs_.size());
+    for (size_t i : SortedOrder(runs_, key_)) {
+      FeedRow& run = runs_[i];
+      if (!out.empty() && CompareBy(out.back(), run, key_) == 0) {
+        out.back().Set(Feed::KC, out.back().Amount(Feed::KC) + run.Amount(Feed::KC));
+      } else {
+        out.push_back(std::move(run));
+      }
+    }
+    return out;
+  }
+
+ private:
+  const std::vector<Feed>& key_;
+  std::vector<FeedRow> runs_;
+};
+
+}  // namespace
+
+std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::vector<Feed>& key) {
+  RunSums sums(key, rows.size());
+  for (const FeedRow& row : rows) sums.Add(row);
+  return std::move(sums).Sorted();
+}
+
+std::vector<FeedRow> ReadSummedFeedRows(TDsDatabase& database, const std::vector<Feed>& key,
+                                        const std::function<bool(FeedRow&)>& take) {
+  std::vector<Feed> fields = key;
+  fields.push_back(Feed::KC);
+  TDsDbfTable feed;
+  OpenFeed(feed, database);
+  const std::vector<FeedColumn> columns = FeedColumnsOf(feed, fields);
+  RunSums sums(key, static_cast<size_t>(std::max(0, feed.RecordCount())));
+  FeedRow row;  // one row read into again and again: a row is large
+  for (feed.First(); !feed.Eof(); feed.Next()) {
+    for (Feed f : fields) row.SetValue(f, {});
+    ReadRow(feed, columns, row);
+    if (!take || take(row)) sums.Add(row);
+  }
+  feed.Close();
+  return std::move(sums).Sorted();
+}
+
+bool HasRowsOfMonth(const std::vector<FeedRow>& rows, int month, int year) {
+  const std::string rok = std::to_string(year);
+  return std::any_of(rows.begin(), rows.end(), [&](const FeedRow& row) {
+    return row.Int(Feed::MESIC) == month && Trim(row.Text(Feed::ROK), " \t") == rok;
+  });
+}
+
+std::string MonthNotBilledMessage(int month, int year) {
+  return Utf8ToCp1250("V podkladech (DISKETA.DBF) není vyúčtování za ") + std::to_string(month) + "/" +
+         std::to_string(year) + Utf8ToCp1250(".\nMěsíc je nutné nejdříve vyúčtovat. Nic nebylo zapsáno.");
 }
 
 void ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows, Progress& progress) {
   TDsDbfTable feed;
   OpenFeed(feed, database);
-  feed.EmptyTable();
-  feed.PackTable();
   ProgressRun run(progress, static_cast<int>(rows.size()));
-  AppendFeedRows(feed, rows, [&](int n) { progress.Step(n); });
+  // Whole: a program stopped on the way leaves the old feed, never an empty or a half one.
+  feed.ReplaceRecords([&] { AppendFeedRows(feed, rows, [&](int n) { progress.Step(n); }); });
   feed.Close();
 }
 

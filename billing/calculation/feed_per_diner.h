@@ -5,6 +5,8 @@
 //   std::vector<FeedRow> rows = SumFeedRows(ReadFeedRows(database), kFeedDinerKey);
 //   std::stable_sort(rows.begin(), rows.end(), <the window's own order>);
 //   ReplaceFeedRows(database, rows, progress);
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "billing/calculation/feed_row.h"
@@ -33,11 +35,23 @@ std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table);
 // the key columns and KC, the exact sum of the rows' KC. Groups that sum to 0 are kept.
 std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::vector<Feed>& key);
 
+// SumFeedRows of the rows of DISKETA.DBF (opened exclusively) that `take` keeps, after what it changes in
+// them (the key columns and KC only: no other column is read or kept).
+std::vector<FeedRow> ReadSummedFeedRows(TDsDatabase& database, const std::vector<Feed>& key,
+                                        const std::function<bool(FeedRow&)>& take = {});
+
 // Orders rows by the columns (names in Czech alphabetical order, as the billing orders them); rows equal in
 // them keep their order.
 void SortFeedRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns);
 
-// Empties and packs DISKETA.DBF (exclusively) and appends the rows; a step of `progress` after each row.
+// Whether any row is of the month and year (MESIC, ROK): every billing run of a month, its deposit run too,
+// leaves its rows marked so.
+bool HasRowsOfMonth(const std::vector<FeedRow>& rows, int month, int year);
+// What a payment file says (cp1250) when the feed holds nothing of its month: nothing was written.
+std::string MonthNotBilledMessage(int month, int year);
+
+// Replaces the rows of DISKETA.DBF (held exclusively) with `rows`, the file rewritten whole: a program stopped
+// on the way leaves the old rows. A step of `progress` after each row.
 void ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows, Progress& progress = NoProgress());
 
 }  // namespace jidelna

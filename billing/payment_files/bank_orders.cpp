@@ -55,12 +55,15 @@ bool SameBy(const FeedRow& a, const FeedRow& b, std::initializer_list<Feed> colu
 // one account the first diner's ID), the row's ID before.
 FeedValue OwnId(const FeedRow& row) { return row.Has(Feed::OBJ3) ? row.Value(Feed::OBJ3) : row.Value(Feed::ID); }
 
-// One row per diner and account with the diner's total over the meal kinds.
-std::vector<FeedRow> SumPerDiner(std::vector<FeedRow> rows) {
-  for (FeedRow& row : rows) row.SetValue(Feed::OBJ3, OwnId(row));
+// One row per diner and account with the diner's total over the meal kinds (the rows with an amount).
+std::vector<FeedRow> SumPerDiner(TDsDatabase& database) {
   std::vector<Feed> key = kFeedDinerKey;
   key.push_back(Feed::OBJ3);
-  return SumFeedRows(rows, key);
+  return ReadSummedFeedRows(database, key, [](FeedRow& row) {
+    if (row.Amount(Feed::KC).IsZero()) return false;
+    row.SetValue(Feed::OBJ3, OwnId(row));
+    return true;
+  });
 }
 
 bool SameAccount(const FeedRow& a, const FeedRow& b) {
@@ -240,9 +243,7 @@ std::string SchoolBankCode(const std::string& schoolAccount) {
 }
 
 BankFeedCounts PrepareBankFeed(TDsDatabase& database, const BankFileSettings& settings, Progress& progress) {
-  std::vector<Feed> fields = kFeedDinerKey;
-  fields.insert(fields.end(), {Feed::OBJ3, Feed::KC});
-  std::vector<FeedRow> rows = SumPerDiner(ReadPayingRows(database, fields));
+  std::vector<FeedRow> rows = SumPerDiner(database);
   if (settings.sumAccounts) MarkAccountGroups(rows);
   BankFeedCounts counts;
   counts.rows = static_cast<int>(rows.size());
@@ -284,7 +285,14 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
 
   // Reading also proves nobody holds the feed.
   std::vector<FeedRow> rows = ReadPayingRows(database, {Feed::KC, Feed::UCET, Feed::KOD_BANKY, Feed::SPEC_SYMB, Feed::VS,
-                                                        Feed::ID, Feed::OBJ1, Feed::TRIDA, Feed::JMENO});
+                                                        Feed::ID, Feed::OBJ1, Feed::TRIDA, Feed::JMENO, Feed::MESIC,
+                                                        Feed::ROK});
+  // A feed that another run replaced (or one left empty) would give files without the month's orders and
+  // a reference table that forgets them.
+  if (!HasRowsOfMonth(rows, month, year)) {
+    result.error = MonthNotBilledMessage(month, year);
+    return result;
+  }
   // A bank refuses a whole file for one symbol with a letter in it (a class code "01A" gives "081001A04").
   if (const std::vector<std::string> problems = OrdersToCorrect(rows); !problems.empty()) {
     result.error = DinersToCorrect("Soubor do banky nelze vytvořit, tito strávníci mají údaje, které banka "

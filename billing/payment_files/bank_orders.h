@@ -68,7 +68,7 @@ struct BankFilesResult {
 // Copies the prepared feed to the run's reference table in kb and writes the order files of every batch into
 // `targetFolder` (the folder box's text, cp1250), each first as its work file in the working directory.
 // After each file the batch sum is shown as an information box. Nothing is written when the settings,
-// the kb folder or the target folder are wrong, or when a diner's account, bank code or variable symbol is
+// the kb folder or the target folder are wrong, when the feed holds no row of the month, or when a diner's account, bank code or variable symbol is
 // not digits that fit the file's field (the error names those diners). A run for fewer than all diners
 // (`scope`) adds its orders to the reference table and keeps the earlier orders the bank may still collect
 // (WriteReferenceTable).

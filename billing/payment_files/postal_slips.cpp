@@ -31,8 +31,8 @@ const std::vector<Feed> kSlipKey = {Feed::TRIDA, Feed::JMENO, Feed::ID,         
                                     Feed::MESIC, Feed::ROK,   Feed::CISLO_ZAKA, Feed::ULICE,
                                     Feed::MESTO, Feed::PSC};
 
-std::vector<FeedRow> SumPerDiner(const std::vector<FeedRow>& rows) {
-  std::vector<FeedRow> slips = SumFeedRows(rows, kSlipKey);
+std::vector<FeedRow> SumPerDiner(TDsDatabase& database) {
+  std::vector<FeedRow> slips = ReadSummedFeedRows(database, kSlipKey);
   for (FeedRow& slip : slips) slip.Set(Feed::SLOVY, CastkaSlovy(slip.Amount(Feed::KC)));
   return slips;
 }
@@ -55,6 +55,12 @@ std::string SlipTemplate(int printerIndex) {
 SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run, const RunScope& scope,
                          Progress& progress) {
   SlipsResult result;
+  const std::vector<FeedRow> slips = SumPerDiner(database);
+  // Slips of another month's feed (or of an empty one) would replace the month's reference table.
+  if (!HasRowsOfMonth(slips, month, year)) {
+    result.error = MonthNotBilledMessage(month, year);
+    return result;
+  }
   const fs::path slo = LocalPath(kSlipReferenceFolder);
   // The first slips of an installation make the folder; without it the payments could not be matched.
   std::error_code error;
@@ -63,9 +69,6 @@ SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run
                      "Bez ní nelze úhrady složenek spárovat, složenky se proto netisknou.");
     return result;
   }
-  std::vector<Feed> fields = kSlipKey;
-  fields.push_back(Feed::KC);
-  const std::vector<FeedRow> slips = SumPerDiner(ReadFeedRows(database, fields));
   ReplaceFeedRows(database, slips, progress);
   result.slips = static_cast<int>(slips.size());
 

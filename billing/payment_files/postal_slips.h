@@ -38,7 +38,8 @@ struct SlipsResult {
 // pupil number and address, with KC the diner's total over the meal kinds (any sign) and SLOVY that amount
 // in words; ordered by class, name and ID. Then copies the feed to the run's reference table in slo,
 // replacing an earlier table of the month and run (a run for fewer than all diners, `scope`, only its own
-// diners' rows); a missing slo folder is made first. When the folder cannot be made nothing changes.
+// diners' rows); a missing slo folder is made first. When the folder cannot be made, or the feed holds no row
+// of the month, nothing changes.
 // Running it again on its own result changes nothing.
 SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run, const RunScope& scope = {},
                          Progress& progress = NoProgress());

@@ -96,9 +96,7 @@ std::optional<int> ParseFileNumber(const std::string& text) {
 }
 
 int PrepareSavingsBankFeed(TDsDatabase& database, Progress& progress) {
-  std::vector<Feed> fields = kFeedDinerKey;
-  fields.push_back(Feed::KC);
-  std::vector<FeedRow> rows = SumFeedRows(ReadFeedRows(database, fields), kFeedDinerKey);
+  std::vector<FeedRow> rows = ReadSummedFeedRows(database, kFeedDinerKey);
   std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
   SortFeedRows(rows, {Feed::TRIDA, Feed::JMENO, Feed::ID});
   ReplaceFeedRows(database, rows, progress);
@@ -159,7 +157,8 @@ SavingsBankLines BuildSavingsBankLines(const std::vector<FeedRow>& rows, const S
 }
 
 SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSettings& settings, int fileNumber,
-                                      const std::string& targetFolder, TDateTime today) {
+                                      const std::string& targetFolder, TDateTime today,
+                                      std::optional<BillingMonth> billed) {
   SavingsBankResult result;
   result.error = SettingsError(settings);
   if (!result.error.empty()) return result;
@@ -169,7 +168,17 @@ SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSe
   }
 
   const std::vector<FeedRow> rows =
-      ReadFeedRows(database, {Feed::KC, Feed::TRIDA, Feed::JMENO, Feed::UCET, Feed::VS, Feed::SPEC_SYMB, Feed::ID});
+      ReadFeedRows(database, {Feed::KC, Feed::TRIDA, Feed::JMENO, Feed::UCET, Feed::VS, Feed::SPEC_SYMB, Feed::ID,
+                              Feed::MESIC, Feed::ROK});
+  // A file without the month's diners would go to the savings bank as if nobody owed anything.
+  const bool anyOrder =
+      std::any_of(rows.begin(), rows.end(), [](const FeedRow& row) { return !row.Amount(Feed::KC).IsZero(); });
+  if (!anyOrder || (billed && !HasRowsOfMonth(rows, billed->month, billed->year))) {
+    result.error = billed ? MonthNotBilledMessage(billed->month, billed->year)
+                          : U("V podkladech (DISKETA.DBF) není žádný strávník k inkasu.\n"
+                              "Měsíc je nutné nejdříve vyúčtovat. Nic nebylo zapsáno.");
+    return result;
+  }
   const SavingsBankLines file = BuildSavingsBankLines(rows, settings, fileNumber, today);
   if (!file.ok) {
     result.error = file.error;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "billing/calculation/feed_row.h"
+#include "billing/payment_files/billing_month.h"
 #include "dbf/datetime.h"
 #include "dbf/money.h"
 #include "platform/progress.h"
@@ -76,10 +77,12 @@ struct SavingsBankResult {
   SavingsBankTotals totals;
 };
 // Writes the prepared feed as order file number `fileNumber` into `targetFolder` (the folder box's text,
-// cp1250) and keeps the number in [TFskola] suiNumberEdit2_Text. On an error the chosen folder (a file of
-// that name included) and the number stay as they were.
+// cp1250) and keeps the number in [TFskola] suiNumberEdit2_Text. A feed without a diner to collect from or
+// refund to, or (when the billed month is given) without a row of that month, is refused. On an error the
+// chosen folder (a file of that name included) and the number stay as they were.
 SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSettings& settings, int fileNumber,
-                                      const std::string& targetFolder, TDateTime today);
+                                      const std::string& targetFolder, TDateTime today,
+                                      std::optional<BillingMonth> billed = std::nullopt);
 
 // The cover sheet's parameter lines: school name, file name, collection account, number of collections,
 // their total, number of refunds, their total, file number (totals as "1 234,50").

@@ -127,7 +127,8 @@ void TFsporo::suiButton1Click() {
   const std::string caption = Utf8ToCp1250(kCaption);
   SavingsBankResult result;
   try {
-    result = MakeSavingsBankFile(database_, settings_, thisNumber_, FromQString(DirectoryEdit1->text()), Today());
+    result = MakeSavingsBankFile(database_, settings_, thisNumber_, FromQString(DirectoryEdit1->text()), Today(),
+                                 ParseBillingMonth(Mesic, Rok));
   } catch (const std::exception& error) {
     result.error = error.what();
   }
@@ -153,8 +154,10 @@ void TFsporo::PrintCoverSheet(const SavingsBankResult& result) {
 
 void TFsporo::suiButton2Click() { reject(); }
 
-void ShowSavingsBankFileWindow(QWidget* owner) {
+void ShowSavingsBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok) {
   TFsporo window(owner);
+  window.Mesic = mesic;
+  window.Rok = rok;
   Messages().ShowModal(window);
 }
 

@@ -38,6 +38,10 @@ class TFsporo : public QDialog {
   QPushButton* suiButton2;      // "Zpět"
   TFormStorage* FormStorage1;  // the folder, and the window's state and position
 
+  // The billed month and year as the billing window hands them over (text).
+  std::string Mesic;
+  std::string Rok;
+
   TDsDbfTable Dbf1;             // DISKETA.DBF, exclusive; open only for the cover sheet
   TSestava Sestava1;            // "pruvo.pts" over Dbf1
 
@@ -60,6 +64,6 @@ class TFsporo : public QDialog {
 };
 
 // What the billing window calls for "Soubor do spořitelny": the window shown modally and freed.
-void ShowSavingsBankFileWindow(QWidget* owner);
+void ShowSavingsBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok);
 
 }  // namespace jidelna

@@ -311,6 +311,7 @@ void TDsDbfTable::InternalInitRecord(TRecordBuffer& buffer) {
 }
 
 void TDsDbfTable::InternalPost(TRecordBuffer& buffer, bool inserting) {
+  if (replacement_ != nullptr) DatabaseError("Table is being replaced", this);
   if (inserting) {
     RaiseDbfError(DbfAppendRecord(handle_, buffer.data.data()));
   } else {
@@ -320,6 +321,7 @@ void TDsDbfTable::InternalPost(TRecordBuffer& buffer, bool inserting) {
 }
 
 void TDsDbfTable::InternalDelete(const TRecordBuffer& buffer) {
+  if (replacement_ != nullptr) DatabaseError("Table is being replaced", this);
   RaiseDbfError(DbfSetRecNo(handle_, buffer.bookmark));
   RaiseDbfError(DbfDeleteRecord(handle_));
 }
@@ -657,6 +659,7 @@ void TDsDbfTable::CreateTable() {
 
 void TDsDbfTable::EmptyTable() {
   if (!Active()) return;
+  if (replacement_ != nullptr) DatabaseError("Table is being replaced", this);
   CheckBrowseMode();
   RaiseDbfError(DbfZapTable(handle_));
   ClearBuffers();
@@ -665,8 +668,33 @@ void TDsDbfTable::EmptyTable() {
 
 void TDsDbfTable::PackTable() {
   if (!Active()) RaiseDbfError(DBF_INVALID_HANDLE);
+  if (replacement_ != nullptr) DatabaseError("Table is being replaced", this);
   CheckBrowseMode();
   RaiseDbfError(DbfPackTable(handle_));
+}
+
+void TDsDbfTable::ReplaceRecords(const std::function<void()>& append) {
+  if (!Active()) RaiseDbfError(DBF_INVALID_HANDLE);
+  if (replacement_ != nullptr) DatabaseError("Table is being replaced", this);
+  CheckBrowseMode();
+  if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", this);
+  if (!exclusive_) RaiseDbfError(DBF_TABLE_BUSY);
+  Replacement replacement;
+  replacement_ = &replacement;
+  try {
+    append();
+  } catch (...) {
+    replacement_ = nullptr;
+    throw;
+  }
+  replacement_ = nullptr;
+  RaiseDbfError(DbfReplaceRecords(handle_, replacement.images.data(), replacement.count));
+  if (replacement.count > 0) {
+    SetRecNo(replacement.count);  // where appending leaves the table: on its last record
+  } else {
+    ClearBuffers();
+    DataSetChangedEvent();
+  }
 }
 
 // ---- record writer
@@ -723,6 +751,7 @@ void TDbfRecordWriter::Rewrite() {
   // The dataset's buffer does not show an image still waiting here: taking it again would lose that change.
   if (!appending_ && count_ > 0 && current->bookmark >= first_ && current->bookmark < first_ + count_)
     DatabaseError("Record " + std::to_string(current->bookmark) + " is already being rewritten", &table_);
+  if (table_.replacement_ != nullptr) DatabaseError("Table is being replaced", &table_);
   if (appending_ || first_ + count_ != current->bookmark || images_.size() >= kWriteBlockBytes) Flush();
   if (count_ == 0) first_ = current->bookmark;
   appending_ = false;
@@ -772,7 +801,17 @@ void TDbfRecordWriter::Flush() {
     std::vector<uint8_t>& images;
     ~Done() { images.clear(); }
   } done{images_};
-  if (appending_) {
+  if (appending_ && table_.replacement_ != nullptr) {
+    // The table takes them all at the end of its replacement.
+    TDsDbfTable::Replacement& r = *table_.replacement_;
+    if (count > INT32_MAX - r.count) RaiseDbfError(DBF_CANNOT_WRITE);
+    if (r.images.empty()) {
+      r.images.swap(images_);
+    } else {
+      r.images.insert(r.images.end(), images_.begin(), images_.end());
+    }
+    r.count += count;
+  } else if (appending_) {
     RaiseDbfError(DbfAppendRecords(table_.handle_, images_.data(), count));
     RaiseDbfError(DbfGetRecNo(table_.handle_, lastAppended_));
   } else {

@@ -9,6 +9,7 @@
 // deleted records. A new record always goes to the end of the file.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,11 @@ class TDsDbfTable : public TDataSet {
   void EmptyTable();
   // Removes the records flagged deleted (needs exclusive); the cursor is not re-read.
   void PackTable();
+  // Replaces every record of the open table (exclusive and writable) with the records that the record
+  // writers inside `append` append, in one rewrite of the file through a temporary file and a rename: a
+  // program stopped at any moment leaves the old records or all the new ones, never a part. When `append`
+  // throws nothing is written. Any other change of the table inside `append` is refused.
+  void ReplaceRecords(const std::function<void()>& append);
   // Reads the field definitions from the file while closed; on failure they are left empty.
   void UpdateFieldDefs();
 
@@ -139,6 +145,12 @@ class TDsDbfTable : public TDataSet {
   TFilterOptions filterOptions_ = 0;
   TDbfHandle* handle_ = nullptr;
   int32_t recordLength_ = 0;
+  // While ReplaceRecords runs: the records appended so far, written at its end.
+  struct Replacement {
+    std::vector<uint8_t> images;
+    int32_t count = 0;
+  };
+  Replacement* replacement_ = nullptr;
 };
 
 // Writes many records of an open table in one pass, without the dataset's steps per record: each record is

@@ -9,6 +9,7 @@
 #include "app/main_window/tform1.h"
 #include "program/billing_wiring.h"
 #include "billing/reports/tfvyucto.h"
+#include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_files/bank_orders.h"
 #include "billing/payment_files/tfbanka.h"
 #include "tests/billing/billing_fixture.h"
@@ -233,12 +234,14 @@ TEST_F(BankOrdersTest, SiblingsOnOneAccountShareOneOrderOnlyWhenSummingIsOn) {
   }
 }
 
-TEST_F(BankOrdersTest, AnEmptyFeedStillWritesTheHeaderAndReportsZero) {
+TEST_F(BankOrdersTest, AnEmptyFeedWritesNoFileAndNoReferenceTable) {
   EXPECT_EQ(PrepareBankFeed(db_, settings_).batches, 1);
-  ASSERT_TRUE(Write().ok);
-  EXPECT_EQ(Bytes("out/abo1031.kpc"), Lines({header_}));
-  EXPECT_EQ(messages_.Texts(), (std::vector<std::string>{U("Součet dávky č. 1 je 0,00 Kč")}));
-  EXPECT_TRUE(fs::exists("kb/KB1210.dbf"));
+  const BankFilesResult result = Write();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, MonthNotBilledMessage(10, 2012));
+  EXPECT_TRUE(FilesIn("out").empty());
+  EXPECT_FALSE(fs::exists("kb/KB1210.dbf"));
+  EXPECT_TRUE(messages_.Texts().empty()) << "no batch sum is reported";
 }
 
 TEST_F(BankOrdersTest, ShortSchoolNameIsPaddedAndDueDayFollowsTheSetting) {

@@ -137,5 +137,56 @@ TEST_F(RecordWriterTest, AReadOnlyTableAndARecordTakenTwiceAreRefused) {
   EXPECT_EQ(jmeno.AsString(), "A");
 }
 
+TEST_F(RecordWriterTest, ReplacingLeavesTheBytesOfEmptyingAndAppendingOrNothingNew) {
+  for (int rows : {0, 1, kRows}) {
+    SCOPED_TRACE(rows);
+    auto fill = [&](TDsDbfTable& t) {
+      TField &id = t.FieldByName("ID"), &jmeno = t.FieldByName("JMENO");
+      TDbfRecordWriter writer(t);
+      for (int i = 1; i <= rows; ++i) {
+        writer.Append();
+        writer.Set(id, Variant(int64_t{i}));
+        writer.Set(jmeno, Variant(NameOf(i)));
+      }
+      writer.Finish();
+    };
+    {
+      auto t = Create(7, true);
+      t->EmptyTable();
+      t->PackTable();
+      fill(*t);
+    }
+    const Bytes emptiedAndAppended = ReadBytes(Path());
+
+    auto t = Create(7, true);
+    t->ReplaceRecords([&] { fill(*t); });
+    if (rows > 0) {
+      EXPECT_EQ(t->FieldByName("ID").AsInteger(), rows) << "on the last record";
+    }
+    t->Close();
+    EXPECT_EQ(ReadBytes(Path()), emptiedAndAppended);
+  }
+
+  // Stopped inside, or asked of a table others share: the old records stay.
+  auto t = Create(7, true);
+  const std::string stopped = ErrorOf([&] {
+    t->ReplaceRecords([&] {
+      TDbfRecordWriter writer(*t);
+      writer.Append();
+      writer.Set(t->FieldByName("ID"), Variant(int64_t{99}));
+      writer.Finish();
+      t->Append();
+      t->Post();
+    });
+  });
+  EXPECT_EQ(stopped, "DbfZa: Table is being replaced");
+  t->Close();
+  t->Open();
+  EXPECT_EQ(Ids(*t), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  t->Close();
+  auto shared = Create(0, false);
+  EXPECT_NE(ErrorOf([&] { shared->ReplaceRecords([] {}); }), "");
+}
+
 }  // namespace
 }  // namespace jidelna::test
