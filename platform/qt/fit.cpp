@@ -11,6 +11,7 @@
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/data_controls/db_grid.h"
@@ -25,6 +26,7 @@ constexpr QRect kNoScreen(0, 0, 1024, 768);
 
 const char* const kDesignedMinimum = "jidelnaDesignedMinimumWidth";
 const char* const kDesignedMaximum = "jidelnaDesignedMaximumWidth";
+const char* const kPlacedWhenShown = "jidelnaPlacedWhenShown";
 
 QStyleOptionViewItem ItemOption(const QTableView& view) {
   QStyleOptionViewItem option;
@@ -58,7 +60,8 @@ namespace {
 void PlaceWindow(QWidget& window, QSize size) {
   const QRect room = ScreenRoom(window);
   // The frame that the window manager adds around a shown window.
-  const QSize frame = window.isVisible() ? window.frameGeometry().size() - window.geometry().size() : QSize();
+  const QSize frame =
+      window.isVisible() ? window.frameGeometry().size() - window.geometry().size() : QSize(0, 0);
   size = size.boundedTo(room.size() - frame).expandedTo(QSize(1, 1));
   window.resize(size);
   if (!window.isWindow()) return;
@@ -98,6 +101,31 @@ void GrowForGrids(QWidget& window) {
   if (lack.width() > 0 || lack.height() > 0) PlaceWindow(window, window.size() + lack);
 }
 
+// A window sized while hidden could not count the frame that it gets once shown: shown, it is placed again
+// with its frame, so that a window at the screen's limit stays on the screen.
+class PlacedWhenShown : public QObject {
+ public:
+  explicit PlacedWhenShown(QWidget& window) : QObject(&window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Show) {
+      PlaceWindow(window_, window_.size());
+      // A window manager may add its frame only after the window is mapped.
+      QTimer::singleShot(0, &window_, [window = &window_] { PlaceWindow(*window, window->size()); });
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
+
+void PlaceWhenShown(QWidget& window) {
+  if (!window.isWindow() || window.property(kPlacedWhenShown).toBool()) return;
+  window.setProperty(kPlacedWhenShown, true);
+  window.installEventFilter(new PlacedWhenShown(window));
+}
+
 }  // namespace
 
 void FitWindow(QWidget& window, QSize designed) {
@@ -105,11 +133,13 @@ void FitWindow(QWidget& window, QSize designed) {
   if (designed.isValid()) size = size.expandedTo(designed);
   PlaceWindow(window, size);
   GrowForGrids(window);
+  PlaceWhenShown(window);
 }
 
 void GrowWindow(QWidget& window) {
   PlaceWindow(window, LeastSize(window).expandedTo(window.size()));
   GrowForGrids(window);
+  PlaceWhenShown(window);
 }
 
 int LineEditWidthFor(const QLineEdit& edit, const QString& text) {

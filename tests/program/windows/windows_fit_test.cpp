@@ -50,6 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::IsEmpty;
+using testing_fit::GridsThatScrollWithRoomLeft;
 using testing_fit::TextsThatDoNotFit;
 
 std::string U(const char* utf8) { return Utf8ToCp1250(utf8); }
@@ -126,6 +127,8 @@ class WindowsTest : public testing::Test {
       if (special_ && special_(window)) return;
       Work(window);
       Check(window);
+      for (const std::string& line : GridsThatScrollWithRoomLeft(window))
+        cut_[window.metaObject()->className()].push_back(line);
       if (auto* search = qobject_cast<TSearchForm2*>(&window)) {
         search->edtemplate->setText(ToQString(U(kAccountDiner)));
         // Another school year has other diners: the first listed then.
