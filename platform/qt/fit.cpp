@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/data_controls/db_grid.h"
 #include "platform/qt/string_grid.h"
@@ -98,7 +99,13 @@ void GrowForGrids(QWidget& window) {
     if (!grid->isVisibleTo(&window)) continue;
     lack = lack.expandedTo(grid->sizeHint() - grid->size());
   }
-  if (lack.width() > 0 || lack.height() > 0) PlaceWindow(window, window.size() + lack);
+  // At a fractional scale the window manager rounds the window's device pixels, and the window may come back
+  // a pixel smaller than asked: a pixel more keeps the grid whole.
+  const qreal ratio = window.devicePixelRatioF();
+  const int slack = ratio != std::floor(ratio) ? 1 : 0;
+  if (lack.width() > 0) lack.rwidth() += slack;
+  if (lack.height() > 0) lack.rheight() += slack;
+  if (lack.width() > 0 || lack.height() > 0) PlaceWindow(window, window.size() + lack.expandedTo(QSize(0, 0)));
 }
 
 // A window sized while hidden could not count the frame that it gets once shown: shown, it is placed again

@@ -8,11 +8,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -266,6 +268,38 @@ TEST_F(WindowsTest, PerDinerGridScrollsToDay31WithItsCaptionsInView) {
     EXPECT_TRUE(looked);
   }
   ExpectNothingCut();
+}
+
+// At a fractional scale a window manager rounds a window's device pixels and may give it a pixel less than
+// asked: the class list and the per-diner grid still show every column and row without scrolling.
+TEST_F(WindowsTest, GridsStayWholeWhenTheWindowComesBackAPixelSmaller) {
+  SetTerminalFolder("");
+  Start(kTerminalYear);
+  if (form_->devicePixelRatioF() == std::floor(form_->devicePixelRatioF()))
+    GTEST_SKIP() << "whole device pixels: nothing is rounded";
+  auto shrunk = [&](QDialog& w) {
+    w.resize(w.size() - QSize(1, 1));
+    QApplication::processEvents();
+    for (QTableView* grid : w.findChildren<QTableView*>()) {
+      if (!grid->isVisible() || grid->window() != &w) continue;
+      EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << w.objectName().toStdString();
+      EXPECT_FALSE(grid->verticalScrollBar()->isVisible()) << w.objectName().toStdString();
+    }
+  };
+  int looked = 0;
+  Special<TFtridy>([&](TFtridy& w) {
+    shrunk(w);
+    w.suiButton1->click();
+    ++looked;
+  });
+  form_->MenuItem("dy1")->trigger();
+  Special<TFodhlzaka>([&](TFodhlzaka& w) {
+    Work(w);
+    shrunk(w);
+    ++looked;
+  });
+  form_->MenuItem("Strvnka1")->trigger();
+  EXPECT_EQ(looked, 2);
 }
 
 // December: the class grid has a column for each of the 31 days, each day number or "So"/"Ne" whole.
