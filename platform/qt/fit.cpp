@@ -162,6 +162,8 @@ void KeepTextWhole(QLineEdit& edit) {
   edit.setProperty(kDesignedMinimum, edit.minimumWidth());
   edit.setProperty(kDesignedMaximum, edit.maximumWidth());
   auto fit = [&edit] {
+    // What the user types scrolls within the edit: a window does not widen under the typing hand.
+    if (edit.isModified()) return;
     const int needed = LineEditWidthFor(edit, edit.displayText());
     const int least = std::max(edit.property(kDesignedMinimum).toInt(), needed);
     const int most = std::max(edit.property(kDesignedMaximum).toInt(), least);

@@ -327,6 +327,26 @@ TEST_F(WindowsTest, ClassGridShowsEveryDayOfA31DayMonth) {
   ExpectNothingCut();
 }
 
+// The diner card keeps its width while a long text is typed (the edit scrolls it), and Tab passes the
+// read-only number by.
+TEST_F(WindowsTest, DinerCardKeepsItsWidthWhileTypingAndTabSkipsTheNumber) {
+  Start(kFirstYear);
+  bool looked = false;
+  Special<TFkarta>([&](TFkarta& card) {
+    QApplication::processEvents();
+    const int width = card.width();
+    card.suiDBEdit3->setFocus();
+    QTest::keyClicks(card.suiDBEdit3, "nekdo.s.velmi.dlouhym.jmenem@nejaka-skola.example.cz");
+    QApplication::processEvents();
+    EXPECT_EQ(card.width(), width);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), card.EditHESLO);
+    looked = true;
+  });
+  form_->MenuItem("Oprava1")->trigger();
+  EXPECT_TRUE(looked);
+}
+
 // The diner card's money field: letters typed do not appear; a sum too large for the field is refused
 // with one Czech message naming the field by its caption, also when the field is then left.
 TEST_F(WindowsTest, MoneyFieldRefusesLettersAndSaysOnceThatASumIsTooLarge) {
