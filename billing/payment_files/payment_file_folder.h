@@ -12,4 +12,8 @@ std::string FolderTextWithSeparator(const std::string& typed);
 // The typed folder on this system; nullopt when the text is blank or names no folder.
 std::optional<std::filesystem::path> ExistingTypedFolder(const std::string& typed);
 
+// Why the typed folder cannot take the file (empty when it can): none chosen, or none of that name. `file`
+// names the file in the message ("soubor do banky", cp1250).
+std::string TargetFolderError(const std::string& typed, const std::string& file);
+
 }  // namespace jidelna

@@ -105,7 +105,7 @@ void TFbanka::suiButton1Click() {
   }
   BankFilesResult result;
   try {
-    result = WriteBankFiles(database_, settings_, when->month, when->year, Run, FromQString(DirectoryEdit1->text()),
+    result = WriteBankFiles(database_, settings_, when->month, when->year, Run, FromQString(DirectoryEdit1->folder()),
                             Today(), Scope);
   } catch (const std::exception& error) {
     result.error = error.what();

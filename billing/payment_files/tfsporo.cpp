@@ -127,7 +127,7 @@ void TFsporo::suiButton1Click() {
   const std::string caption = Utf8ToCp1250(kCaption);
   SavingsBankResult result;
   try {
-    result = MakeSavingsBankFile(database_, settings_, thisNumber_, FromQString(DirectoryEdit1->text()), Today());
+    result = MakeSavingsBankFile(database_, settings_, thisNumber_, FromQString(DirectoryEdit1->folder()), Today());
   } catch (const std::exception& error) {
     result.error = error.what();
   }
