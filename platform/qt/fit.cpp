@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyleOptionHeader>
+#include <QStyleOptionTitleBar>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
@@ -74,7 +75,30 @@ void PlaceWindow(QWidget& window, QSize size) {
   if (outer.topLeft() != window.frameGeometry().topLeft()) window.move(outer.topLeft());
 }
 
-// What the window's layout cannot do without: every field, label and button as wide as its text.
+// The width of a title bar that shows the window's title whole beside its icon and buttons, in the bold
+// font that window managers give titles; the buttons take at least the room of four squares of the bar's
+// height, since a window manager's buttons are wider than the style's own.
+int TitleBarWidth(const QWidget& window) {
+  const QString title = window.windowTitle();
+  if (title.isEmpty()) return 0;
+  QStyleOptionTitleBar option;
+  option.initFrom(&window);
+  option.text = title;
+  option.titleBarFlags = window.windowFlags() | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint;
+  option.subControls = QStyle::SC_All;
+  const int height = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &window);
+  constexpr int kProbeWidth = 1000;
+  option.rect = QRect(0, 0, kProbeWidth, height);
+  const QRect label = window.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &window);
+  const int chrome = std::max(kProbeWidth - label.width(), 4 * height);
+  QFont bold = window.font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(title) + chrome;
+}
+
+// What the window's layout cannot do without: every field, label and button as wide as its text, and the
+// window as wide as its title.
 QSize LeastSize(QWidget& window) {
   // Labels and buttons ask for their text's width of themselves; edits are made to.
   for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
@@ -83,7 +107,9 @@ QSize LeastSize(QWidget& window) {
     if (!part) KeepTextWhole(*edit);
   }
   if (QLayout* layout = window.layout()) layout->activate();
-  return window.minimumSizeHint().expandedTo(window.minimumSize());
+  QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+  if (window.isWindow()) least.setWidth(std::max(least.width(), TitleBarWidth(window)));
+  return least;
 }
 
 // The grids ask for the room of all their columns and rows: the window grows by what they lack.

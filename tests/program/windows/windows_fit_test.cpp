@@ -26,6 +26,9 @@
 #include "app/diners/tfkartatisk.h"
 #include "app/settings/ini_file.h"
 #include "app/masterdata/tftridy.h"
+#include "app/school_year/tfnovyrok.h"
+#include "billing/payment_files/tfbanka.h"
+#include "billing/payment_files/tfsporo.h"
 #include "app/orders/day_grid.h"
 #include "app/orders/class_day_grid.h"
 #include "app/orders/tfodhltridy.h"
@@ -325,6 +328,20 @@ TEST_F(WindowsTest, ClassGridShowsEveryDayOfA31DayMonth) {
   form_->MenuItem("Odhlaskatridyzaka1")->trigger();
   EXPECT_TRUE(looked);
   ExpectNothingCut();
+}
+
+// Windows whose title is longer than their fields: the title bar shows it whole.
+TEST_F(WindowsTest, PaymentFileAndNewYearWindowsShowTheirTitlesWhole) {
+  Start(kFirstYear);
+  TFbanka bank(form_->DsDatabase1(), form_.get());
+  TFsporo savings(form_->DsDatabase1(), form_.get());
+  TFnovyrok newYear(form_.get());
+  for (QDialog* window : std::initializer_list<QDialog*>{&bank, &savings, &newYear}) {
+    window->show();
+    QApplication::processEvents();
+    EXPECT_THAT(TextsThatDoNotFit(*window), IsEmpty());
+    window->hide();
+  }
 }
 
 // The diner card keeps its width while a long text is typed (the edit scrolls it), and Tab passes the
