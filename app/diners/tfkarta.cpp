@@ -101,6 +101,7 @@ void TFkarta::Build() {
   EditID = edit("EditID", "ID");
   EditID->setReadOnly(true);
   EditID->Link().SetReadOnly(true);
+  EditID->setFocusPolicy(Qt::ClickFocus);  // shown, never typed in: Tab passes it by
   EditHESLO = edit("EditHESLO", "HESLO");
   EditTRIDA = edit("EditTRIDA", "TRIDA");
   EditSKUPINA = edit("EditSKUPINA", "SKUPINA");

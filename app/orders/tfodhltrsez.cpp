@@ -1,6 +1,7 @@
 #include "app/orders/tfodhltrsez.h"
 
 #include <QApplication>
+#include <exception>
 #include <tuple>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,11 +126,15 @@ void TFodhlTRsez::suiSpinEdit1Change() {
 void TFodhlTRsez::suiButton3Click() { PickOneClassInto(suiEdit1, classList_); }
 
 void TFodhlTRsez::suiButton1Click() {
+  LoadGrid(FromQString(suiEdit1->text()), suiSpinEdit1->Month(), suiSpinEdit1->Year());
+}
+
+void TFodhlTRsez::LoadGrid(const std::string& trida, int month, int year) {
   WaitCursor wait;
-  RunDataAction([this] {
-    const int month = suiSpinEdit1->Month();
-    const MonthDays days = BuildMonthDays(month, suiSpinEdit1->Year(), ReadHolidayDays(database_));
-    grid_ = BuildClassGrid(days, ReadClassMonth(database_, FromQString(suiEdit1->text()), month, pocetJidel_));
+  RunDataAction([&] {
+    const MonthDays days = BuildMonthDays(month, year, ReadHolidayDays(database_));
+    grid_ = BuildClassGrid(days, ReadClassMonth(database_, trida, month, pocetJidel_));
+    gridClass_ = trida;
   });
   ShowGrid();
 }
@@ -150,12 +155,17 @@ void TFodhlTRsez::JvgStringGrid1DblClick(int row, int column) {
 
 void TFodhlTRsez::suiButton2Click() {
   std::string refusal;
-  // An unreachable server ends the save before anything is written.
-  if (!RunDataAction([&] {
-        refusal = ClassGridSaveRefusal(LocalPath(kTerminalMarkerFile), ReadSchoolKeyText(OpenSettings()), ZQuery2,
-                                       Now());
-      }))
+  try {
+    refusal = ClassGridSaveRefusal(LocalPath(kTerminalMarkerFile), ReadSchoolKeyText(OpenSettings()), ZQuery2, Now());
+  } catch (const EAbort&) {
     return;
+  } catch (const std::exception& error) {
+    // An unreachable server ends the save before anything is written: the grid shows again what is stored.
+    ShowError(error.what() + Utf8ToCp1250("\n\nOdhlášky nebyly zapsány. Tabulka ukazuje uložený stav."),
+              kClassCaption);
+    if (grid_) LoadGrid(gridClass_, grid_->Days().month, grid_->Days().year);
+    return;
+  }
   if (!refusal.empty()) {
     ShowError(refusal, kClassCaption);
     return;

@@ -62,6 +62,8 @@ class TFodhlTRsez : public QDialog {
 
  private:
   void Build();
+  // Reads the class's month from the tables into the grid.
+  void LoadGrid(const std::string& trida, int month, int year);
   void ShowGrid();
 
   TDsDatabase& database_;
@@ -69,6 +71,7 @@ class TFodhlTRsez : public QDialog {
   int skolniRokOd_;
   int pocetJidel_;
   std::optional<ClassDayCells> grid_;
+  std::string gridClass_;  // the class the grid was loaded for
 };
 
 }  // namespace jidelna

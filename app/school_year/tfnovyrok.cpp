@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/school_year/school_year_creation.h"
+#include "platform/qt/fit.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
 #include "platform/messages.h"
@@ -62,6 +63,7 @@ TFnovyrok::TFnovyrok(QWidget* owner) : QDialog(owner) {
   layout->addLayout(buttons);
   layout->addWidget(suiProgressBar1);
   layout->addWidget(suiProgressBar2);
+  FitWindow(*this);
 }
 
 int TFnovyrok::ItemIndex() const { return options_->checkedId(); }

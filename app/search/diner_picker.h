@@ -11,11 +11,10 @@ class SqlMemQuery;
 class SqlMemTable;
 class TDsDbfTable;
 
-// The pick list over the copy of ZACI.DBF: by class, then by name in Czech order; the padding of the
-// character fields is trimmed before the join, so a row reads "Nováková Jana # 3A".
-inline constexpr const char* kDinerPickListSql =
-    "select id,trida,jmeno,(rtrim(ifnull(jmeno,''))||' # '||rtrim(ifnull(trida,''))) as tjm from pom "
-    "order by trida collate czech,jmeno collate czech,id";
+// The pick list over the copy of ZACI.DBF: by class, then by name in Czech order. tjm joins the name and the
+// class as their fields hold them, padded to the fields' widths (the same form as the per-diner grid's pick
+// list), so the "#" stands in one column: "Nováková Jana                  # 3A ".
+std::string DinerPickListSql(int nameWidth, int classWidth);
 
 // The search over the pick list: true when the user confirmed a row, the query then standing on it.
 using DinerSearch = std::function<bool(SqlMemQuery& query, const std::string& field)>;

@@ -103,7 +103,7 @@ void TFterminal::reject() {
   if (!busy_) QDialog::reject();
 }
 
-void TFterminal::RunExchange(const std::function<void(TerminalExchange&)>& work) {
+void TFterminal::RunExchange(const std::function<bool(TerminalExchange&)>& work) {
   if (busy_) return;
   busy_ = true;
   QPushButton* all[] = {suiButton1, suiButton2, suiButton3, suiButton4};
@@ -114,12 +114,15 @@ void TFterminal::RunExchange(const std::function<void(TerminalExchange&)>& work)
   }
   suiRadioGroup1->setEnabled(false);
   BarProgress progress(*suiProgressBar1, nullptr, false);
+  bool done = false;
   try {
     TerminalExchange exchange(*database_, cestaTerminalu, skolniRokOd_, progress);
-    work(exchange);
+    done = work(exchange);
   } catch (const std::exception& error) {
     ShowError(error.what(), kTerminalCaption);
   }
+  // A failed exchange must not look finished: the bar stays full only after one that went through.
+  if (!done) suiProgressBar1->setValue(suiProgressBar1->minimum());
   ResumeWaits();
   for (int i = 0; i < 4; ++i) all[i]->setEnabled(enabled[i]);
   suiRadioGroup1->setEnabled(true);
@@ -143,27 +146,27 @@ void TFterminal::suiButton2Click() {
 void TFterminal::suiButton3Click() {
   if (busy_) return;
   suiButton3->setEnabled(false);
-  RunExchange([](TerminalExchange& e) { e.StopTerminalu(); });
+  RunExchange([](TerminalExchange& e) { return e.StopTerminalu(); });
   suiButton4->setEnabled(true);
 }
 
 void TFterminal::suiButton4Click() {
   if (busy_) return;
   suiButton4->setEnabled(false);
-  RunExchange([](TerminalExchange& e) { e.StartTerminalu(); });
+  RunExchange([](TerminalExchange& e) { return e.StartTerminalu(); });
   suiButton3->setEnabled(true);
 }
 
 void TFterminal::aktuPC() {
-  RunExchange([](TerminalExchange& e) { e.aktuPC(); });
+  RunExchange([](TerminalExchange& e) { return e.aktuPC(); });
 }
 
 void TFterminal::Prijem(int16_t mode) {
-  RunExchange([mode](TerminalExchange& e) { e.Prijem(mode); });
+  RunExchange([mode](TerminalExchange& e) { return e.Prijem(mode); });
 }
 
 void TFterminal::Odeslani() {
-  RunExchange([](TerminalExchange& e) { e.Odeslani(); });
+  RunExchange([](TerminalExchange& e) { return e.Odeslani(); });
 }
 
 }  // namespace jidelna

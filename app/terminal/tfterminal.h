@@ -62,7 +62,7 @@ class TFterminal : public QDialog {
   void Build();
   // Runs one exchange: the buttons cannot start another until it ends, and an error of the tables ends
   // it with its message.
-  void RunExchange(const std::function<void(TerminalExchange&)>& work);
+  void RunExchange(const std::function<bool(TerminalExchange&)>& work);
 
   TDsDatabase* database_;
   int skolniRokOd_;

@@ -114,6 +114,11 @@ void TFinternet::showEvent(QShowEvent* event) {
 }
 
 void TFinternet::closeEvent(QCloseEvent* event) {
+  // The run cannot be stopped: the window stays while "Zpět" is disabled.
+  if (!suiButton3->isEnabled()) {
+    event->ignore();
+    return;
+  }
   FormClose();
   QDialog::closeEvent(event);
 }
@@ -132,7 +137,15 @@ void TFinternet::FormClose() {
 
 void TFinternet::ZSQLProcessor1Error(const WebScriptFailure& failure) {
   HandleWebScriptError(ZConnection1, errorLogFile, Now(), failure);
-  if (isVisible()) close();
+  // The failed run ends here, so the window closes even while its buttons are blocked.
+  if (isVisible()) {
+    FormClose();
+    done(QDialog::Rejected);
+  }
+}
+
+void TFinternet::reject() {
+  if (suiButton3->isEnabled()) QDialog::reject();
 }
 
 void TFinternet::suiButton1Click() {

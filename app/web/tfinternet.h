@@ -58,6 +58,8 @@ class TFinternet : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Escape, like the close box and "Zpět", cannot end the window while an upload or a download runs.
+  void reject() override;
 };
 
 }  // namespace jidelna

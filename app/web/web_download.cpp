@@ -1,5 +1,6 @@
 #include "app/web/web_download.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -300,6 +301,7 @@ WebDownloadOutcome WebDownload::Manual(const WebDownloadSettings& settings, cons
 WebDownloadOutcome WebDownload::Unattended(const WebDownloadSettings& settings, const WebDownloadPlaces& places) {
   changesRead_ = 0;
   nearDiners_.clear();
+  waitingDiners_.clear();
   const std::optional<SchoolKey> key = KeyOrRefuse(settings.schoolKeyText);
   if (!key) return WebDownloadOutcome::Refused;
   const MarkerReading marker = ReadTerminalMarker(places.markerFile);
@@ -314,23 +316,31 @@ WebDownloadOutcome WebDownload::Unattended(const WebDownloadSettings& settings, 
 
   query_.Close();
   query_.Clear();
-  query_.Add("select ident,datum from zmeny WHERE precteno is null and ICO=" + qKey + ";");
+  query_.Add("select ident,datum,id from zmeny WHERE precteno is null and ICO=" + qKey + ";");
   query_.Open();
   if (query_.Eof()) {
     query_.Close();
     return WebDownloadOutcome::NoChanges;
   }
-  std::vector<std::string> all, near;
+  struct NearRow {
+    std::string ident;
+    int id;
+  };
+  std::vector<std::string> all;
+  std::vector<NearRow> near;
   for (; !query_.Eof(); query_.Next()) {
     const std::string ident = v.Text(query_.GetAsString("ident"));
     all.push_back(ident);
-    if (query_.GetAsDateTime("datum") <= horizon) near.push_back(ident);
+    if (query_.GetAsDateTime("datum") <= horizon)
+      near.push_back({ident, static_cast<int>(query_.GetAsInteger("id"))});
   }
   query_.Close();
 
   if (!near.empty()) {
+    std::vector<std::string> nearIdents;
+    for (const NearRow& row : near) nearIdents.push_back(row.ident);
     query_.Clear();
-    query_.Add("select id from zmeny WHERE ident IN (" + JoinedByComma(near) + ")");
+    query_.Add("select id from zmeny WHERE ident IN (" + JoinedByComma(nearIdents) + ")");
     query_.Add(" group by id");
     query_.Open();
     for (; !query_.Eof(); query_.Next()) nearDiners_.push_back(static_cast<int>(query_.GetAsInteger("id")));
@@ -338,13 +348,24 @@ WebDownloadOutcome WebDownload::Unattended(const WebDownloadSettings& settings, 
   }
   // Orders made at the terminals since the full send come in before the web's changes go over them. A diner
   // whose read failed is not sent back: his record would wipe out what the terminals took since the send.
+  // His changes in the terminals' days stay unread on the server, so the next tick reads, applies and sends
+  // them; applied now they would never reach the terminals, and their next full receive would undo them.
   std::vector<int> sendBack;
-  for (int id : nearDiners_)
+  for (int id : nearDiners_) {
     if (internet::ctiTerm(database_, settings.cestaTerminalu, id, settings.skolniRokOd) != SingleExchange::Failed)
       sendBack.push_back(id);
+    else
+      waitingDiners_.push_back(id);
+  }
+  std::vector<std::string> applied = all;
+  for (const NearRow& row : near) {
+    if (std::find(waitingDiners_.begin(), waitingDiners_.end(), row.id) != waitingDiners_.end())
+      applied.erase(std::find(applied.begin(), applied.end(), row.ident));
+  }
+  if (applied.empty()) return WebDownloadOutcome::Done;
 
   query_.Clear();
-  query_.Add("select * from zmeny WHERE ident IN (" + JoinedByComma(all) + ")");
+  query_.Add("select * from zmeny WHERE ident IN (" + JoinedByComma(applied) + ")");
   query_.Open();
   ApplyChanges(settings.skolniRokOd);
   query_.Close();
@@ -352,9 +373,12 @@ WebDownloadOutcome WebDownload::Unattended(const WebDownloadSettings& settings, 
   for (int id : sendBack) internet::zapisTerm(database_, settings.cestaTerminalu, id, settings.skolniRokOd);
 
   const fs::path trace = places.workDir / kUnattendedScript;
-  RunScript({"BEGIN;", "SET @ted=NOW();", "UPDATE zmeny SET precteno=@ted WHERE ident IN (" + JoinedByComma(all) + ");",
-             "UPDATE skola SET precteno=@ted WHERE ICO=" + qKey + ";", "commit;"},
-            &trace);
+  std::vector<std::string> lines{"BEGIN;", "SET @ted=NOW();",
+                                 "UPDATE zmeny SET precteno=@ted WHERE ident IN (" + JoinedByComma(applied) + ");"};
+  // The school counts as read only when no change of it waits.
+  if (waitingDiners_.empty()) lines.push_back("UPDATE skola SET precteno=@ted WHERE ICO=" + qKey + ";");
+  lines.push_back("commit;");
+  RunScript(lines, &trace);
   return WebDownloadOutcome::Done;
 }
 

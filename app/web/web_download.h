@@ -68,6 +68,8 @@ class WebDownload {
   // and sent back unless the read failed.
   int ChangesRead() const { return changesRead_; }
   const std::vector<int>& NearDiners() const { return nearDiners_; }
+  // The diners whose read failed: their changes in the terminals' days wait, unread, for the next tick.
+  const std::vector<int>& WaitingDiners() const { return waitingDiners_; }
 
  private:
   // Applies the rows of the open query in the server's order; returns their idents, quoted.
@@ -83,6 +85,7 @@ class WebDownload {
   Progress& rows_;
   int changesRead_ = 0;
   std::vector<int> nearDiners_;
+  std::vector<int> waitingDiners_;
 };
 
 }  // namespace jidelna

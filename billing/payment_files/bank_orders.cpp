@@ -277,11 +277,9 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
                      "Založte ji a soubor vytvořte znovu.");
     return result;
   }
+  result.error = TargetFolderError(targetFolder, U("soubor do banky"));
+  if (!result.error.empty()) return result;
   const std::optional<fs::path> target = ExistingTypedFolder(targetFolder);
-  if (!target) {
-    result.error = U("Složka pro soubor do banky nebyla nalezena:\n") + targetFolder;
-    return result;
-  }
 
   // Reading also proves nobody holds the feed.
   std::vector<FeedRow> rows = ReadPayingRows(database, {Feed::KC, Feed::UCET, Feed::KOD_BANKY, Feed::SPEC_SYMB, Feed::VS,

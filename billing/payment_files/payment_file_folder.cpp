@@ -28,4 +28,11 @@ std::string PaymentFileNotWrittenText(const std::filesystem::path& file, const s
   return text;
 }
 
+std::string TargetFolderError(const std::string& typed, const std::string& file) {
+  if (typed.find_first_not_of(' ') == std::string::npos)
+    return Utf8ToCp1250("Nebyla vybrána složka pro ") + file + Utf8ToCp1250(". Vyberte ji tlačítkem u jejího pole.");
+  if (!ExistingTypedFolder(typed)) return Utf8ToCp1250("Složka pro ") + file + Utf8ToCp1250(" nebyla nalezena:\n") + typed;
+  return std::string();
+}
+
 }  // namespace jidelna

@@ -16,4 +16,8 @@ std::optional<std::filesystem::path> ExistingTypedFolder(const std::string& type
 // not follow stands under the name (the folder may be written by other accounts).
 std::string PaymentFileNotWrittenText(const std::filesystem::path& file, const std::string& typed);
 
+// Why the typed folder cannot take the file (empty when it can): none chosen, or none of that name. `file`
+// names the file in the message ("soubor do banky", cp1250).
+std::string TargetFolderError(const std::string& typed, const std::string& file);
+
 }  // namespace jidelna

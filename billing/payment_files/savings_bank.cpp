@@ -162,10 +162,8 @@ SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSe
   SavingsBankResult result;
   result.error = SettingsError(settings);
   if (!result.error.empty()) return result;
-  if (!ExistingTypedFolder(targetFolder)) {
-    result.error = U("Složka pro soubor do spořitelny nebyla nalezena:\n") + targetFolder;
-    return result;
-  }
+  result.error = TargetFolderError(targetFolder, U("soubor do spořitelny"));
+  if (!result.error.empty()) return result;
 
   const std::vector<FeedRow> rows =
       ReadFeedRows(database, {Feed::KC, Feed::TRIDA, Feed::JMENO, Feed::UCET, Feed::VS, Feed::SPEC_SYMB, Feed::ID,

@@ -11,6 +11,7 @@
 #include "app/main_window/tform1.h"
 #include "billing/payment_files/billing_month.h"
 #include "dbf/dataset/database.h"
+#include "platform/qt/fit.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
@@ -67,6 +68,7 @@ void TFbanka::Build() {
   layout->addWidget(DirectoryEdit1);
   layout->addLayout(counts);
   layout->addLayout(buttons);
+  FitWindow(*this);
 
   FormStorage1 = new TFormStorage(this);
   FormStorage1->SetStoredProps({"DirectoryEdit1.Text"});
@@ -105,7 +107,7 @@ void TFbanka::suiButton1Click() {
   }
   BankFilesResult result;
   try {
-    result = WriteBankFiles(database_, settings_, when->month, when->year, Run, FromQString(DirectoryEdit1->text()),
+    result = WriteBankFiles(database_, settings_, when->month, when->year, Run, FromQString(DirectoryEdit1->folder()),
                             Today(), Scope);
   } catch (const std::exception& error) {
     result.error = error.what();

@@ -11,6 +11,7 @@
 #include "app/settings/tables.h"
 #include "app/main_window/tform1.h"
 #include "dbf/dataset/database.h"
+#include "platform/qt/fit.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codec_qt.h"
@@ -73,6 +74,7 @@ void TFsporo::Build() {
   layout->addWidget(Label3);
   layout->addWidget(DirectoryEdit1);
   layout->addLayout(buttons);
+  FitWindow(*this);
 
   FormStorage1 = new TFormStorage(this);
   FormStorage1->SetStoredProps({"DirectoryEdit1.Text"});
@@ -127,7 +129,7 @@ void TFsporo::suiButton1Click() {
   const std::string caption = Utf8ToCp1250(kCaption);
   SavingsBankResult result;
   try {
-    result = MakeSavingsBankFile(database_, settings_, thisNumber_, FromQString(DirectoryEdit1->text()), Today(),
+    result = MakeSavingsBankFile(database_, settings_, thisNumber_, FromQString(DirectoryEdit1->folder()), Today(),
                                  ParseBillingMonth(Mesic, Rok));
   } catch (const std::exception& error) {
     result.error = error.what();

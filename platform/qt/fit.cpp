@@ -9,9 +9,12 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyleOptionHeader>
+#include <QStyleOptionTitleBar>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/data_controls/db_grid.h"
 #include "platform/qt/string_grid.h"
@@ -25,6 +28,7 @@ constexpr QRect kNoScreen(0, 0, 1024, 768);
 
 const char* const kDesignedMinimum = "jidelnaDesignedMinimumWidth";
 const char* const kDesignedMaximum = "jidelnaDesignedMaximumWidth";
+const char* const kPlacedWhenShown = "jidelnaPlacedWhenShown";
 
 QStyleOptionViewItem ItemOption(const QTableView& view) {
   QStyleOptionViewItem option;
@@ -58,7 +62,8 @@ namespace {
 void PlaceWindow(QWidget& window, QSize size) {
   const QRect room = ScreenRoom(window);
   // The frame that the window manager adds around a shown window.
-  const QSize frame = window.isVisible() ? window.frameGeometry().size() - window.geometry().size() : QSize();
+  const QSize frame =
+      window.isVisible() ? window.frameGeometry().size() - window.geometry().size() : QSize(0, 0);
   size = size.boundedTo(room.size() - frame).expandedTo(QSize(1, 1));
   window.resize(size);
   if (!window.isWindow()) return;
@@ -70,7 +75,30 @@ void PlaceWindow(QWidget& window, QSize size) {
   if (outer.topLeft() != window.frameGeometry().topLeft()) window.move(outer.topLeft());
 }
 
-// What the window's layout cannot do without: every field, label and button as wide as its text.
+// The width of a title bar that shows the window's title whole beside its icon and buttons, in the bold
+// font that window managers give titles; the buttons take at least the room of four squares of the bar's
+// height, since a window manager's buttons are wider than the style's own.
+int TitleBarWidth(const QWidget& window) {
+  const QString title = window.windowTitle();
+  if (title.isEmpty()) return 0;
+  QStyleOptionTitleBar option;
+  option.initFrom(&window);
+  option.text = title;
+  option.titleBarFlags = window.windowFlags() | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint;
+  option.subControls = QStyle::SC_All;
+  const int height = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &window);
+  constexpr int kProbeWidth = 1000;
+  option.rect = QRect(0, 0, kProbeWidth, height);
+  const QRect label = window.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &window);
+  const int chrome = std::max(kProbeWidth - label.width(), 4 * height);
+  QFont bold = window.font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(title) + chrome;
+}
+
+// What the window's layout cannot do without: every field, label and button as wide as its text, and the
+// window as wide as its title.
 QSize LeastSize(QWidget& window) {
   // Labels and buttons ask for their text's width of themselves; edits are made to.
   for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
@@ -79,7 +107,9 @@ QSize LeastSize(QWidget& window) {
     if (!part) KeepTextWhole(*edit);
   }
   if (QLayout* layout = window.layout()) layout->activate();
-  return window.minimumSizeHint().expandedTo(window.minimumSize());
+  QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+  if (window.isWindow()) least.setWidth(std::max(least.width(), TitleBarWidth(window)));
+  return least;
 }
 
 // The grids ask for the room of all their columns and rows: the window grows by what they lack.
@@ -95,7 +125,38 @@ void GrowForGrids(QWidget& window) {
     if (!grid->isVisibleTo(&window)) continue;
     lack = lack.expandedTo(grid->sizeHint() - grid->size());
   }
-  if (lack.width() > 0 || lack.height() > 0) PlaceWindow(window, window.size() + lack);
+  // At a fractional scale the window manager rounds the window's device pixels, and the window may come back
+  // a pixel smaller than asked: a pixel more keeps the grid whole.
+  const qreal ratio = window.devicePixelRatioF();
+  const int slack = ratio != std::floor(ratio) ? 1 : 0;
+  if (lack.width() > 0) lack.rwidth() += slack;
+  if (lack.height() > 0) lack.rheight() += slack;
+  if (lack.width() > 0 || lack.height() > 0) PlaceWindow(window, window.size() + lack.expandedTo(QSize(0, 0)));
+}
+
+// A window sized while hidden could not count the frame that it gets once shown: shown, it is placed again
+// with its frame, so that a window at the screen's limit stays on the screen.
+class PlacedWhenShown : public QObject {
+ public:
+  explicit PlacedWhenShown(QWidget& window) : QObject(&window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Show) {
+      PlaceWindow(window_, window_.size());
+      // A window manager may add its frame only after the window is mapped.
+      QTimer::singleShot(0, &window_, [window = &window_] { PlaceWindow(*window, window->size()); });
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
+
+void PlaceWhenShown(QWidget& window) {
+  if (!window.isWindow() || window.property(kPlacedWhenShown).toBool()) return;
+  window.setProperty(kPlacedWhenShown, true);
+  window.installEventFilter(new PlacedWhenShown(window));
 }
 
 }  // namespace
@@ -105,11 +166,13 @@ void FitWindow(QWidget& window, QSize designed) {
   if (designed.isValid()) size = size.expandedTo(designed);
   PlaceWindow(window, size);
   GrowForGrids(window);
+  PlaceWhenShown(window);
 }
 
 void GrowWindow(QWidget& window) {
   PlaceWindow(window, LeastSize(window).expandedTo(window.size()));
   GrowForGrids(window);
+  PlaceWhenShown(window);
 }
 
 int LineEditWidthFor(const QLineEdit& edit, const QString& text) {
@@ -125,6 +188,8 @@ void KeepTextWhole(QLineEdit& edit) {
   edit.setProperty(kDesignedMinimum, edit.minimumWidth());
   edit.setProperty(kDesignedMaximum, edit.maximumWidth());
   auto fit = [&edit] {
+    // What the user types scrolls within the edit: a window does not widen under the typing hand.
+    if (edit.isModified()) return;
     const int needed = LineEditWidthFor(edit, edit.displayText());
     const int least = std::max(edit.property(kDesignedMinimum).toInt(), needed);
     const int most = std::max(edit.property(kDesignedMaximum).toInt(), least);

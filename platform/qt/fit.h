@@ -27,8 +27,8 @@ void FitWindow(QWidget& window, QSize designed = QSize());
 // The same from the window's present size: it grows, never shrinks.
 void GrowWindow(QWidget& window);
 
-// The edit widens to show its whole text whenever the text changes; its minimum width at the time of the
-// first call stays the least it gets. Calling it again changes nothing.
+// The edit widens to show its whole text whenever the text is set (not while the user types it); its minimum
+// width at the time of the first call stays the least it gets. Calling it again changes nothing.
 void KeepTextWhole(QLineEdit& edit);
 // The width that the edit needs to show `text` whole (its frame and margins included).
 int LineEditWidthFor(const QLineEdit& edit, const QString& text);

@@ -12,7 +12,7 @@ namespace {
 
 // Texts of Qt 6's dialogs that Qt's Czech catalogue lacks: it was made for older Qt, and Qt 6 moved the file
 // kinds of the file chooser to the context QAbstractFileIconProvider and added the print dialog's page
-// list. Asked first, this translator answers only these and leaves everything else to the catalogue.
+// list, its two-sided printing and the printer properties' advanced tab. Asked first, this translator answers only these and leaves everything else to the catalogue.
 class CzechSupplement : public QTranslator {
  public:
   using QTranslator::QTranslator;
@@ -37,6 +37,11 @@ class CzechSupplement : public QTranslator {
          "E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
          "Zadejte strany nebo rozsahy stran oddělené čárkami; rozsah jsou dvě čísla spojená pomlčkou. "
          "Např. 3,5-7,9 vytiskne strany 3, 5, 6, 7 a 9."},
+        {"QPrintSettingsOutput", "Double Sided Printing", "Oboustranný tisk"},
+        {"QPrintSettingsOutput", "Off", "Vypnuto"},
+        {"QPrintSettingsOutput", "Long side binding", "Vazba podél delší strany"},
+        {"QPrintSettingsOutput", "Short side binding", "Vazba podél kratší strany"},
+        {"QPrintPropertiesWidget", "Advanced", "Pokročilé"},
     };
     if (!context || !sourceText) return QString();
     for (const Entry& entry : kEntries)

@@ -8,6 +8,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTranslator>
@@ -204,7 +206,15 @@ TEST(QtTranslations, QtsOwnDialogsSpeakCzech) {
     const auto* pages = dialog.findChild<QRadioButton*>("pagesRadioButton");
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->text(), QString::fromUtf8("Strany"));
+    // Two-sided printing: no English caption is left.
+    QStringList captions;
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) captions << button->text();
+    for (const QGroupBox* box : dialog.findChildren<QGroupBox*>()) captions << box->title();
+    for (const char* english : {"Double Sided Printing", "Off", "Long side binding", "Short side binding"})
+      EXPECT_FALSE(captions.contains(QString::fromUtf8(english))) << english;
+    EXPECT_TRUE(captions.contains(QString::fromUtf8("Oboustranný tisk")));
   }
+  EXPECT_EQ(QCoreApplication::translate("QPrintPropertiesWidget", "Advanced"), QString::fromUtf8("Pokročilé"));
   QCoreApplication::removeTranslator(translator);
   delete translator;
 }

@@ -334,7 +334,13 @@ TEST_F(MainWindowTest, CardItemsOpenTheDinerTheyPickedOrNothing) {
     return false;
   });
   f.MenuItem("Oprava1")->trigger();
-  EXPECT_EQ(list, (std::vector<std::string>{"Bra # 1A", "Adam # 2A", "Zeman # 2A"}));
+  // Name and class padded to their fields' widths (JMENO 30, TRIDA 3).
+  auto tjm = [](std::string name, std::string trida) {
+    name.resize(30, ' ');
+    trida.resize(3, ' ');
+    return name + " # " + trida;
+  };
+  EXPECT_EQ(list, (std::vector<std::string>{tjm("Bra", "1A"), tjm("Adam", "2A"), tjm("Zeman", "2A")}));
   f.MenuItem("Tisk2")->trigger();
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(f.RaDBSearch1Tag, 0);

@@ -337,7 +337,11 @@ TEST_F(TFodhlTRsezTest, WritingIsRefusedWhileTheMarkerExistsOrTheServerCannotBeR
   window->suiButton2->click();
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+  // The user is told that nothing was written, and the grid shows the stored day again.
+  EXPECT_NE(messages.Texts()[0].find(U("Odhlášky nebyly zapsány.")), std::string::npos) << messages.Texts()[0];
   EXPECT_EQ(States(2, 11), std::string(31, '.'));
+  EXPECT_EQ(window->JvgStringGrid1->CellText(2, Col(9)), "");
+  EXPECT_EQ(window->Grid()->Cell(2, Col(9)), "");
 }
 
 // ---- Přehled třídy ---------------------------------------------------------------------------------------

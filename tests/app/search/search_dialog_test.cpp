@@ -122,6 +122,14 @@ class DinerSearchTest : public testing::Test {
   SqlMemQuery query{table};
 };
 
+// A row of the diner pick list: the name and the class padded to the widths of JMENO (30) and TRIDA (3).
+std::string Tjm(const std::string& name, const std::string& trida) {
+  std::string n = Utf8ToCp1250(name), t = Utf8ToCp1250(trida);
+  n.resize(30, ' ');
+  t.resize(3, ' ');
+  return Cp1250ToUtf8(n + " # " + t);
+}
+
 fs::path* DinerSearchTest::folder = nullptr;
 fs::path* DinerSearchTest::dataDir = nullptr;
 
@@ -134,8 +142,9 @@ TEST_F(DinerSearchTest, PickListShowsEveryDinerByClassThenCzechName) {
     form.btcancel->click();
   });
   ASSERT_EQ(list.size(), 204u);
-  EXPECT_NE(std::find(list.begin(), list.end(), "O # 1A"), list.end());
-  EXPECT_NE(std::find(list.begin(), list.end(), "O'Neill Patrick # 3A"), list.end());
+  // Name and class padded to their fields' widths, as in the per-diner grid's pick list.
+  EXPECT_NE(std::find(list.begin(), list.end(), Tjm("O", "1A")), list.end());
+  EXPECT_NE(std::find(list.begin(), list.end(), Tjm("O'Neill Patrick", "3A")), list.end());
   for (size_t i = 1; i < list.size(); ++i) {
     const std::string a = U(list[i - 1].c_str()), b = U(list[i].c_str());
     const std::string classA = a.substr(a.rfind(" # ") + 3), classB = b.substr(b.rfind(" # ") + 3);
@@ -143,7 +152,7 @@ TEST_F(DinerSearchTest, PickListShowsEveryDinerByClassThenCzechName) {
     if (classA == classB) {
       ASSERT_LE(CompareCzech(a, b), 0) << list[i - 1] << " / " << list[i];
     }
-    ASSERT_EQ(a.find("  "), std::string::npos) << "padding left in " << list[i];
+    ASSERT_EQ(b.find(" # "), 30u) << "the # out of its column in " << list[i];
   }
   EXPECT_FALSE(diners.Active());
 }
@@ -419,7 +428,7 @@ TEST_P(SpecialNameTest, IsFoundInEveryMode) {
   // Part search in the picker.
   EXPECT_EQ(Pick([&](TSearchForm2& form) {
               Type(form.edtemplate, n.name);
-              EXPECT_EQ(ListOf(form).front(), std::string(n.name) + " # " + n.trida);
+              EXPECT_EQ(ListOf(form).front(), Tjm(n.name, n.trida));
               Key(form.edtemplate, Qt::Key_Return);
             }),
             n.id);

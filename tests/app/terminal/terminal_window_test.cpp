@@ -87,6 +87,28 @@ TEST_F(TerminalDialogTest, OkRunsTheChosenItemAndStaysOpen) {
   EXPECT_EQ(window.suiProgressBar1->value(), window.suiProgressBar1->maximum());
 }
 
+// A send or a receive that fails does not leave the bar standing full as if it had gone through.
+TEST_F(TerminalDialogTest, AFailedExchangeLeavesTheBarEmpty) {
+  FakeTerminal fake(env.terminalDir);
+  env.pauses.OnPause([](int ms) { FakeTerminal::PassForAll(ms); });
+  for (const auto& [item, control] : {std::pair{2, "no-answer"}, {2, "count-delta 1"}, {1, "count-delta 1"}}) {
+    SCOPED_TRACE(control);
+    fake.Control({});
+    if (item == 1) {
+      window.SetItemIndex(2);
+      window.suiButton1->click();
+      ASSERT_TRUE(fs::exists(env.Marker()));
+    }
+    fake.Control({control});
+    env.messages.Clear();
+    window.SetItemIndex(item);
+    window.suiButton1->click();
+    ASSERT_EQ(env.messages.Texts().size(), 1u);
+    EXPECT_EQ(env.messages.Shown()[0].icon, MessageIcon::Stop) << env.messages.Texts()[0];
+    EXPECT_EQ(window.suiProgressBar1->value(), window.suiProgressBar1->minimum());
+  }
+}
+
 TEST_F(TerminalDialogTest, AWaitingExchangeCannotBeStartedAgainNorEscaped) {
   FakeTerminal fake(env.terminalDir);
   window.SetItemIndex(2);

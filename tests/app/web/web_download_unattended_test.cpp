@@ -94,21 +94,44 @@ TEST_F(WebUnattendedTest, GoesThroughTheTerminalsWhileTheyHoldTheDaysAndStopsWhe
 }
 
 // A read that fails is not followed by a write, which would wipe out what the terminals took since the send;
-// the web's change still reaches the month rows.
-TEST_F(WebUnattendedTest, ADinerWhoseReadFailsIsNotSentBack) {
+// the diner's change in the terminals' days waits unread on the server and reaches the terminals with the
+// next tick, while the other changes go in at once.
+TEST_F(WebUnattendedTest, ADinerWhoseReadFailsGetsHisChangeWithTheNextTick) {
   FakeTerminal fake(env.terminalDir);
   RecordedProgress progress;
   ASSERT_TRUE(TerminalExchange(school->database, env.terminalSetting, 2026, progress).Odeslani());
   env.messages.Clear();
   fs::remove(env.terminalDir / "fake_terminal.journal");
   fake.Control({"truncate 27"});
-  AddChange(1, Feb(2), "1", "0");
+  AddChange(1, Feb(2), "1", "0");   // inside the window
+  AddChange(3, Feb(15), "1", "2");  // after the window
 
-  InWindow([&] { window->suiButton4->click(); });
+  InWindow([&] {
+    window->suiButton4->click();
+    EXPECT_EQ(fake.Requests(), (std::vector<std::vector<std::string>>{{"P0001CARD0001"}}));
+    EXPECT_EQ(school->GetDay(1, Feb(2)).den, "");
+    EXPECT_EQ(school->GetDay(3, Feb(15)).jidlo, "2");
+    EXPECT_EQ(Unread(), "1");
+    // The school is not marked read while one of its changes waits.
+    EXPECT_EQ(Scalar("SELECT precteno IS NULL FROM skola WHERE ICO='" + keyText_ + "'"), "1");
+    EXPECT_TRUE(window->Timer1.Active());
 
-  EXPECT_EQ(fake.Requests(), (std::vector<std::vector<std::string>>{{"P0001CARD0001"}}));
+    fake.Control({});
+    EXPECT_EQ(timers.FireActive(), 1);
+    EXPECT_TRUE(window->Timer1.Active());
+  });
+
+  const auto requests = fake.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1], std::vector<std::string>{"P0001CARD0001"});
+  ASSERT_EQ(requests[2].size(), 1u);
+  EXPECT_EQ(requests[2][0].substr(0, 13), "Q0001CARD0001");
+  EXPECT_EQ(requests[2][0].substr(14, 14), "11111**10111**");
   EXPECT_EQ(school->GetDay(1, Feb(2)).den, "i");
+  EXPECT_EQ(school->GetDay(1, Feb(2)).jidlo, "0");
   EXPECT_EQ(Unread(), "0");
+  EXPECT_EQ(school->Changes().size(), 2u);
+  EXPECT_EQ(Scalar("SELECT precteno IS NULL FROM skola WHERE ICO='" + keyText_ + "'"), "0");
   EXPECT_TRUE(env.messages.Texts().empty());
 }
 

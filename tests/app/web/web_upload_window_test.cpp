@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -27,20 +28,27 @@ namespace {
 namespace fs = std::filesystem;
 
 // Notes whether a button was enabled when each message came up, that is, during the run: no exchange may
-// start, and "Zpět", which cannot stop the run, must not look as if it could.
+// start, and "Zpět", which cannot stop the run, must not look as if it could; nor may the close box or
+// Escape hide the window meanwhile.
 class ButtonWatch : public ScriptedMessages {
  public:
-  explicit ButtonWatch(const TFinternet& window) : window_(window) {}
+  explicit ButtonWatch(TFinternet& window) : window_(window) {}
   int Show(const Message& message) override {
     enabledDuringRun.push_back(window_.suiButton1->isEnabled() || window_.suiButton2->isEnabled() ||
                                window_.suiButton4->isEnabled() || window_.suiButton3->isEnabled());
+    if (window_.isVisible()) {
+      window_.close();
+      QTest::keyClick(&window_, Qt::Key_Escape);
+      closedDuringRun.push_back(!window_.isVisible());
+    }
     return ScriptedMessages::Show(message);
   }
   using ScriptedMessages::Show;
   std::vector<bool> enabledDuringRun;
+  std::vector<bool> closedDuringRun;
 
  private:
-  const TFinternet& window_;
+  TFinternet& window_;
 };
 
 class WebUploadWindowTest : public testing_web::WebServerTest {
@@ -104,6 +112,7 @@ TEST_F(WebUploadWindowTest, TheButtonUploadsTheMainWindowsSchool) {
   EXPECT_TRUE(ClickUpload());
   EXPECT_EQ(messages_.Texts(), (std::vector<std::string>{Utf8ToCp1250("Přenos (odeslání) bez chyby. Odesláno 1")}));
   EXPECT_EQ(messages_.enabledDuringRun, std::vector<bool>{false});
+  EXPECT_EQ(messages_.closedDuringRun, std::vector<bool>{false});
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM objed WHERE ICO='" + keyText_ + "'"), "14");
   // The traces go to the working directory, beside the error log.
   EXPECT_TRUE(fs::exists(dir_ / "a.txt"));

@@ -115,7 +115,7 @@ TEST_F(SavingsBankFileTest, RefusalsWriteNothingAndKeepTheNumber) {
        [this] { AddFeed({.id = 9, .kc = Kc(100), .jmeno = "Říha Jan", .trida = "3C", .specSymb = "AB12"}); }, "out",
        "Špatný specifický symbol u 3C#Říha Jan: AB12\nOpravte"},
       {"no such folder", [] {}, "nikde", "Složka pro soubor do spořitelny nebyla nalezena"},
-      {"folder not chosen", [] {}, "Vyberte cíl", "Složka pro soubor do spořitelny nebyla nalezena"},
+      {"folder not chosen", [] {}, "", "Nebyla vybrána složka pro soubor do spořitelny."},
       {"due day not a day", [this] { settings_.dueDay = "32"; }, "out", "Den splatnosti"},
       {"account with a bank code", [this] { settings_.collectionAccount = "2000145399/0800"; }, "out",
        "Sběrný účet sporožiro"},

@@ -102,6 +102,24 @@ TEST_F(SavingsBankWindowTest, BadDinerAccountStopsWithTheWindowOpenAndTheNumberK
   EXPECT_EQ(messages_.ModalWindows(), std::vector<std::string>{"TFsporo"});  // no cover sheet
 }
 
+// Without a chosen folder the box shows its prompt; the message asks for a folder and does not take the
+// prompt for one.
+TEST_F(SavingsBankWindowTest, WithoutAChosenFolderItAsksForOne) {
+  AddFeed({.id = 2, .kc = Kc(100), .jmeno = "Říha Jan"});
+  TFsporo window(db_);
+  messages_.OnModal([&](QDialog&) {
+    EXPECT_EQ(window.DirectoryEdit1->text(), QString::fromUtf8("Vyberte cíl"));
+    window.suiButton1->click();
+    window.suiButton2->click();
+  });
+  messages_.ShowModal(window);
+  ASSERT_EQ(messages_.Shown().size(), 1u);
+  EXPECT_EQ(messages_.Shown()[0].text.rfind(U("Nebyla vybrána složka pro soubor do spořitelny."), 0), 0u)
+      << Cp1250ToUtf8(messages_.Shown()[0].text);
+  EXPECT_EQ(messages_.Shown()[0].text.find(U("Vyberte cíl")), std::string::npos);
+  EXPECT_EQ(StoredFileNumber(), "01");
+}
+
 TEST_F(SavingsBankWindowTest, BillingWindowButtonOpensTheWindow) {
   TForm1 form;
   Form1 = &form;  // as the program entry does

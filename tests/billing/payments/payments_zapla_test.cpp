@@ -62,7 +62,7 @@ TEST_F(ZaplaTest, ShowsTheCurrentMonthWithItsSchoolYear) {
 }
 
 TEST_F(ZaplaTest, ADinerPickedAndPaidForOnlyChangesTheKindOneRow) {
-  PickNext(C("Adam # 1A"));
+  PickNext(C("Adam") + std::string(26, ' ') + " # 1A ");  // the fields' widths: JMENO 30, TRIDA 3
   window_->suiButton4->click();
   EXPECT_EQ(window_->Tag, 1);
   EXPECT_EQ(Text(window_->EditJMENO), "Adam");

@@ -1,11 +1,15 @@
 // The fit check itself: it finds a text that is cut in each kind of widget, and nothing where all fits.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,6 +23,7 @@ using testing::AllOf;
 using testing::Contains;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing_fit::GridsThatScrollWithRoomLeft;
 using testing_fit::TextsThatDoNotFit;
 
 const QString kLong = QStringLiteral("Procházková Šárka Horáková");
@@ -99,6 +104,30 @@ TEST(TextFitCheck, FindsTheCutTextOfEachKindOfWidget) {
       } else {
         EXPECT_THAT(found, IsEmpty());
       }
+    }
+  }
+}
+
+// A grid that scrolls is found while its window could still grow on the screen, not once the window fills it.
+TEST(TextFitCheck, FindsAGridThatScrollsWhileTheScreenHasRoom) {
+  for (const bool screenFull : {false, true}) {
+    SCOPED_TRACE(screenFull ? "window as large as the screen" : "small window");
+    QDialog window;
+    auto* table = new QTableWidget(200, 3, &window);
+    table->setObjectName("what");
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(table);
+    window.show();
+    const QRect room = window.screen()->availableGeometry();
+    const QSize frame = window.frameGeometry().size() - window.size();
+    window.setGeometry(QRect(room.topLeft() + QPoint(1, 1), screenFull ? room.size() - frame : QSize(300, 200)));
+    QApplication::processEvents();
+    ASSERT_TRUE(table->verticalScrollBar()->isVisible());
+    const std::vector<std::string> found = GridsThatScrollWithRoomLeft(window);
+    if (screenFull) {
+      EXPECT_THAT(found, IsEmpty());
+    } else {
+      EXPECT_THAT(found, Contains(AllOf(HasSubstr("/what: "), HasSubstr("scrolls down"))));
     }
   }
 }

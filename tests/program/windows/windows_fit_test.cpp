@@ -8,11 +8,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,6 +26,9 @@
 #include "app/diners/tfkartatisk.h"
 #include "app/settings/ini_file.h"
 #include "app/masterdata/tftridy.h"
+#include "app/school_year/tfnovyrok.h"
+#include "billing/payment_files/tfbanka.h"
+#include "billing/payment_files/tfsporo.h"
 #include "app/orders/day_grid.h"
 #include "app/orders/class_day_grid.h"
 #include "app/orders/tfodhltridy.h"
@@ -50,6 +55,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::IsEmpty;
+using testing_fit::GridsThatScrollWithRoomLeft;
 using testing_fit::TextsThatDoNotFit;
 
 std::string U(const char* utf8) { return Utf8ToCp1250(utf8); }
@@ -126,6 +132,8 @@ class WindowsTest : public testing::Test {
       if (special_ && special_(window)) return;
       Work(window);
       Check(window);
+      for (const std::string& line : GridsThatScrollWithRoomLeft(window))
+        cut_[window.metaObject()->className()].push_back(line);
       if (auto* search = qobject_cast<TSearchForm2*>(&window)) {
         search->edtemplate->setText(ToQString(U(kAccountDiner)));
         // Another school year has other diners: the first listed then.
@@ -265,6 +273,38 @@ TEST_F(WindowsTest, PerDinerGridScrollsToDay31WithItsCaptionsInView) {
   ExpectNothingCut();
 }
 
+// At a fractional scale a window manager rounds a window's device pixels and may give it a pixel less than
+// asked: the class list and the per-diner grid still show every column and row without scrolling.
+TEST_F(WindowsTest, GridsStayWholeWhenTheWindowComesBackAPixelSmaller) {
+  SetTerminalFolder("");
+  Start(kTerminalYear);
+  if (form_->devicePixelRatioF() == std::floor(form_->devicePixelRatioF()))
+    GTEST_SKIP() << "whole device pixels: nothing is rounded";
+  auto shrunk = [&](QDialog& w) {
+    w.resize(w.size() - QSize(1, 1));
+    QApplication::processEvents();
+    for (QTableView* grid : w.findChildren<QTableView*>()) {
+      if (!grid->isVisible() || grid->window() != &w) continue;
+      EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << w.objectName().toStdString();
+      EXPECT_FALSE(grid->verticalScrollBar()->isVisible()) << w.objectName().toStdString();
+    }
+  };
+  int looked = 0;
+  Special<TFtridy>([&](TFtridy& w) {
+    shrunk(w);
+    w.suiButton1->click();
+    ++looked;
+  });
+  form_->MenuItem("dy1")->trigger();
+  Special<TFodhlzaka>([&](TFodhlzaka& w) {
+    Work(w);
+    shrunk(w);
+    ++looked;
+  });
+  form_->MenuItem("Strvnka1")->trigger();
+  EXPECT_EQ(looked, 2);
+}
+
 // December: the class grid has a column for each of the 31 days, each day number or "So"/"Ne" whole.
 TEST_F(WindowsTest, ClassGridShowsEveryDayOfA31DayMonth) {
   Start(kTerminalYear);
@@ -288,6 +328,40 @@ TEST_F(WindowsTest, ClassGridShowsEveryDayOfA31DayMonth) {
   form_->MenuItem("Odhlaskatridyzaka1")->trigger();
   EXPECT_TRUE(looked);
   ExpectNothingCut();
+}
+
+// Windows whose title is longer than their fields: the title bar shows it whole.
+TEST_F(WindowsTest, PaymentFileAndNewYearWindowsShowTheirTitlesWhole) {
+  Start(kFirstYear);
+  TFbanka bank(form_->DsDatabase1(), form_.get());
+  TFsporo savings(form_->DsDatabase1(), form_.get());
+  TFnovyrok newYear(form_.get());
+  for (QDialog* window : std::initializer_list<QDialog*>{&bank, &savings, &newYear}) {
+    window->show();
+    QApplication::processEvents();
+    EXPECT_THAT(TextsThatDoNotFit(*window), IsEmpty());
+    window->hide();
+  }
+}
+
+// The diner card keeps its width while a long text is typed (the edit scrolls it), and Tab passes the
+// read-only number by.
+TEST_F(WindowsTest, DinerCardKeepsItsWidthWhileTypingAndTabSkipsTheNumber) {
+  Start(kFirstYear);
+  bool looked = false;
+  Special<TFkarta>([&](TFkarta& card) {
+    QApplication::processEvents();
+    const int width = card.width();
+    card.suiDBEdit3->setFocus();
+    QTest::keyClicks(card.suiDBEdit3, "nekdo.s.velmi.dlouhym.jmenem@nejaka-skola.example.cz");
+    QApplication::processEvents();
+    EXPECT_EQ(card.width(), width);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), card.EditHESLO);
+    looked = true;
+  });
+  form_->MenuItem("Oprava1")->trigger();
+  EXPECT_TRUE(looked);
 }
 
 // The diner card's money field: letters typed do not appear; a sum too large for the field is refused
