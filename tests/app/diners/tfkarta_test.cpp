@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "app/diners/tfkarta.h"
 #include "app/settings/ini_file.h"
@@ -214,6 +215,38 @@ TEST_F(TFkartaTest, TheSpecificSymbolRefusesLetters) {
   window->suiButton1->click();
   EXPECT_TRUE(messages.Texts().empty());
   EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"SPEC_SYMB"}), (std::vector<Row>{{{"SPEC_SYMB", "12"}}}));
+}
+
+// A blank before the symbol would be stored with it and make the savings bank refuse the file: it is
+// refused as a letter is. The check on leaving the field never stops "Zpět", which writes nothing.
+TEST_F(TFkartaTest, TheSpecificSymbolRefusesABlankBeforeItAndLetsZpetLeave) {
+  const int id = Diner({{"JMENO", "Novak"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}, {"SPEC_SYMB", "77"}});
+  auto window = Open(id);
+  for (const char* bad : {" 12", "1 2"}) {
+    window->suiDBEdit1->setText(bad);
+    EXPECT_FALSE(window->suiDBEdit1Exit()) << bad;
+  }
+  for (const char* good : {"", " ", "0012", "12 "}) {
+    window->suiDBEdit1->setText(good);
+    EXPECT_TRUE(window->suiDBEdit1Exit()) << good;
+  }
+  messages.Clear();
+  Type(window->suiDBEdit1, " 12");
+  window->suiButton1->click();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{U("Specifický symbol smí obsahovat jen číslice!")});
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"SPEC_SYMB"}, id), (std::vector<Row>{{{"SPEC_SYMB", "77"}}}));
+
+  // The user leaves with the mouse on "Zpět" while the field still holds the refused text.
+  messages.Clear();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 120000));  // at once, unless the machine is busy
+  window->suiDBEdit1->setFocus();
+  Type(window->suiDBEdit1, "AB");
+  QTest::mouseClick(window->suiButton2, Qt::LeftButton);
+  EXPECT_TRUE(messages.Texts().empty());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"SPEC_SYMB"}, id), (std::vector<Row>{{{"SPEC_SYMB", "77"}}}));
 }
 
 TEST_F(TFkartaTest, AnEditShowsTheRowsAndWritesBackWhatTheBoxesShow) {
