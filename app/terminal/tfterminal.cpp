@@ -118,7 +118,7 @@ void TFterminal::RunExchange(const std::function<void(TerminalExchange&)>& work)
     TerminalExchange exchange(*database_, cestaTerminalu, skolniRokOd_, progress);
     work(exchange);
   } catch (const std::exception& error) {
-    ShowError(error.what(), kTerminalCaption);
+    ShowError(error, kTerminalCaption);
   }
   ResumeWaits();
   for (int i = 0; i < 4; ++i) all[i]->setEnabled(enabled[i]);

@@ -165,7 +165,7 @@ void TFinternet::suiButton1Click() {
   } catch (const WebSqlError& error) {
     ShowError(error.UserText(), kWebMessageCaption);
   } catch (const std::exception& error) {
-    ShowError(error.what(), kWebMessageCaption);
+    ShowError(error, kWebMessageCaption);
   }
   suiProgressBar1->setVisible(false);
   suiProgressBar2->setVisible(false);
@@ -187,7 +187,7 @@ void TFinternet::suiButton2Click() {
   } catch (const WebSqlError& error) {
     ShowError(error.UserText(), kWebMessageCaption);
   } catch (const std::exception& error) {
-    ShowError(error.what(), kWebMessageCaption);
+    ShowError(error, kWebMessageCaption);
   }
   suiProgressBar1->setVisible(false);
 }
@@ -223,7 +223,7 @@ void TFinternet::Timer1Timer() {
   } catch (const WebSqlError& error) {
     ShowError(error.UserText(), kWebMessageCaption);
   } catch (const std::exception& error) {
-    ShowError(error.what(), kWebMessageCaption);
+    ShowError(error, kWebMessageCaption);
   }
   suiProgressBar1->setVisible(false);
   if (outcome == WebDownloadOutcome::Refused) {

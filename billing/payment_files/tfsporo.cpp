@@ -102,7 +102,7 @@ void TFsporo::FormShow() {
     ResponsiveProgress pending;
     PrepareSavingsBankFeed(database_, pending);
   } catch (const std::exception& error) {
-    ShowError(error.what(), caption);
+    ShowError(error, caption);
     return;
   }
   const std::optional<int> stored = ParseFileNumber(settings_.lastFileNumber);
@@ -129,7 +129,7 @@ void TFsporo::suiButton1Click() {
   try {
     result = MakeSavingsBankFile(database_, settings_, thisNumber_, FromQString(DirectoryEdit1->text()), Today());
   } catch (const std::exception& error) {
-    result.error = error.what();
+    result.error = ErrorText(error);
   }
   if (!result.ok) {
     ShowError(result.error, caption);

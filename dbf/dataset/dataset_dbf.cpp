@@ -301,16 +301,20 @@ void TDsDbfTable::InternalInitRecord(TRecordBuffer& buffer) {
 
 void TDsDbfTable::InternalPost(TRecordBuffer& buffer, bool inserting) {
   if (inserting) {
-    RaiseDbfError(DbfAppendRecord(handle_, buffer.data.data()));
+    RaiseWriteError(DbfAppendRecord(handle_, buffer.data.data()), TableWrite::Append);
   } else {
     RaiseDbfError(DbfSetRecNo(handle_, buffer.bookmark));
-    RaiseDbfError(DbfUpdateRecord(handle_, buffer.data.data()));
+    RaiseWriteError(DbfUpdateRecord(handle_, buffer.data.data()), TableWrite::Update);
   }
 }
 
 void TDsDbfTable::InternalDelete(const TRecordBuffer& buffer) {
   RaiseDbfError(DbfSetRecNo(handle_, buffer.bookmark));
-  RaiseDbfError(DbfDeleteRecord(handle_));
+  RaiseWriteError(DbfDeleteRecord(handle_), TableWrite::Delete);
+}
+
+void TDsDbfTable::RaiseWriteError(uint8_t code, TableWrite write) const {
+  if (code != DBF_OK) throw EDatabaseError(EngineErrorMessage(code), code, TablePath().string(), write);
 }
 
 int TDsDbfTable::GetRecordCount() const {
@@ -641,13 +645,13 @@ void TDsDbfTable::CreateTable() {
   }
   const uint8_t code = handle->FinishCreate();
   handle.reset();
-  RaiseDbfError(code);
+  RaiseWriteError(code, TableWrite::Create);
 }
 
 void TDsDbfTable::EmptyTable() {
   if (!Active()) return;
   CheckBrowseMode();
-  RaiseDbfError(DbfZapTable(handle_));
+  RaiseWriteError(DbfZapTable(handle_), TableWrite::Empty);
   ClearBuffers();
   DataSetChangedEvent();
 }
@@ -655,7 +659,7 @@ void TDsDbfTable::EmptyTable() {
 void TDsDbfTable::PackTable() {
   if (!Active()) RaiseDbfError(DBF_INVALID_HANDLE);
   CheckBrowseMode();
-  RaiseDbfError(DbfPackTable(handle_));
+  RaiseWriteError(DbfPackTable(handle_), TableWrite::Pack);
 }
 
 // ---- record writer
@@ -762,10 +766,10 @@ void TDbfRecordWriter::Flush() {
     ~Done() { images.clear(); }
   } done{images_};
   if (appending_) {
-    RaiseDbfError(DbfAppendRecords(table_.handle_, images_.data(), count));
+    table_.RaiseWriteError(DbfAppendRecords(table_.handle_, images_.data(), count), TableWrite::Append);
     RaiseDbfError(DbfGetRecNo(table_.handle_, lastAppended_));
   } else {
-    RaiseDbfError(DbfUpdateRecords(table_.handle_, first_, images_.data(), count));
+    table_.RaiseWriteError(DbfUpdateRecords(table_.handle_, first_, images_.data(), count), TableWrite::Update);
     rewrote_ = true;
   }
 }

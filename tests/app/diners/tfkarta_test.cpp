@@ -14,6 +14,7 @@
 #include "app/diners/tfkarta.h"
 #include "app/settings/ini_file.h"
 #include "app/web/web_connection.h"
+#include "dbf/file_io.h"
 #include "app/masterdata/tftridy.h"
 #include "app/main_window/tform1.h"
 #include "platform/clock.h"
@@ -247,6 +248,37 @@ TEST_F(TFkartaTest, TheSpecificSymbolRefusesABlankBeforeItAndLetsZpetLeave) {
   EXPECT_TRUE(messages.Texts().empty());
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"SPEC_SYMB"}, id), (std::vector<Row>{{{"SPEC_SYMB", "77"}}}));
+}
+
+// A full disk at any write of "Zapsat": the user reads in Czech which file could not be written and what
+// stayed, never the engine's English alone, and the card stays open.
+TEST_F(TFkartaTest, AFailedWriteOfZapsatNamesTheFileInCzech) {
+  const int id = Diner({{"JMENO", "Novak"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}});
+  FailingFileSystem disk(PosixFileSystem());
+  ScopedFileSystem scope(disk);
+  int writes = 0;
+  {
+    auto window = Open(id);
+    disk.FailWrite(0);
+    window->suiButton1->click();
+    ASSERT_FALSE(window->isVisible());
+    writes = disk.Writes();
+  }
+  ASSERT_GT(writes, 1);
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE(n);
+    auto window = Open(id);
+    messages.Clear();
+    disk.FailWrite(n);
+    window->suiButton1->click();
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    const std::string text = messages.Texts()[0];
+    EXPECT_EQ(text.rfind(U("Do souboru data20082009/"), 0), 0u) << text;
+    EXPECT_NE(text.find(U(".dbf nelze zapsat (není disk plný?).\n")), std::string::npos) << text;
+    EXPECT_TRUE(window->isVisible());
+    disk.FailWrite(0);
+    window->suiButton2->click();
+  }
 }
 
 TEST_F(TFkartaTest, AnEditShowsTheRowsAndWritesBackWhatTheBoxesShow) {
