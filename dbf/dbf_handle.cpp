@@ -62,7 +62,7 @@ bool LengthFitsType(char type, int length) {
     case 'C': return length >= 1;
     case 'D': return length == 8;
     case 'N': case 'F': return length >= 1 && length <= 32;
-    case 'L': return length == 1;
+    case 'L': return length >= 1;  // other programs write wider ones: the first byte holds the value
     case 'I': case '+': return length == 4;
     case '@': case 'O': case 'T': case 'Y': return length == 8;
     case 'M': case 'B': case 'P': case 'G': return length >= 1 && length <= 32;
@@ -357,6 +357,7 @@ uint8_t TDbfField::SetData(const void* value, uint8_t* record) {
     case 'L': {
       int16_t flag;
       std::memcpy(&flag, in, 2);
+      std::memset(p, kBlank, length);
       p[0] = flag != 0 ? 'T' : 'F';
       return DBF_OK;
     }
@@ -510,11 +511,6 @@ uint8_t TDbfHeader::Validate(int64_t fileSize) const {
   }
   const int32_t recordLength = GetRecordLength();
   if (recordLength < 1 || recordLength < CalcRecordLength()) return DBF_INVALID_FILE;
-  uint32_t count;
-  std::memcpy(&count, image_.data() + 4, 4);
-  // A trailing partial record or a missing end-of-file byte is tolerated; missing records are not.
-  if (static_cast<int64_t>(headerLength) + static_cast<int64_t>(count) * recordLength > fileSize)
-    return DBF_INVALID_FILE;
   return DBF_OK;
 }
 
@@ -526,7 +522,15 @@ uint8_t TDbfHeader::OpenHeader() {
   if (size < 0) return DBF_CANNOT_SEEK;
   if (GetHeaderLength() < GetBaseSize() || GetHeaderLength() > size) return DBF_INVALID_FILE;
   if (const uint8_t r = ReadFields()) return r;
-  return Validate(size);
+  if (const uint8_t r = Validate(size)) return r;
+  // A table cut short (a full disk, a copy broken off) counts more records than it holds: it opens with
+  // the whole records it holds, and the next write of the header or a pack puts the count right.
+  uint32_t count;
+  std::memcpy(&count, image_.data() + 4, 4);
+  const int64_t held = (size - GetHeaderLength()) / GetRecordLength();
+  if (static_cast<int64_t>(count) > held || count > static_cast<uint32_t>(INT32_MAX))
+    SetRecordCount(static_cast<int32_t>(std::min<int64_t>(held, INT32_MAX)));
+  return DBF_OK;
 }
 
 uint8_t TDbfHeader::WriteBytesAt(int64_t offset, const void* data, int64_t count) {
@@ -762,7 +766,6 @@ void TDbfHandle::AddFieldDef(const std::string& name, TFieldType type, bool requ
 }
 
 uint8_t TDbfHandle::FinishCreate() {
-  if (lastResult_ == DBF_TABLE_BUSY) return DBF_TABLE_BUSY;
   header_->RecalcOffsets();
   header_->InitNewHeader();
   return header_->WriteAll();

@@ -204,10 +204,9 @@ uint8_t TDsCustomHandle::OpenFile(bool create) {
   FileOpenStatus status = FileOpenStatus::Failed;
   const FileAccess access = create ? FileAccess::Create : readOnly_ ? FileAccess::Read : FileAccess::ReadWrite;
   const FileLock lock = create || exclusive_ ? FileLock::Exclusive : FileLock::Shared;
+  // A file another open holds against this one is not opened; creating over it fails before the file is
+  // emptied (the lock comes first), so a table in use is never emptied under its holder.
   file_ = CurrentFileSystem().Open(path_, access, lock, status);
-  // A file another open holds against this one cannot be opened; creating over it is refused as busy, so
-  // that a table in use is never emptied under its holder.
-  if (create && status == FileOpenStatus::Busy) return DBF_TABLE_BUSY;
   return file_ ? DBF_OK : DBF_CANNOT_OPEN;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace jidelna {
 
@@ -85,10 +86,25 @@ class Exception : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The dataset framework's database error.
+// What a write to a table was doing when an engine code ended it.
+enum class TableWrite { None, Append, Update, Delete, Pack, Empty, Create };
+
+// The dataset framework's database error. One that ended a write to a table also carries the engine's
+// code, the table's file and the write, so that the windows can say in Czech which file was not written
+// and what stayed as it was; its message stays the engine's.
 class EDatabaseError : public Exception {
  public:
   using Exception::Exception;
+  EDatabaseError(const std::string& message, uint8_t code, std::string table, TableWrite write)
+      : Exception(message), code_(code), table_(std::move(table)), write_(write) {}
+  uint8_t Code() const { return code_; }  // 0 when the error is not the engine's
+  const std::string& Table() const { return table_; }  // the file's path as the system names it
+  TableWrite Write() const { return write_; }
+
+ private:
+  uint8_t code_ = 0;
+  std::string table_;
+  TableWrite write_ = TableWrite::None;
 };
 
 // The platform's operating-system error: the system refused a file operation; the message is the system's.

@@ -2,6 +2,7 @@
 // The program's one message service: every message box and every modal showing of a window goes through
 // Messages(), so tests install ScriptedMessages (platform/qt/scripted_messages.h) and never block.
 // All texts are cp1250.
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ MessageService* SetMessageService(MessageService* service);
 // The program's three conventions.
 // A refusal or an error: one button "OK", stop icon.
 void ShowError(const std::string& text, const std::string& caption = kDefaultCaption);
+// An error that ended an action, in the words of ErrorText.
+void ShowError(const std::exception& error, const std::string& caption = kDefaultCaption);
+
+// What the user reads of an error that ended an action: a table the storage layer could not write is
+// named in Czech with what stayed as it was (its exception keeps the engine's message); any other error
+// reads as its message. An action that knows better what it kept (it took its writes back, say) says so
+// in `kept`, which then stands in the last line.
+std::string ErrorText(const std::exception& error, const std::string& kept = {});
 // A question: two buttons, warning icon; true when the first (confirming) button was pressed.
 bool Ask(const std::string& text, const std::string& caption = kDefaultCaption, const std::string& yes = "OK",
          const std::string& no = "Zp\xEC" "t");

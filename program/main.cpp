@@ -28,7 +28,7 @@ class JidelnaApplication : public QApplication {
     try {
       return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-      jidelna::ShowError(error.what(), "Jidelna");
+      jidelna::ShowError(error, "Jidelna");
     }
     return false;
   }

@@ -444,7 +444,9 @@ bool FinishInterruptedDeletion(TDsDatabase& database) {
 bool BankCodeValid(const std::string& text) { return text.empty() || text.size() == 4; }
 
 bool SpecificSymbolValid(const std::string& text) {
-  return Trim(text).find_first_not_of("0123456789") == std::string::npos;
+  // Blanks after the digits are not stored (the field reads without them); a blank before them would be,
+  // and the savings bank's file refused for it.
+  return TrimRight(text).find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::optional<int> TypedPupilNumber(const std::string& text) {

@@ -134,7 +134,8 @@ bool FinishInterruptedDeletion(TDsDatabase& database);
 // A bank code is empty or exactly four characters.
 bool BankCodeValid(const std::string& text);
 
-// A specific symbol is empty or digits only: the banks refuse an order whose symbol holds a letter.
+// A specific symbol is empty or digits only, without a blank before them: the banks refuse an order whose
+// symbol holds anything else.
 bool SpecificSymbolValid(const std::string& text);
 
 // The pupil number typed: nullopt for an empty or non-numeric text (nothing to check).

@@ -468,7 +468,8 @@ bool TFkarta::eventFilter(QObject* watched, QEvent* event) {
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
       if (watched == EditCISLO_ZAKA) EditCISLO_ZAKAExit(QApplication::focusWidget());
       else if (watched == EditKOD_BANKY) EditKOD_BANKYExit();
-      else if (watched == suiDBEdit1) suiDBEdit1Exit();
+      // "Zpět" leaves without writing: no check stands in its way.
+      else if (watched == suiDBEdit1 && QApplication::focusWidget() != suiButton2) suiDBEdit1Exit();
     }
   }
   return QDialog::eventFilter(watched, event);

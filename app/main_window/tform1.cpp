@@ -216,7 +216,7 @@ void TForm1::RunHandler(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    ShowError(error.what(), "Jidelna");
+    ShowError(error, "Jidelna");
   }
 }
 

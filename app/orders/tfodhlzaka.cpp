@@ -161,7 +161,7 @@ void TFodhlzaka::Run(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    ShowError(error.what(), kOrderGridCaption);
+    ShowError(error, kOrderGridCaption);
   }
 }
 

@@ -63,7 +63,7 @@ void TFrok::suiButton1Click() {
   try {
     StoreSchoolYearChoice(suiComboBox1->currentIndex());
   } catch (const std::exception& error) {
-    ShowError(error.what());
+    ShowError(error);
     return;
   }
   accept();

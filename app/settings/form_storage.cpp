@@ -150,7 +150,7 @@ bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
       try {
         Save(destroying);
       } catch (const Exception& e) {
-        ShowError(e.what());
+        ShowError(e);
       }
     }
   }

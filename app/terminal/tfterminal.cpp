@@ -119,7 +119,7 @@ void TFterminal::RunExchange(const std::function<bool(TerminalExchange&)>& work)
     TerminalExchange exchange(*database_, cestaTerminalu, skolniRokOd_, progress);
     done = work(exchange);
   } catch (const std::exception& error) {
-    ShowError(error.what(), kTerminalCaption);
+    ShowError(error, kTerminalCaption);
   }
   // A failed exchange must not look finished: the bar stays full only after one that went through.
   if (!done) suiProgressBar1->setValue(suiProgressBar1->minimum());

@@ -178,7 +178,7 @@ void TFinternet::suiButton1Click() {
   } catch (const WebSqlError& error) {
     ShowError(error.UserText(), kWebMessageCaption);
   } catch (const std::exception& error) {
-    ShowError(error.what(), kWebMessageCaption);
+    ShowError(error, kWebMessageCaption);
   }
   suiProgressBar1->setVisible(false);
   suiProgressBar2->setVisible(false);
@@ -200,7 +200,7 @@ void TFinternet::suiButton2Click() {
   } catch (const WebSqlError& error) {
     ShowError(error.UserText(), kWebMessageCaption);
   } catch (const std::exception& error) {
-    ShowError(error.what(), kWebMessageCaption);
+    ShowError(error, kWebMessageCaption);
   }
   suiProgressBar1->setVisible(false);
 }
@@ -236,7 +236,7 @@ void TFinternet::Timer1Timer() {
   } catch (const WebSqlError& error) {
     ShowError(error.UserText(), kWebMessageCaption);
   } catch (const std::exception& error) {
-    ShowError(error.what(), kWebMessageCaption);
+    ShowError(error, kWebMessageCaption);
   }
   suiProgressBar1->setVisible(false);
   if (outcome == WebDownloadOutcome::Refused) {

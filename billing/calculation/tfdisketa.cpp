@@ -70,7 +70,7 @@ void TFdisketa::Timer1Timer() {
     run.Run();
   } catch (const std::exception& e) {
     running_ = false;
-    ShowError(e.what());
+    ShowError(e);
     return;
   }
   running_ = false;

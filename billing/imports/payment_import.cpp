@@ -9,6 +9,7 @@
 #include "dbf/file_io.h"
 #include "dbf/text.h"
 #include "platform/codec.h"
+#include "platform/messages.h"
 
 namespace jidelna {
 namespace {
@@ -329,15 +330,17 @@ std::string RecordImport(TDsDatabase& database, ProtocolFeed& feed, PaymentMonth
   try {
     months.Write();
     feed.Replace(protocol);
-  } catch (...) {
+  } catch (const std::exception& error) {
     months.Close();
     feed.Close();
+    std::string kept = U("Platby byly vzaty zpět, nic nebylo zapsáno; soubor zůstal na svém místě.");
     try {
       RecoverLocked(database);
     } catch (...) {
       // The journal stays; the next import takes the payments back.
+      kept = U("Zapsané platby vezme zpět příští zpracování úhrad; soubor zůstal na svém místě.");
     }
-    throw;
+    throw Exception(ErrorText(error, kept));
   }
 
   std::string moveError;

@@ -97,7 +97,7 @@ void PaymentImportWindow::suiButton2Click() {
   try {
     RecoverInterruptedImport(database_);
   } catch (const std::exception& error) {
-    ShowError(error.what(), Caption());
+    ShowError(error, Caption());
     return;
   }
   for (const std::string& name : Files(FolderOf(*DirectoryEdit1)))
@@ -116,7 +116,7 @@ void PaymentImportWindow::suiButton1Click() {
   try {
     result = Import(FolderOf(*DirectoryEdit1) / selected->text().toStdString());
   } catch (const std::exception& error) {
-    result.error = error.what();
+    result.error = ErrorText(error);
   }
   // Nothing was written after a refusal: a corrected file can be processed without reopening the window.
   if (!result.ok) {
@@ -150,7 +150,7 @@ void PaymentImportWindow::ShowProtocol(bool edit) {
     if (edit) Sestava1.EditTemplate();
     else Sestava1.ShowPreview();
   } catch (const std::exception& error) {
-    ShowError(error.what(), Caption());
+    ShowError(error, Caption());
   }
   Sestava1.SetDataSet(nullptr);
   Dbf1.Close();

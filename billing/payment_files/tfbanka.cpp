@@ -94,7 +94,7 @@ void TFbanka::FormShow() {
     suiEditPocetSouboru->setText(QString::number(counts.batches));
     suiButton1->setEnabled(true);
   } catch (const std::exception& error) {
-    ShowError(error.what(), Utf8ToCp1250(kCaption));
+    ShowError(error, Utf8ToCp1250(kCaption));
   }
 }
 
@@ -110,7 +110,7 @@ void TFbanka::suiButton1Click() {
     result = WriteBankFiles(database_, settings_, when->month, when->year, Run, FromQString(DirectoryEdit1->folder()),
                             Today(), Scope);
   } catch (const std::exception& error) {
-    result.error = error.what();
+    result.error = ErrorText(error);
   }
   if (!result.ok) {
     ShowError(result.error, caption);

@@ -104,7 +104,7 @@ void TFsporo::FormShow() {
     ResponsiveProgress pending;
     PrepareSavingsBankFeed(database_, pending);
   } catch (const std::exception& error) {
-    ShowError(error.what(), caption);
+    ShowError(error, caption);
     return;
   }
   const std::optional<int> stored = ParseFileNumber(settings_.lastFileNumber);
@@ -132,7 +132,7 @@ void TFsporo::suiButton1Click() {
     result = MakeSavingsBankFile(database_, settings_, thisNumber_, FromQString(DirectoryEdit1->folder()), Today(),
                                  ParseBillingMonth(Mesic, Rok));
   } catch (const std::exception& error) {
-    result.error = error.what();
+    result.error = ErrorText(error);
   }
   if (!result.ok) {
     ShowError(result.error, caption);

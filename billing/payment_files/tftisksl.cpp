@@ -122,7 +122,7 @@ void TFtisksl::FormShow() {
     ResponsiveProgress pending;
     result = PrepareSlips(database_, when->month, when->year, Run, Scope, pending);
   } catch (const std::exception& error) {
-    result.error = error.what();
+    result.error = ErrorText(error);
   }
   if (!result.ok) {
     ShowError(result.error, caption);

@@ -313,17 +313,21 @@ void TDsDbfTable::InternalInitRecord(TRecordBuffer& buffer) {
 void TDsDbfTable::InternalPost(TRecordBuffer& buffer, bool inserting) {
   if (replacement_ != nullptr) DatabaseError("Table is being replaced", this);
   if (inserting) {
-    RaiseDbfError(DbfAppendRecord(handle_, buffer.data.data()));
+    RaiseWriteError(DbfAppendRecord(handle_, buffer.data.data()), TableWrite::Append);
   } else {
     RaiseDbfError(DbfSetRecNo(handle_, buffer.bookmark));
-    RaiseDbfError(DbfUpdateRecord(handle_, buffer.data.data()));
+    RaiseWriteError(DbfUpdateRecord(handle_, buffer.data.data()), TableWrite::Update);
   }
 }
 
 void TDsDbfTable::InternalDelete(const TRecordBuffer& buffer) {
   if (replacement_ != nullptr) DatabaseError("Table is being replaced", this);
   RaiseDbfError(DbfSetRecNo(handle_, buffer.bookmark));
-  RaiseDbfError(DbfDeleteRecord(handle_));
+  RaiseWriteError(DbfDeleteRecord(handle_), TableWrite::Delete);
+}
+
+void TDsDbfTable::RaiseWriteError(uint8_t code, TableWrite write) const {
+  if (code != DBF_OK) throw EDatabaseError(EngineErrorMessage(code), code, TablePath().string(), write);
 }
 
 int TDsDbfTable::GetRecordCount() const {
@@ -654,14 +658,16 @@ void TDsDbfTable::CreateTable() {
   }
   const uint8_t code = handle->FinishCreate();
   handle.reset();
-  RaiseOpenError(code);
+  // A folder or a pipe under the name is named as such; any other failure is a write that did not happen.
+  if (code != DBF_OK && ProblemOf(TablePath().string(), LinkRule::Follow) != FileProblem::None) RaiseOpenError(code);
+  RaiseWriteError(code, TableWrite::Create);
 }
 
 void TDsDbfTable::EmptyTable() {
   if (!Active()) return;
   if (replacement_ != nullptr) DatabaseError("Table is being replaced", this);
   CheckBrowseMode();
-  RaiseDbfError(DbfZapTable(handle_));
+  RaiseWriteError(DbfZapTable(handle_), TableWrite::Empty);
   ClearBuffers();
   DataSetChangedEvent();
 }
@@ -670,7 +676,7 @@ void TDsDbfTable::PackTable() {
   if (!Active()) RaiseDbfError(DBF_INVALID_HANDLE);
   if (replacement_ != nullptr) DatabaseError("Table is being replaced", this);
   CheckBrowseMode();
-  RaiseDbfError(DbfPackTable(handle_));
+  RaiseWriteError(DbfPackTable(handle_), TableWrite::Pack);
 }
 
 void TDsDbfTable::ReplaceRecords(const std::function<void()>& append) {
@@ -688,7 +694,8 @@ void TDsDbfTable::ReplaceRecords(const std::function<void()>& append) {
     throw;
   }
   replacement_ = nullptr;
-  RaiseDbfError(DbfReplaceRecords(handle_, replacement.images.data(), replacement.count));
+  // Replaced whole or not at all: a failure leaves the file as it was, as a failed empty does.
+  RaiseWriteError(DbfReplaceRecords(handle_, replacement.images.data(), replacement.count), TableWrite::Empty);
   if (replacement.count > 0) {
     SetRecNo(replacement.count);  // where appending leaves the table: on its last record
   } else {
@@ -812,10 +819,10 @@ void TDbfRecordWriter::Flush() {
     }
     r.count += count;
   } else if (appending_) {
-    RaiseDbfError(DbfAppendRecords(table_.handle_, images_.data(), count));
+    table_.RaiseWriteError(DbfAppendRecords(table_.handle_, images_.data(), count), TableWrite::Append);
     RaiseDbfError(DbfGetRecNo(table_.handle_, lastAppended_));
   } else {
-    RaiseDbfError(DbfUpdateRecords(table_.handle_, first_, images_.data(), count));
+    table_.RaiseWriteError(DbfUpdateRecords(table_.handle_, first_, images_.data(), count), TableWrite::Update);
     rewrote_ = true;
   }
 }

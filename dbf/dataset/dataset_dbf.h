@@ -126,6 +126,8 @@ class TDsDbfTable : public TDataSet {
   void EncodeMoney(const TField& field, uint8_t* record, Money value);
   void CheckTableSettings() const;
   void CheckDefinitions() const;
+  // RaiseDbfError for a write to this table: the error names the table's file and the write.
+  void RaiseWriteError(uint8_t code, TableWrite write) const;
   void ApplyFilter(const std::string& filter, bool filtered, TFilterOptions options, bool move);
   void BuildFieldDefs(TDbfHandle* handle, TFieldDefs& defs) const;
   std::string WindowsPath() const;

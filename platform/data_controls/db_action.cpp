@@ -15,7 +15,7 @@ bool RunDataAction(const std::function<void()>& action) {
   } catch (const EAbort&) {
     return false;
   } catch (const std::exception& error) {
-    ShowError(error.what(), "Jidelna");
+    ShowError(error, "Jidelna");
     return false;
   }
 }

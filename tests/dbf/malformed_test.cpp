@@ -86,6 +86,85 @@ TEST(MalformedTables, DateTimesOutsideTheCalendarReadAsNoDate) {
   }
 }
 
+// A table cut short by a full disk or a copy broken off, in the middle of its fourth record of five: it
+// opens with the three whole records, an append goes after them, and a pack leaves a sound table.
+TEST(MalformedTables, ATableCutShortOpensWithWhatItHoldsAndPackRepairsIt) {
+  TempDir dir;
+  const std::string path = dir.File("cut.dbf");
+  ASSERT_EQ(CreateTable(path, {{"ID", ftInteger}, {"JMENO", ftString, 6}}), 0);
+  {
+    Table t(path);
+    for (int i = 1; i <= 5; ++i) ASSERT_EQ(t.AppendRow({std::to_string(i), "n" + std::to_string(i)}), 0);
+  }
+  Bytes bytes = ReadBytes(path);
+  const int headerLength = bytes[8] | bytes[9] << 8, recordLength = bytes[10] | bytes[11] << 8;
+  bytes.resize(static_cast<size_t>(headerLength + 3 * recordLength + 5));
+  WriteBytes(path, bytes);
+  auto ids = [](Table& t) {
+    std::vector<std::string> seen;
+    DbfFirst(t.H());
+    while (DbfNext(t.H(), nullptr, nullptr) == 0) seen.push_back(t.Get("ID") + t.Get("JMENO"));
+    return seen;
+  };
+  {
+    Table t(path, true, false);
+    ASSERT_EQ(t.OpenResult(), 0);
+    EXPECT_EQ(t.H()->GetRecordCount(), 3);
+    EXPECT_EQ(ids(t), (std::vector<std::string>{"1n1", "2n2", "3n3"}));
+  }
+  {
+    Table t(path);
+    ASSERT_EQ(t.OpenResult(), 0);
+    ASSERT_EQ(DbfSetRecNo(t.H(), 2), 0);
+    ASSERT_EQ(DbfDeleteRecord(t.H()), 0);
+    ASSERT_EQ(DbfPackTable(t.H()), 0);
+  }
+  bytes = ReadBytes(path);
+  EXPECT_EQ(bytes.size(), static_cast<size_t>(headerLength + 2 * recordLength));
+  EXPECT_EQ(bytes[4], 2);
+  {
+    Table t(path);
+    ASSERT_EQ(t.AppendRow({"6", "n6"}), 0);
+    EXPECT_EQ(ids(t), (std::vector<std::string>{"1n1", "3n3", "6n6"}));
+  }
+  // Cut again, this time an append is the first write: it goes right after the whole records.
+  bytes = ReadBytes(path);
+  bytes.resize(bytes.size() - 3);
+  WriteBytes(path, bytes);
+  {
+    Table t(path);
+    ASSERT_EQ(t.AppendRow({"7", "n7"}), 0);
+  }
+  Table t(path, true, false);
+  EXPECT_EQ(ids(t), (std::vector<std::string>{"1n1", "3n3", "7n7"}));
+  EXPECT_EQ(ReadBytes(path).size(), static_cast<size_t>(headerLength + 3 * recordLength + 1));
+}
+
+// Other programs write logical fields wider than one byte: the first byte holds the value, and a write
+// blanks the rest of the field.
+TEST(MalformedTables, AWiderLogicalFieldOpensAndKeepsItsValueInTheFirstByte) {
+  TempDir dir;
+  const std::string path = dir.File("wide.dbf");
+  Bytes b = Header32(0x03, 3, 32 + 2 * 32 + 1, 1 + 3 + 2);
+  Append(b, Descriptor("OK", 'L', 3));
+  Append(b, Descriptor("X", 'C', 2));
+  b.push_back(0x0D);
+  for (const char* record : {" T  ab", " N  cd", "    e "}) Append(b, std::string(record));
+  b.push_back(0x1A);
+  WriteBytes(path, b);
+  Table t(path);
+  ASSERT_EQ(t.OpenResult(), 0);
+  std::vector<std::string> seen;
+  while (DbfNext(t.H(), nullptr, nullptr) == 0) seen.push_back(t.Get("OK") + "|" + t.Get("X"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"T|ab", "F|cd", "|e"}));
+  Bytes r = t.NewRecord();
+  ASSERT_EQ(t.Set(r, "OK", "F"), 0);
+  ASSERT_EQ(t.Set(r, "X", "zz"), 0);
+  ASSERT_EQ(DbfAppendRecord(t.H(), r.data()), 0);
+  const Bytes stored = ReadBytes(path);
+  EXPECT_EQ(std::string(stored.end() - 7, stored.end() - 1), " F  zz");
+}
+
 // A binary number that no amount can be is the dataset's error, not an exception from the money type.
 TEST(MalformedTables, BinaryNumbersBeyondAnyAmountAreNoAmount) {
   TempDir dir;

@@ -4,6 +4,9 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "dbf/engine_types.h"
 #include "platform/codec.h"
 #include "platform/messages.h"
 #include "platform/qt/scripted_messages.h"
@@ -36,6 +39,47 @@ TEST(ScriptedMessages, ConventionsShowTheirIconButtonsAndCaption) {
     ASSERT_EQ(messages.Shown().size(), 1u) << c.name;
     EXPECT_EQ(messages.Shown()[0], c.expected) << c.name;
   }
+}
+
+// A table that could not be written is named in Czech with what stayed as it was; the engine's English
+// never reaches the user for it. Other errors read as their message.
+TEST(ErrorText, NamesTheTableThatCouldNotBeWrittenAndWhatWasKept) {
+  const std::string path = "data20082009/zaci.dbf";
+  auto written = [&](TableWrite write, uint8_t code) {
+    return EDatabaseError(EngineErrorMessage(code), code, path, write);
+  };
+  const std::string notWritten = "Do souboru " + path + Utf8ToCp1250(" nelze zapsat (není disk plný?).\n");
+  const std::string change =
+      Utf8ToCp1250("Změna, při které se to stalo, nemusí být uložena; co bylo zapsáno před ní, zůstává.");
+  struct Case {
+    const char* name;
+    EDatabaseError error;
+    std::string text;
+  } cases[] = {
+      {"append", written(TableWrite::Append, DBF_CANNOT_WRITE), notWritten + change},
+      {"edit, seek", written(TableWrite::Update, DBF_CANNOT_SEEK), notWritten + change},
+      {"delete", written(TableWrite::Delete, DBF_CANNOT_WRITE), notWritten + change},
+      {"pack", written(TableWrite::Pack, DBF_CANNOT_READ), notWritten + Utf8ToCp1250("Soubor zůstal beze změny.")},
+      {"empty", written(TableWrite::Empty, DBF_CANNOT_WRITE), notWritten + Utf8ToCp1250("Soubor zůstal beze změny.")},
+      {"create", written(TableWrite::Create, DBF_CANNOT_SEEK),
+       "Soubor " + path +
+           Utf8ToCp1250(" nelze založit (nemá jej otevřen jiný program? není disk plný?).\nTabulka nebyla založena.")},
+      // Not the disk: the engine's message, as before.
+      {"pack of a shared table", written(TableWrite::Pack, DBF_TABLE_BUSY), "Table is busy"},
+      {"no write", EDatabaseError("DbfZa: Field 'X' not found"), "DbfZa: Field 'X' not found"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErrorText(c.error), c.text) << c.name;
+    ScriptedMessages messages;
+    ShowError(c.error, "Jidelna");
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0], (Message{"Jidelna", c.text, MessageIcon::Stop, {"OK"}})) << c.name;
+  }
+  // An action that took its writes back says so in place of the last line.
+  const std::string kept = Utf8ToCp1250("Nic nebylo zapsáno.");
+  EXPECT_EQ(ErrorText(written(TableWrite::Append, DBF_CANNOT_WRITE), kept), notWritten + kept);
+  const std::string other = Utf8ToCp1250("Soubor nelze přečíst.");
+  EXPECT_EQ(ErrorText(std::runtime_error(other), kept), other + "\n" + kept);
 }
 
 TEST(ScriptedMessages, AnswersFromTheQueueThenTheDefault) {

@@ -295,7 +295,7 @@ TEST_F(DinerCardTest, PupilNumbersAreCheckedAndChosenWithinTheClass) {
 
 TEST(SpecificSymbol, IsEmptyOrDigits) {
   for (const char* good : {"", "   ", "7", "0123456789", "12  "}) EXPECT_TRUE(SpecificSymbolValid(good)) << good;
-  for (const char* bad : {"AB12", "12A", "1 2", "-12", "12.5"}) EXPECT_FALSE(SpecificSymbolValid(bad)) << bad;
+  for (const char* bad : {"AB12", "12A", "1 2", "-12", "12.5", " 12", "\t12"}) EXPECT_FALSE(SpecificSymbolValid(bad)) << bad;
 }
 
 TEST(BankCode, IsEmptyOrFourCharacters) {

@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "app/diners/tfkarta.h"
 #include "app/settings/ini_file.h"
 #include "app/web/web_connection.h"
+#include "dbf/file_io.h"
 #include "app/masterdata/tftridy.h"
 #include "app/main_window/tform1.h"
 #include "platform/clock.h"
@@ -250,6 +252,69 @@ TEST_F(TFkartaTest, TheBirthDateTakesTwoDigitYearsAndNamesItselfInARefusal) {
       window->suiButton2->click();  // "Zpět"
     }
     EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"DATUMNAROZ"}, id), (std::vector<Row>{{{"DATUMNAROZ", c.stored}}}));
+  }
+}
+
+// A blank before the symbol would be stored with it and make the savings bank refuse the file: it is
+// refused as a letter is. The check on leaving the field never stops "Zpět", which writes nothing.
+TEST_F(TFkartaTest, TheSpecificSymbolRefusesABlankBeforeItAndLetsZpetLeave) {
+  const int id = Diner({{"JMENO", "Novak"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}, {"SPEC_SYMB", "77"}});
+  auto window = Open(id);
+  for (const char* bad : {" 12", "1 2"}) {
+    window->suiDBEdit1->setText(bad);
+    EXPECT_FALSE(window->suiDBEdit1Exit()) << bad;
+  }
+  for (const char* good : {"", " ", "0012", "12 "}) {
+    window->suiDBEdit1->setText(good);
+    EXPECT_TRUE(window->suiDBEdit1Exit()) << good;
+  }
+  messages.Clear();
+  Type(window->suiDBEdit1, " 12");
+  window->suiButton1->click();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{U("Specifický symbol smí obsahovat jen číslice!")});
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"SPEC_SYMB"}, id), (std::vector<Row>{{{"SPEC_SYMB", "77"}}}));
+
+  // The user leaves with the mouse on "Zpět" while the field still holds the refused text.
+  messages.Clear();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 120000));  // at once, unless the machine is busy
+  window->suiDBEdit1->setFocus();
+  Type(window->suiDBEdit1, "AB");
+  QTest::mouseClick(window->suiButton2, Qt::LeftButton);
+  EXPECT_TRUE(messages.Texts().empty());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"SPEC_SYMB"}, id), (std::vector<Row>{{{"SPEC_SYMB", "77"}}}));
+}
+
+// A full disk at any write of "Zapsat": the user reads in Czech which file could not be written and what
+// stayed, never the engine's English alone, and the card stays open.
+TEST_F(TFkartaTest, AFailedWriteOfZapsatNamesTheFileInCzech) {
+  const int id = Diner({{"JMENO", "Novak"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}});
+  FailingFileSystem disk(PosixFileSystem());
+  ScopedFileSystem scope(disk);
+  int writes = 0;
+  {
+    auto window = Open(id);
+    disk.FailWrite(0);
+    window->suiButton1->click();
+    ASSERT_FALSE(window->isVisible());
+    writes = disk.Writes();
+  }
+  ASSERT_GT(writes, 1);
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE(n);
+    auto window = Open(id);
+    messages.Clear();
+    disk.FailWrite(n);
+    window->suiButton1->click();
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    const std::string text = messages.Texts()[0];
+    EXPECT_EQ(text.rfind(U("Do souboru data20082009/"), 0), 0u) << text;
+    EXPECT_NE(text.find(U(".dbf nelze zapsat (není disk plný?).\n")), std::string::npos) << text;
+    EXPECT_TRUE(window->isVisible());
+    disk.FailWrite(0);
+    window->suiButton2->click();
   }
 }
 

@@ -259,7 +259,9 @@ class PaymentImportTest : public Base {
         failing.FailWrite(n);
         try {
           import();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+          // Said in Czech, with the file: never the engine's English alone.
+          EXPECT_EQ(std::string(error.what()).find("Cannot "), std::string::npos) << error.what();
         }
       }
       if (failing.Writes() < n) break;  // no write failed any more

@@ -884,5 +884,67 @@ TEST_F(DatasetTest, APostErrorLeavesTheEditOpenAndItsEventDecides) {
   EXPECT_EQ(t->FieldByName("JMENO").AsString(), "X");
 }
 
+// A write that the disk refuses raises the engine's message, and the error names the table's file and
+// what the write was, for the windows to say in Czech.
+TEST_F(DatasetTest, AFailedWriteNamesItsTableAndItsKind) {
+  struct Case {
+    const char* name;
+    TableWrite write;
+    std::function<void(TDsDbfTable&)> act;
+  } cases[] = {
+      {"append", TableWrite::Append, [](TDsDbfTable& t) { t.AppendRecord({Variant(9)}); }},
+      {"edit", TableWrite::Update,
+       [](TDsDbfTable& t) {
+         t.Edit();
+         t.FieldByName("JMENO").SetAsString("X");
+         t.Post();
+       }},
+      {"delete", TableWrite::Delete, [](TDsDbfTable& t) { t.Delete(); }},
+      {"pack", TableWrite::Pack, [](TDsDbfTable& t) { t.PackTable(); }},
+      {"empty", TableWrite::Empty, [](TDsDbfTable& t) { t.EmptyTable(); }},
+      {"record writer", TableWrite::Update,
+       [](TDsDbfTable& t) {
+         TDbfRecordWriter writer(t);
+         writer.Rewrite();
+         writer.Set(t.FieldByName("ID"), Variant(7));
+         writer.Finish();
+       }},
+      {"create", TableWrite::Create,
+       [](TDsDbfTable& t) {
+         t.Close();
+         t.CreateTable();
+       }},
+  };
+  FailingFileSystem fs(PosixFileSystem());
+  ScopedFileSystem scope(fs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CreateZaci("ZACI.DBF", 2);
+    auto t = Table("ZACI.DBF");
+    t->SetExclusive(true);
+    t->Open();
+    fs.FailWrite(1);
+    try {
+      c.act(*t);
+      ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& error) {
+      EXPECT_STREQ(error.what(), "Cannot write file");
+      EXPECT_EQ(error.Code(), DBF_CANNOT_WRITE);
+      EXPECT_EQ(error.Table(), t->TablePath().string());
+      EXPECT_EQ(error.Write(), c.write);
+    }
+    fs.FailWrite(0);
+    if (t->Active() && t->State() != dsBrowse) t->Cancel();
+    t->Close();
+  }
+  // Errors that are no write carry nothing of the kind.
+  auto t = Table("MISSING.DBF");
+  try {
+    t->Open();
+  } catch (const EDatabaseError& error) {
+    EXPECT_EQ(error.Write(), TableWrite::None);
+  }
+}
+
 }  // namespace
 }  // namespace jidelna::test
