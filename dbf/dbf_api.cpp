@@ -69,6 +69,11 @@ uint8_t DbfUpdateRecords(TDbfHandle* handle, int32_t first, const uint8_t* recor
   return handle ? handle->UpdateRecords(first, records, count) : kNoHandle;
 }
 
+uint8_t DbfChangeRecords(TDbfHandle* handle, int32_t first, int32_t count, uint8_t* images,
+                         const std::function<void(uint8_t*)>& change) {
+  return handle ? handle->ChangeRecords(first, count, images, change) : kNoHandle;
+}
+
 uint8_t DbfDeleteRecord(TDbfHandle* handle) { return handle ? handle->Delete(true) : kNoHandle; }
 
 uint8_t DbfRecordCount(TDbfHandle* handle, int32_t& count) {

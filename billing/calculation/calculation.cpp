@@ -39,11 +39,16 @@ class Walk {
   int last_ = 0;
 };
 
+// The walks read whole tables front to back: blocks of thousands of records take a few reads where blocks of
+// the dataset's ten take tens of thousands.
+constexpr int kWalkBlockRecords = 2048;
+
 void OpenTable(TDsDbfTable& t, TDsDatabase& db, CanteenTable table, const char* name, bool exclusive = false) {
   t.SetName(name);
   t.SetDatabase(&db);
   t.SetTableName(TableFileName(table));
   t.SetExclusive(exclusive);
+  if (table == CanteenTable::Jidlo || table == CanteenTable::Zaci) t.SetBufferRecords(kWalkBlockRecords);
   t.Open();
   t.DisableControls();
 }
@@ -564,7 +569,8 @@ void Calculation::DosadCastku() {
   for (const FeedRow& row : rows_)
     if (row.Has(Feed::JIDLO)) amounts.emplace(std::pair(row.Int(Feed::ID), row.Int(Feed::JIDLO)), row.Amount(Feed::KC));
 
-  // The month's records as the count read them, in file order: no second walk over the table.
+  // The month's records as the count read them, in file order: no second walk over the table. Only CASTKA
+  // is written, over each record as the file holds it then.
   LoadMonthRecords(request_.VypMesic);
   TDsDbfTable jidlo;
   OpenTable(jidlo, database_, CanteenTable::Jidlo, "DbfJ");
@@ -576,9 +582,8 @@ void Calculation::DosadCastku() {
     if (rec.kind.index() == 0) continue;
     const auto found = amounts.find({rec.id, std::get<int64_t>(rec.kind)});
     if (found == amounts.end()) continue;
-    jidlo.SetRecNo(rec.recNo);
-    if (!castka.IsNull() && castka.AsMoney() == found->second) continue;  // nothing to change
-    changed.Rewrite();
+    if (rec.castka.index() != 0 && std::get<Money>(rec.castka) == found->second) continue;  // nothing to change
+    changed.Change(rec.recNo);
     changed.SetMoney(castka, found->second);
   }
   changed.Finish();

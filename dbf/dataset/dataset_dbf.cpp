@@ -698,8 +698,8 @@ uint8_t* TDbfRecordWriter::Record() {
 }
 
 void TDbfRecordWriter::Append() {
-  if (!appending_ || images_.size() >= kWriteBlockBytes) Flush();
-  appending_ = true;
+  if (mode_ != Mode::Append || images_.size() >= kWriteBlockBytes) Flush();
+  mode_ = Mode::Append;
   images_.resize(images_.size() + length_);
   ++count_;
   RaiseDbfError(DbfInitRecord(table_.handle_, Record()));
@@ -710,13 +710,30 @@ void TDbfRecordWriter::Rewrite() {
   if (current == nullptr || table_.IsEmpty() || current->bookmark < 1 || current->data.size() != length_)
     DatabaseError("No current record", &table_);
   // The dataset's buffer does not show an image still waiting here: taking it again would lose that change.
-  if (!appending_ && count_ > 0 && current->bookmark >= first_ && current->bookmark < first_ + count_)
+  if (mode_ == Mode::Rewrite && count_ > 0 && current->bookmark >= first_ && current->bookmark < first_ + count_)
     DatabaseError("Record " + std::to_string(current->bookmark) + " is already being rewritten", &table_);
-  if (appending_ || first_ + count_ != current->bookmark || images_.size() >= kWriteBlockBytes) Flush();
+  if (mode_ != Mode::Rewrite || first_ + count_ != current->bookmark || images_.size() >= kWriteBlockBytes) Flush();
   if (count_ == 0) first_ = current->bookmark;
-  appending_ = false;
+  mode_ = Mode::Rewrite;
   images_.insert(images_.end(), current->data.begin(), current->data.end());
   ++count_;
+}
+
+void TDbfRecordWriter::Change(int32_t recNo) {
+  if (mode_ != Mode::Change || (!changed_.empty() && recNo <= changed_.back().recNo) ||
+      images_.size() >= kWriteBlockBytes)
+    Flush();
+  mode_ = Mode::Change;
+  images_.resize(images_.size() + length_);
+  ++count_;
+  changed_.push_back({recNo, ranges_.size()});
+}
+
+// The bytes a change of the field writes, for Flush to carry into the record read again.
+void TDbfRecordWriter::Touched(const TField& field) {
+  if (mode_ != Mode::Change) return;
+  const TDsCustomField* f = table_.handle_->Header()->GetField(field.FieldNo() - 1);
+  ranges_.push_back({f->Offset(), static_cast<uint16_t>(f->GetLength())});
 }
 
 void TDbfRecordWriter::Set(const TField& field, const Variant& value) {
@@ -729,6 +746,7 @@ void TDbfRecordWriter::Set(const TField& field, const Variant& value) {
     } else {
       table_.EncodeField(field, record, field.Convert(value));
     }
+    Touched(field);
   } catch (...) {
     DropRecord();
     throw;
@@ -740,6 +758,7 @@ void TDbfRecordWriter::SetMoney(const TField& field, Money value) {
   try {
     if (field.ReadOnly()) DatabaseError("Field '" + field.DisplayName() + "' cannot be modified", &table_);
     table_.EncodeMoney(field, record, value);
+    Touched(field);
   } catch (...) {
     DropRecord();
     throw;
@@ -750,6 +769,10 @@ void TDbfRecordWriter::SetMoney(const TField& field, Money value) {
 void TDbfRecordWriter::DropRecord() {
   --count_;
   images_.resize(static_cast<size_t>(count_) * length_);
+  if (mode_ == Mode::Change) {
+    ranges_.resize(changed_.back().ranges);
+    changed_.pop_back();
+  }
 }
 
 void TDbfRecordWriter::Flush() {
@@ -758,15 +781,55 @@ void TDbfRecordWriter::Flush() {
   count_ = 0;
   // Written or not, the images are done with (the destructor must not write them again).
   struct Done {
-    std::vector<uint8_t>& images;
-    ~Done() { images.clear(); }
-  } done{images_};
-  if (appending_) {
-    RaiseDbfError(DbfAppendRecords(table_.handle_, images_.data(), count));
-    RaiseDbfError(DbfGetRecNo(table_.handle_, lastAppended_));
-  } else {
-    RaiseDbfError(DbfUpdateRecords(table_.handle_, first_, images_.data(), count));
-    rewrote_ = true;
+    TDbfRecordWriter& writer;
+    ~Done() {
+      writer.images_.clear();
+      writer.changed_.clear();
+      writer.ranges_.clear();
+    }
+  } done{*this};
+  switch (mode_) {
+    case Mode::Append:
+      RaiseDbfError(DbfAppendRecords(table_.handle_, images_.data(), count));
+      RaiseDbfError(DbfGetRecNo(table_.handle_, lastAppended_));
+      break;
+    case Mode::Rewrite:
+      RaiseDbfError(DbfUpdateRecords(table_.handle_, first_, images_.data(), count));
+      rewrote_ = true;
+      break;
+    case Mode::Change:
+      FlushChanges();
+      rewrote_ = true;
+      break;
+    case Mode::None:
+      break;
+  }
+}
+
+void TDbfRecordWriter::FlushChanges() {
+  // Records between two changed ones are read and written back as they are, in the same run, as long as
+  // that costs less than the file accesses of another run.
+  constexpr size_t kGapBytes = size_t{16} << 10;
+  const size_t gap = std::max<size_t>(1, kGapBytes / length_);
+  const size_t most = std::max<size_t>(1, kWriteBlockBytes / length_);
+  for (size_t begin = 0; begin < changed_.size();) {
+    const int32_t first = changed_[begin].recNo;
+    size_t end = begin + 1;
+    while (end < changed_.size() && static_cast<size_t>(changed_[end].recNo - changed_[end - 1].recNo) <= gap &&
+           static_cast<size_t>(changed_[end].recNo - first) < most)
+      ++end;
+    const int32_t count = changed_[end - 1].recNo - first + 1;
+    run_.resize(static_cast<size_t>(count) * length_);
+    RaiseDbfError(DbfChangeRecords(table_.handle_, first, count, run_.data(), [&](uint8_t* images) {
+      for (size_t c = begin; c < end; ++c) {
+        uint8_t* to = images + static_cast<size_t>(changed_[c].recNo - first) * length_;
+        const uint8_t* from = images_.data() + c * length_;
+        const size_t last = c + 1 < changed_.size() ? changed_[c + 1].ranges : ranges_.size();
+        for (size_t r = changed_[c].ranges; r < last; ++r)
+          std::memcpy(to + ranges_[r].offset, from + ranges_[r].offset, ranges_[r].length);
+      }
+    }));
+    begin = end;
   }
 }
 
