@@ -534,14 +534,35 @@ std::optional<Money> TDsDbfTable::FieldAmount(const TField& field) const {
 char TDsDbfTable::FieldFirstChar(const TField& field) const {
   const TRecordBuffer* buffer = CurrentBuffer();
   const bool text = field.DataType() == ftString || field.DataType() == ftWideString;
-  if (!text || field.Calculated() || buffer == nullptr || buffer->data.empty()) {
+  const TDsCustomField* f =
+      text && !field.Calculated() && buffer != nullptr ? handle_->Header()->GetField(field.FieldNo() - 1) : nullptr;
+  if (f == nullptr || f->GetNativeType() != 'C' || f->GetLength() < 1 ||
+      static_cast<size_t>(f->Offset()) >= buffer->data.size()) {
     const std::string s = field.AsString();
     return s.empty() ? ' ' : s[0];
   }
-  alignas(8) uint8_t raw[272];
-  bool isNull = true;
-  RaiseDbfError(DbfGetFieldData(handle_, field.FieldNo(), buffer->data.data(), raw, isNull));
-  return isNull || raw[0] == 0 ? ' ' : static_cast<char>(raw[0]);
+  // The text's first byte as the field's text begins: translated, a NUL ending it at once.
+  uint8_t c = 0;
+  handle_->CopyFromTable(&c, buffer->data.data() + f->Offset(), 1);
+  return c == 0 ? ' ' : static_cast<char>(c);
+}
+
+int32_t TDsDbfTable::FieldInteger(const TField& field) const {
+  const TRecordBuffer* buffer = CurrentBuffer();
+  const TDsCustomField* f =
+      !field.Calculated() && buffer != nullptr ? handle_->Header()->GetField(field.FieldNo() - 1) : nullptr;
+  if (f != nullptr && IsNumericText(f->GetNativeType()) &&
+      static_cast<size_t>(f->Offset()) + static_cast<size_t>(f->GetLength()) <= buffer->data.size()) {
+    const std::string_view text(reinterpret_cast<const char*>(buffer->data.data()) + f->Offset(),
+                                static_cast<size_t>(f->GetLength()));
+    if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
+    // A whole number in range reads as its text says; anything else as AsInteger decodes it.
+    if (const std::optional<Money> m = Money::TryParse(text);
+        m && m->Hellers() % 100 == 0 && m->Hellers() / 100 >= std::numeric_limits<int32_t>::min() &&
+        m->Hellers() / 100 <= std::numeric_limits<int32_t>::max())
+      return static_cast<int32_t>(m->Hellers() / 100);
+  }
+  return field.AsInteger();
 }
 
 Money TDsDbfTable::GetFieldMoney(const TField& field, const TRecordBuffer& buffer) const {
@@ -758,6 +779,28 @@ void TDbfRecordWriter::SetMoney(const TField& field, Money value) {
   try {
     if (field.ReadOnly()) DatabaseError("Field '" + field.DisplayName() + "' cannot be modified", &table_);
     table_.EncodeMoney(field, record, value);
+    Touched(field);
+  } catch (...) {
+    DropRecord();
+    throw;
+  }
+}
+
+void TDbfRecordWriter::SetText(const TField& field, std::string_view text) {
+  const bool character = field.DataType() == ftString || field.DataType() == ftWideString;
+  TDsCustomField* f = character && !field.ReadOnly() ? table_.handle_->Header()->GetField(field.FieldNo() - 1) : nullptr;
+  if (f == nullptr || f->GetNativeType() != 'C') {
+    Set(field, Variant(std::string(text)));
+    return;
+  }
+  uint8_t* record = Record();
+  // The field takes at most its length, up to a NUL, as from the text of a value.
+  char bytes[256];
+  const size_t used = std::min(text.size(), sizeof bytes - 1);
+  std::memcpy(bytes, text.data(), used);
+  bytes[used] = 0;
+  try {
+    RaiseDbfError(f->SetData(bytes, record));
     Touched(field);
   } catch (...) {
     DropRecord();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbf/code_pages.h"
@@ -90,6 +91,9 @@ class TDsDbfTable : public TDataSet {
   // The first character of a text field in the current record (as AsString gives it), ' ' where the field is
   // empty: for the one-character flags and day states that walks read by the thousand.
   char FieldFirstChar(const TField& field) const;
+  // The current record's whole number in a field, as AsInteger gives it; a numeric field's text is read
+  // straight from the record.
+  int32_t FieldInteger(const TField& field) const;
 
  protected:
   void InternalOpen() override;
@@ -177,6 +181,8 @@ class TDbfRecordWriter {
   // A field of the record being built, as TField::SetValue and SetAsMoney would write it.
   void Set(const TField& field, const Variant& value);
   void SetMoney(const TField& field, Money value);
+  // A text, as Set with it would write it; into a character field without a copy of the text.
+  void SetText(const TField& field, std::string_view text);
   void Finish();
 
  private:
