@@ -1,5 +1,6 @@
 #include "billing/calculation/feed_row.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -191,6 +192,91 @@ int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field) {
   }
 }
 
+std::vector<size_t> SortedFeedOrder(const std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
+  // A cell per row and column: the value's kind and eight bytes, and a text's place in `texts`.
+  struct Cell {
+    FeedRow::Kind kind;
+    int64_t slot;
+    uint32_t at, length;
+  };
+  const size_t n = rows.size(), width = columns.size();
+  std::vector<Cell> cells(n * width);
+  std::string texts;
+  for (size_t r = 0; r < n; ++r) {
+    const FeedRow& row = rows[r];
+    for (size_t c = 0; c < width; ++c) {
+      const Feed f = columns[c];
+      const size_t i = FeedRow::Index(f);
+      Cell& cell = cells[r * width + c];
+      cell.kind = row.kind_[i];
+      cell.slot = row.slot_[i];
+      // Names compare as their text whatever they hold (CompareFeedColumn).
+      const std::string text = f == Feed::JMENO && row.kind_[i] != FeedRow::kText ? row.Text(f) : std::string();
+      const std::string_view view = f == Feed::JMENO && row.kind_[i] != FeedRow::kText ? text : row.TextView(f);
+      cell.at = static_cast<uint32_t>(texts.size());
+      cell.length = static_cast<uint32_t>(view.size());
+      texts.append(view);
+    }
+  }
+  auto textOf = [&](const Cell& cell) { return std::string_view(texts.data() + cell.at, cell.length); };
+  auto rank = [](FeedRow::Kind k) {
+    switch (k) {
+      case FeedRow::kEmpty: return 0;
+      case FeedRow::kInt: case FeedRow::kMoney: return 1;
+      case FeedRow::kDate: return 2;
+      default: return 3;
+    }
+  };
+  auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+  std::vector<bool> textColumn(width);
+  for (size_t c = 0; c < width; ++c) textColumn[c] = IsTextFeedField(columns[c]);
+  auto compare = [&](const Cell& a, const Cell& b, size_t c) {
+    if (columns[c] == Feed::JMENO) {
+      const std::string_view sa = textOf(a), sb = textOf(b);
+      return sa == sb ? 0 : CompareCzech(sa, sb);
+    }
+    if (textColumn[c]) return sign(textOf(a).compare(textOf(b)));
+    const int ra = rank(a.kind), rb = rank(b.kind);
+    if (ra != rb) return Sign(ra, rb);
+    switch (ra) {
+      case 1: return Sign(a.kind == FeedRow::kInt ? a.slot * 100 : a.slot, b.kind == FeedRow::kInt ? b.slot * 100 : b.slot);
+      case 2: return Sign(std::bit_cast<double>(a.slot), std::bit_cast<double>(b.slot));
+      case 3: return sign(textOf(a).compare(textOf(b)));
+      default: return 0;
+    }
+  };
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const Cell* ca = &cells[a * width];
+    const Cell* cb = &cells[b * width];
+    for (size_t c = 0; c < width; ++c)
+      if (const int r = compare(ca[c], cb[c], c); r != 0) return r < 0;
+    return false;
+  });
+  return order;
+}
+
+void SortFeedRowsInPlace(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
+  std::vector<size_t> order = SortedFeedOrder(rows, columns);
+  // Each cycle of the permutation is followed once, through one spare row.
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    FeedRow spare = std::move(rows[start]);
+    size_t to = start;
+    for (;;) {
+      const size_t from = order[to];
+      order[to] = to;
+      if (from == start) {
+        rows[to] = std::move(spare);
+        break;
+      }
+      rows[to] = std::move(rows[from]);
+      to = from;
+    }
+  }
+}
+
 std::vector<TField*> FeedFieldsOf(const TDsDbfTable& table) {
   std::vector<TField*> fields(kFeedFieldCount);
   for (int i = 0; i < kFeedFieldCount; ++i) fields[i] = table.FindField(kNames[i]);
@@ -206,16 +292,18 @@ void AppendFeedRow(TDbfRecordWriter& writer, const std::vector<TField*>& fields,
     const Feed f = static_cast<Feed>(i);
     if (!row.Has(f) || fields[i] == nullptr) continue;
     const TField& field = *fields[i];
+    if (row.HasText(f)) {
+      const std::string_view text = row.TextView(f);
+      // A text longer than its column keeps its first characters.
+      const size_t size = static_cast<size_t>(field.Size());
+      writer.SetText(field, text.size() > size && size > 0 ? text.substr(0, size) : text);
+      continue;
+    }
     const FeedValue v = row.Value(f);
     if (auto* n = std::get_if<int64_t>(&v)) {
       writer.Set(field, Variant(*n));
     } else if (auto* m = std::get_if<Money>(&v)) {
       writer.SetMoney(field, *m);
-    } else if (auto* s = std::get_if<std::string>(&v)) {
-      // A text longer than its column keeps its first characters.
-      writer.Set(field, s->size() > static_cast<size_t>(field.Size()) && field.Size() > 0
-                            ? Variant(s->substr(0, field.Size()))
-                            : Variant(*s));
     } else if (auto* d = std::get_if<TDateTime>(&v)) {
       writer.Set(field, Variant(*d));
     }

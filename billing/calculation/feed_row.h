@@ -38,6 +38,7 @@ using FeedValue = std::variant<std::monostate, int64_t, Money, std::string, TDat
 class FeedRow {
  public:
   bool Has(Feed f) const { return kind_[Index(f)] != kEmpty; }
+  bool HasText(Feed f) const { return kind_[Index(f)] == kText; }
   FeedValue Value(Feed f) const;
   // Empty reads as 0 / "" / day 0.
   int64_t Int(Feed f) const;
@@ -57,6 +58,7 @@ class FeedRow {
 
  private:
   friend int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field);
+  friend std::vector<size_t> SortedFeedOrder(const std::vector<FeedRow>& rows, const std::vector<Feed>& columns);
   enum Kind : uint8_t { kEmpty, kInt, kMoney, kText, kDate };
   static constexpr size_t kInlineText = 232;
   static size_t Index(Feed f) { return static_cast<size_t>(f); }
@@ -81,6 +83,12 @@ bool IsTextFeedField(Feed field);
 // Order of two rows in one column wherever rows go "by class and name": names in Czech alphabetical
 // order, every other column as CompareFeedValues.
 int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field);
+
+// The rows' stable order by the columns (as CompareFeedColumn compares them), as positions. The columns'
+// values are copied out of the rows first, so that sorting many rows reads a few megabytes, not the rows.
+std::vector<size_t> SortedFeedOrder(const std::vector<FeedRow>& rows, const std::vector<Feed>& columns);
+// Puts the rows in that order, each row moved once.
+void SortFeedRowsInPlace(std::vector<FeedRow>& rows, const std::vector<Feed>& columns);
 
 class TField;
 // The open table's fields in the order of Feed, found by name (nullptr for a field the table lacks).
