@@ -73,6 +73,11 @@ uint8_t DbfReplaceRecords(TDbfHandle* handle, const uint8_t* records, int32_t co
   return handle ? handle->ReplaceRecords(records, count) : kNoHandle;
 }
 
+uint8_t DbfChangeRecords(TDbfHandle* handle, int32_t first, int32_t count, uint8_t* images,
+                         const std::function<void(uint8_t*)>& change) {
+  return handle ? handle->ChangeRecords(first, count, images, change) : kNoHandle;
+}
+
 uint8_t DbfDeleteRecord(TDbfHandle* handle) { return handle ? handle->Delete(true) : kNoHandle; }
 
 uint8_t DbfRecordCount(TDbfHandle* handle, int32_t& count) {

@@ -9,6 +9,7 @@
 // ftDateTime double (day number * 86400000 + ms of the day), blob types int32_t block number; the types
 // whose bytes are handed over undecoded (G, T, Y and the types the engine does not know) the field's bytes.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ uint8_t DbfAppendRecords(TDbfHandle* handle, const uint8_t* records, int32_t cou
 uint8_t DbfUpdateRecords(TDbfHandle* handle, int32_t first, const uint8_t* records, int32_t count);
 // Every record of the table replaced by the `count` images, the file rewritten whole (TDbfHandle::ReplaceRecords).
 uint8_t DbfReplaceRecords(TDbfHandle* handle, const uint8_t* records, int32_t count);
+
+// Changes records in place, reading them again under their locks (TDsCustomHandle::ChangeRecords).
+uint8_t DbfChangeRecords(TDbfHandle* handle, int32_t first, int32_t count, uint8_t* images,
+                         const std::function<void(uint8_t*)>& change);
 uint8_t DbfDeleteRecord(TDbfHandle* handle);
 uint8_t DbfRecordCount(TDbfHandle* handle, int32_t& count);
 

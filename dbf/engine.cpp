@@ -434,6 +434,32 @@ uint8_t TDsCustomHandle::UpdateRecords(int32_t first, const uint8_t* records, in
   return DBF_OK;
 }
 
+uint8_t TDsCustomHandle::ChangeRecords(int32_t first, int32_t count, uint8_t* images,
+                                       const std::function<void(uint8_t*)>& change) {
+  if (readOnly_) return DBF_READ_ONLY;
+  if (count <= 0) return DBF_OK;
+  if (first < 1 || count > GetRecordCount() - first + 1) return DBF_NOT_CURRENT;
+  if (!file_) return DBF_CANNOT_SEEK;
+  const int64_t length = GetRecordLength();
+  const int64_t bytes = count * length;
+  File* const locked = exclusive_ ? nullptr : file_.get();
+  if (locked && !locked->LockRange(kHeaderLock + first, count)) return DBF_OBJECT_LOCKED;
+  struct Unlock {
+    File* file;
+    int64_t at, count;
+    ~Unlock() {
+      if (file) file->UnlockRange(at, count);
+    }
+  } unlock{locked, kHeaderLock + first, count};
+  if (!file_->Seek(RecordOffset(first))) return DBF_CANNOT_SEEK;
+  if (file_->Read(images, bytes) != bytes) return DBF_CANNOT_READ;
+  change(images);
+  if (!file_->Seek(RecordOffset(first))) return DBF_CANNOT_SEEK;
+  if (file_->Write(images, bytes) != bytes) return DBF_CANNOT_WRITE;
+  for (int32_t i = 0; i < count; ++i) CopyToCache(first + i, images + i * length);
+  return DBF_OK;
+}
+
 uint8_t TDsCustomHandle::Update(const uint8_t* buffer) {
   if (readOnly_) return DBF_READ_ONLY;
   if (position_ < 1 || position_ > GetRecordCount()) return DBF_NOT_CURRENT;

@@ -177,6 +177,11 @@ class TDsCustomHandle {
   // Rewrites the `count` records from number `first` on with the images given, in one write (on a shared
   // table under the locks of those records, taken together). The position stays.
   uint8_t UpdateRecords(int32_t first, const uint8_t* records, int32_t count);
+  // Changes the `count` records from number `first` on in place: under their locks (a shared table's, taken
+  // together) it reads them again from the file into `images`, lets `change` edit them there and writes them
+  // back in one write, so that what another program wrote into them before the locks were taken is kept.
+  // `images` holds `count` records. The position stays.
+  uint8_t ChangeRecords(int32_t first, int32_t count, uint8_t* images, const std::function<void(uint8_t*)>& change);
   uint8_t Update(const uint8_t* buffer);
   uint8_t Delete(bool writeHeader);
   uint8_t Undelete(bool writeHeader);

@@ -39,11 +39,16 @@ class Walk {
   int last_ = 0;
 };
 
+// The walks read whole tables front to back: blocks of thousands of records take a few reads where blocks of
+// the dataset's ten take tens of thousands.
+constexpr int kWalkBlockRecords = 2048;
+
 void OpenTable(TDsDbfTable& t, TDsDatabase& db, CanteenTable table, const char* name, bool exclusive = false) {
   t.SetName(name);
   t.SetDatabase(&db);
   t.SetTableName(TableFileName(table));
   t.SetExclusive(exclusive);
+  if (table == CanteenTable::Jidlo || table == CanteenTable::Zaci) t.SetBufferRecords(kWalkBlockRecords);
   t.Open();
   t.DisableControls();
 }
@@ -133,19 +138,22 @@ GroupKey KeyOf(const FeedRow& row, const std::vector<Feed>& columns) {
   return key;
 }
 
-void StableSortRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
-  // A row is large: the order is found on indices and each row moved once.
-  std::vector<size_t> order(rows.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    for (Feed f : columns)
-      if (const int c = CompareFeedColumn(rows[a], rows[b], f); c != 0) return c < 0;
-    return false;
-  });
-  std::vector<FeedRow> sorted;
-  sorted.reserve(rows.size());
-  for (size_t i : order) sorted.push_back(std::move(rows[i]));
-  rows = std::move(sorted);
+// The large vectors of a run keep their memory for the next run in the thread: billing runs follow one
+// another, and memory taken from the system afresh costs a page fault every few rows.
+template <class T>
+std::vector<T>& Spare() {
+  thread_local std::vector<T> spare;
+  return spare;
+}
+template <class T>
+void TakeSpare(std::vector<T>& v) {
+  v = std::move(Spare<T>());
+  v.clear();
+}
+template <class T>
+void LeaveSpare(std::vector<T>& v) {
+  v.clear();
+  if (v.capacity() > Spare<T>().capacity()) Spare<T>() = std::move(v);
 }
 
 // A diner and a month, or a diner and a meal kind, as one key of a hash table.
@@ -206,7 +214,17 @@ bool DepositShows(int mode, int jrzMesic, int month) {
 
 Calculation::Calculation(TDsDatabase& database, CalculationRequest& request, CalculationEnvironment environment,
                          Progress& rows, Progress& days)
-    : database_(database), request_(request), env_(std::move(environment)), rowsProgress_(rows), daysProgress_(days) {}
+    : database_(database), request_(request), env_(std::move(environment)), rowsProgress_(rows), daysProgress_(days) {
+  TakeSpare(rows_);
+  TakeSpare(records_);
+  TakeSpare(diners_);
+}
+
+Calculation::~Calculation() {
+  LeaveSpare(rows_);
+  LeaveSpare(records_);
+  LeaveSpare(diners_);
+}
 
 Calculation::Calculation(TDsDatabase& database, CalculationRequest& request, CalculationEnvironment environment)
     : Calculation(database, request, std::move(environment), NoProgress(), NoProgress()) {}
@@ -363,6 +381,8 @@ void Calculation::LoadMonthRecords(int month, const std::function<bool(const Mon
   records_.clear();
   TDsDbfTable jidlo;
   OpenTable(jidlo, database_, CanteenTable::Jidlo, "DbfJ");
+  // A month's records are about a twelfth of the table.
+  if (month != kAllMonths) records_.reserve(static_cast<size_t>(std::max(0, jidlo.RecordCount())) / 12 + 16);
   TField &id = jidlo.FieldByName("ID"), &mesic = jidlo.FieldByName("MESIC"), &rok = jidlo.FieldByName("ROK"),
          &kind = jidlo.FieldByName("JIDLO"), &zrusen = jidlo.FieldByName("ZRUSEN"),
          &sazba = jidlo.FieldByName("SAZBA"), &castka = jidlo.FieldByName("CASTKA"),
@@ -375,11 +395,11 @@ void Calculation::LoadMonthRecords(int month, const std::function<bool(const Mon
   Walk walk(rowsProgress_, jidlo.RecordCount());
   for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) {
     walk.Step(jidlo.RecNo());
-    const int m = mesic.AsInteger();
+    const int m = jidlo.FieldInteger(mesic);
     if (month != kAllMonths && m != month) continue;
     MonthRecord r;
     r.recNo = jidlo.RecNo();
-    r.id = id.AsInteger();
+    r.id = jidlo.FieldInteger(id);
     r.mesic = m;
     r.rok = rok.AsString();
     int64_t k = 0;
@@ -564,7 +584,8 @@ void Calculation::DosadCastku() {
   for (const FeedRow& row : rows_)
     if (row.Has(Feed::JIDLO)) amounts.emplace(std::pair(row.Int(Feed::ID), row.Int(Feed::JIDLO)), row.Amount(Feed::KC));
 
-  // The month's records as the count read them, in file order: no second walk over the table.
+  // The month's records as the count read them, in file order: no second walk over the table. Only CASTKA
+  // is written, over each record as the file holds it then.
   LoadMonthRecords(request_.VypMesic);
   TDsDbfTable jidlo;
   OpenTable(jidlo, database_, CanteenTable::Jidlo, "DbfJ");
@@ -576,9 +597,8 @@ void Calculation::DosadCastku() {
     if (rec.kind.index() == 0) continue;
     const auto found = amounts.find({rec.id, std::get<int64_t>(rec.kind)});
     if (found == amounts.end()) continue;
-    jidlo.SetRecNo(rec.recNo);
-    if (!castka.IsNull() && castka.AsMoney() == found->second) continue;  // nothing to change
-    changed.Rewrite();
+    if (rec.castka.index() != 0 && std::get<Money>(rec.castka) == found->second) continue;  // nothing to change
+    changed.Change(rec.recNo);
     changed.SetMoney(castka, found->second);
   }
   changed.Finish();
@@ -730,7 +750,7 @@ void Calculation::Setrid() {
   // apart, so that a report's group per diner sums one diner only.
   static const std::vector<Feed> byName = {Feed::TRIDA, Feed::JMENO, Feed::ID, Feed::ROK, Feed::MESIC, Feed::JIDLO};
   static const std::vector<Feed> byAccount = {Feed::KOD_BANKY, Feed::UCET, Feed::SPEC_SYMB, Feed::ID};
-  StableSortRows(rows_, request_.Setridit == 0 ? byName : byAccount);
+  SortFeedRowsInPlace(rows_, request_.Setridit == 0 ? byName : byAccount);
 }
 
 void Calculation::Sumarne() {

@@ -110,6 +110,10 @@ class Calculation {
   Calculation(TDsDatabase& database, CalculationRequest& request, CalculationEnvironment environment,
               Progress& rows, Progress& days);
   Calculation(TDsDatabase& database, CalculationRequest& request, CalculationEnvironment environment);
+  // Leaves the memory of its rows, records and diners to the next run in the thread.
+  ~Calculation();
+  Calculation(const Calculation&) = delete;
+  Calculation& operator=(const Calculation&) = delete;
 
   // Empties DISKETA.DBF (it must not be open elsewhere), builds the mode's rows and writes them.
   void Run();

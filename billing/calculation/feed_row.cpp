@@ -1,5 +1,6 @@
 #include "billing/calculation/feed_row.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -53,31 +54,85 @@ bool IsTextFeedField(Feed f) {
   }
 }
 
+FeedValue FeedRow::Value(Feed f) const {
+  const int64_t slot = slot_[Index(f)];
+  switch (kind_[Index(f)]) {
+    case kInt: return slot;
+    case kMoney: return Money::FromHellers(slot);
+    case kText: return std::string(TextView(f));
+    case kDate: return TDateTime(std::bit_cast<double>(slot));
+    default: return {};
+  }
+}
+
 int64_t FeedRow::Int(Feed f) const {
-  const FeedValue& v = at(f);
-  if (auto* i = std::get_if<int64_t>(&v)) return *i;
-  if (auto* m = std::get_if<Money>(&v)) return m->Crowns();
-  return 0;
+  switch (kind_[Index(f)]) {
+    case kInt: return slot_[Index(f)];
+    case kMoney: return Money::FromHellers(slot_[Index(f)]).Crowns();
+    default: return 0;
+  }
 }
 
 Money FeedRow::Amount(Feed f) const {
-  const FeedValue& v = at(f);
-  if (auto* m = std::get_if<Money>(&v)) return *m;
-  if (auto* i = std::get_if<int64_t>(&v)) return Money::FromCrowns(*i);
-  return Money();
+  switch (kind_[Index(f)]) {
+    case kMoney: return Money::FromHellers(slot_[Index(f)]);
+    case kInt: return Money::FromCrowns(slot_[Index(f)]);
+    default: return Money();
+  }
 }
 
 std::string FeedRow::Text(Feed f) const {
-  const FeedValue& v = at(f);
-  if (auto* s = std::get_if<std::string>(&v)) return *s;
-  if (auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
-  return "";
+  switch (kind_[Index(f)]) {
+    case kText: return std::string(TextView(f));
+    case kInt: return std::to_string(slot_[Index(f)]);
+    default: return "";
+  }
+}
+
+std::string_view FeedRow::TextView(Feed f) const {
+  if (kind_[Index(f)] != kText) return {};
+  const uint64_t slot = static_cast<uint64_t>(slot_[Index(f)]);
+  const size_t offset = slot >> 32, length = slot & 0xffffffffu;
+  if (offset < kInlineText) return {text_.data() + offset, length};
+  return {extra_.data() + (offset - kInlineText), length};
 }
 
 TDateTime FeedRow::Date(Feed f) const {
-  const FeedValue& v = at(f);
-  if (auto* d = std::get_if<TDateTime>(&v)) return *d;
-  return TDateTime();
+  if (kind_[Index(f)] != kDate) return TDateTime();
+  return TDateTime(std::bit_cast<double>(slot_[Index(f)]));
+}
+
+void FeedRow::Set(Feed f, std::string_view v) {
+  // A text no longer than the one it replaces takes its place; any other goes after the texts held.
+  const size_t i = Index(f);
+  size_t offset;
+  if (kind_[i] == kText && v.size() <= (static_cast<uint64_t>(slot_[i]) & 0xffffffffu)) {
+    offset = static_cast<uint64_t>(slot_[i]) >> 32;
+  } else if (v.size() <= kInlineText - textUsed_) {
+    offset = textUsed_;
+    textUsed_ += static_cast<uint32_t>(v.size());
+  } else {
+    offset = kInlineText + extra_.size();
+    // Growing the string may move it, and v with it when v is one of its texts.
+    const bool own = !v.empty() && v.data() >= extra_.data() && v.data() < extra_.data() + extra_.size();
+    const size_t from = own ? static_cast<size_t>(v.data() - extra_.data()) : 0;
+    extra_.resize(extra_.size() + v.size());
+    if (own) v = std::string_view(extra_.data() + from, v.size());
+  }
+  // The place may be part of v itself (a row's text set again from its own view): memmove.
+  char* to = offset < kInlineText ? text_.data() + offset : extra_.data() + (offset - kInlineText);
+  if (!v.empty()) std::memmove(to, v.data(), v.size());
+  Put(f, kText, static_cast<int64_t>((static_cast<uint64_t>(offset) << 32) | v.size()));
+}
+
+void FeedRow::SetValue(Feed f, const FeedValue& v) {
+  switch (v.index()) {
+    case 1: Set(f, std::get<int64_t>(v)); break;
+    case 2: Set(f, std::get<Money>(v)); break;
+    case 3: Set(f, std::string_view(std::get<std::string>(v))); break;
+    case 4: Set(f, std::get<TDateTime>(v)); break;
+    default: Put(f, kEmpty, 0); break;
+  }
 }
 
 int CompareFeedValues(const FeedValue& a, const FeedValue& b, bool textColumn) {
@@ -102,14 +157,124 @@ int CompareFeedValues(const FeedValue& a, const FeedValue& b, bool textColumn) {
 }
 
 int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field) {
+  // Rows are compared column by column while sorted: the values are compared where the rows hold them.
+  const size_t i = FeedRow::Index(field);
+  const FeedRow::Kind ka = a.kind_[i], kb = b.kind_[i];
+  auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
   if (field == Feed::JMENO) {
-    // The sorts compare names often: texts are compared where they are held, without copies.
-    const auto* sa = std::get_if<std::string>(&a.Value(field));
-    const auto* sb = std::get_if<std::string>(&b.Value(field));
-    if (sa && sb) return *sa == *sb ? 0 : CompareCzech(*sa, *sb);
+    if (ka == FeedRow::kText && kb == FeedRow::kText) {
+      const std::string_view sa = a.TextView(field), sb = b.TextView(field);
+      return sa == sb ? 0 : CompareCzech(sa, sb);
+    }
     return CompareCzech(a.Text(field), b.Text(field));
   }
-  return CompareFeedValues(a.Value(field), b.Value(field), IsTextFeedField(field));
+  // A text column compares texts, any other value as "".
+  if (IsTextFeedField(field)) return sign(a.TextView(field).compare(b.TextView(field)));
+  auto rank = [](FeedRow::Kind k) {
+    switch (k) {
+      case FeedRow::kEmpty: return 0;
+      case FeedRow::kInt: case FeedRow::kMoney: return 1;
+      case FeedRow::kDate: return 2;
+      default: return 3;
+    }
+  };
+  const int ra = rank(ka), rb = rank(kb);
+  if (ra != rb) return Sign(ra, rb);
+  switch (ra) {
+    case 1: {
+      const int64_t ha = ka == FeedRow::kInt ? a.slot_[i] * 100 : a.slot_[i];
+      const int64_t hb = kb == FeedRow::kInt ? b.slot_[i] * 100 : b.slot_[i];
+      return Sign(ha, hb);
+    }
+    case 2: return Sign(a.Date(field).value, b.Date(field).value);
+    case 3: return sign(a.TextView(field).compare(b.TextView(field)));
+    default: return 0;
+  }
+}
+
+std::vector<size_t> SortedFeedOrder(const std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
+  // A cell per row and column: the value's kind and eight bytes, and a text's place in `texts`.
+  struct Cell {
+    FeedRow::Kind kind;
+    int64_t slot;
+    uint32_t at, length;
+  };
+  const size_t n = rows.size(), width = columns.size();
+  std::vector<Cell> cells(n * width);
+  std::string texts;
+  for (size_t r = 0; r < n; ++r) {
+    const FeedRow& row = rows[r];
+    for (size_t c = 0; c < width; ++c) {
+      const Feed f = columns[c];
+      const size_t i = FeedRow::Index(f);
+      Cell& cell = cells[r * width + c];
+      cell.kind = row.kind_[i];
+      cell.slot = row.slot_[i];
+      // Names compare as their text whatever they hold (CompareFeedColumn).
+      const std::string text = f == Feed::JMENO && row.kind_[i] != FeedRow::kText ? row.Text(f) : std::string();
+      const std::string_view view = f == Feed::JMENO && row.kind_[i] != FeedRow::kText ? text : row.TextView(f);
+      cell.at = static_cast<uint32_t>(texts.size());
+      cell.length = static_cast<uint32_t>(view.size());
+      texts.append(view);
+    }
+  }
+  auto textOf = [&](const Cell& cell) { return std::string_view(texts.data() + cell.at, cell.length); };
+  auto rank = [](FeedRow::Kind k) {
+    switch (k) {
+      case FeedRow::kEmpty: return 0;
+      case FeedRow::kInt: case FeedRow::kMoney: return 1;
+      case FeedRow::kDate: return 2;
+      default: return 3;
+    }
+  };
+  auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+  std::vector<bool> textColumn(width);
+  for (size_t c = 0; c < width; ++c) textColumn[c] = IsTextFeedField(columns[c]);
+  auto compare = [&](const Cell& a, const Cell& b, size_t c) {
+    if (columns[c] == Feed::JMENO) {
+      const std::string_view sa = textOf(a), sb = textOf(b);
+      return sa == sb ? 0 : CompareCzech(sa, sb);
+    }
+    if (textColumn[c]) return sign(textOf(a).compare(textOf(b)));
+    const int ra = rank(a.kind), rb = rank(b.kind);
+    if (ra != rb) return Sign(ra, rb);
+    switch (ra) {
+      case 1: return Sign(a.kind == FeedRow::kInt ? a.slot * 100 : a.slot, b.kind == FeedRow::kInt ? b.slot * 100 : b.slot);
+      case 2: return Sign(std::bit_cast<double>(a.slot), std::bit_cast<double>(b.slot));
+      case 3: return sign(textOf(a).compare(textOf(b)));
+      default: return 0;
+    }
+  };
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const Cell* ca = &cells[a * width];
+    const Cell* cb = &cells[b * width];
+    for (size_t c = 0; c < width; ++c)
+      if (const int r = compare(ca[c], cb[c], c); r != 0) return r < 0;
+    return false;
+  });
+  return order;
+}
+
+void SortFeedRowsInPlace(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
+  std::vector<size_t> order = SortedFeedOrder(rows, columns);
+  // Each cycle of the permutation is followed once, through one spare row.
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    FeedRow spare = std::move(rows[start]);
+    size_t to = start;
+    for (;;) {
+      const size_t from = order[to];
+      order[to] = to;
+      if (from == start) {
+        rows[to] = std::move(spare);
+        break;
+      }
+      rows[to] = std::move(rows[from]);
+      to = from;
+    }
+  }
 }
 
 std::vector<TField*> FeedFieldsOf(const TDsDbfTable& table) {
@@ -125,18 +290,20 @@ void AppendFeedRow(TDbfRecordWriter& writer, const std::vector<TField*>& fields,
   writer.Append();
   for (int i = 0; i < kFeedFieldCount; ++i) {
     const Feed f = static_cast<Feed>(i);
-    const FeedValue& v = row.Value(f);
-    if (v.index() == 0 || fields[i] == nullptr) continue;
+    if (!row.Has(f) || fields[i] == nullptr) continue;
     const TField& field = *fields[i];
+    if (row.HasText(f)) {
+      const std::string_view text = row.TextView(f);
+      // A text longer than its column keeps its first characters.
+      const size_t size = static_cast<size_t>(field.Size());
+      writer.SetText(field, text.size() > size && size > 0 ? text.substr(0, size) : text);
+      continue;
+    }
+    const FeedValue v = row.Value(f);
     if (auto* n = std::get_if<int64_t>(&v)) {
       writer.Set(field, Variant(*n));
     } else if (auto* m = std::get_if<Money>(&v)) {
       writer.SetMoney(field, *m);
-    } else if (auto* s = std::get_if<std::string>(&v)) {
-      // A text longer than its column keeps its first characters.
-      writer.Set(field, s->size() > static_cast<size_t>(field.Size()) && field.Size() > 0
-                            ? Variant(s->substr(0, field.Size()))
-                            : Variant(*s));
     } else if (auto* d = std::get_if<TDateTime>(&v)) {
       writer.Set(field, Variant(*d));
     }

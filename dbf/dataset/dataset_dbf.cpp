@@ -551,14 +551,35 @@ std::optional<Money> TDsDbfTable::FieldAmount(const TField& field) const {
 char TDsDbfTable::FieldFirstChar(const TField& field) const {
   const TRecordBuffer* buffer = CurrentBuffer();
   const bool text = field.DataType() == ftString || field.DataType() == ftWideString;
-  if (!text || field.Calculated() || buffer == nullptr || buffer->data.empty()) {
+  const TDsCustomField* f =
+      text && !field.Calculated() && buffer != nullptr ? handle_->Header()->GetField(field.FieldNo() - 1) : nullptr;
+  if (f == nullptr || f->GetNativeType() != 'C' || f->GetLength() < 1 ||
+      static_cast<size_t>(f->Offset()) >= buffer->data.size()) {
     const std::string s = field.AsString();
     return s.empty() ? ' ' : s[0];
   }
-  alignas(8) uint8_t raw[272];
-  bool isNull = true;
-  RaiseDbfError(DbfGetFieldData(handle_, field.FieldNo(), buffer->data.data(), raw, isNull));
-  return isNull || raw[0] == 0 ? ' ' : static_cast<char>(raw[0]);
+  // The text's first byte as the field's text begins: translated, a NUL ending it at once.
+  uint8_t c = 0;
+  handle_->CopyFromTable(&c, buffer->data.data() + f->Offset(), 1);
+  return c == 0 ? ' ' : static_cast<char>(c);
+}
+
+int32_t TDsDbfTable::FieldInteger(const TField& field) const {
+  const TRecordBuffer* buffer = CurrentBuffer();
+  const TDsCustomField* f =
+      !field.Calculated() && buffer != nullptr ? handle_->Header()->GetField(field.FieldNo() - 1) : nullptr;
+  if (f != nullptr && IsNumericText(f->GetNativeType()) &&
+      static_cast<size_t>(f->Offset()) + static_cast<size_t>(f->GetLength()) <= buffer->data.size()) {
+    const std::string_view text(reinterpret_cast<const char*>(buffer->data.data()) + f->Offset(),
+                                static_cast<size_t>(f->GetLength()));
+    if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
+    // A whole number in range reads as its text says; anything else as AsInteger decodes it.
+    if (const std::optional<Money> m = Money::TryParse(text);
+        m && m->Hellers() % 100 == 0 && m->Hellers() / 100 >= std::numeric_limits<int32_t>::min() &&
+        m->Hellers() / 100 <= std::numeric_limits<int32_t>::max())
+      return static_cast<int32_t>(m->Hellers() / 100);
+  }
+  return field.AsInteger();
 }
 
 Money TDsDbfTable::GetFieldMoney(const TField& field, const TRecordBuffer& buffer) const {
@@ -744,8 +765,8 @@ uint8_t* TDbfRecordWriter::Record() {
 }
 
 void TDbfRecordWriter::Append() {
-  if (!appending_ || images_.size() >= kWriteBlockBytes) Flush();
-  appending_ = true;
+  if (mode_ != Mode::Append || images_.size() >= kWriteBlockBytes) Flush();
+  mode_ = Mode::Append;
   images_.resize(images_.size() + length_);
   ++count_;
   RaiseDbfError(DbfInitRecord(table_.handle_, Record()));
@@ -756,14 +777,32 @@ void TDbfRecordWriter::Rewrite() {
   if (current == nullptr || table_.IsEmpty() || current->bookmark < 1 || current->data.size() != length_)
     DatabaseError("No current record", &table_);
   // The dataset's buffer does not show an image still waiting here: taking it again would lose that change.
-  if (!appending_ && count_ > 0 && current->bookmark >= first_ && current->bookmark < first_ + count_)
+  if (mode_ == Mode::Rewrite && count_ > 0 && current->bookmark >= first_ && current->bookmark < first_ + count_)
     DatabaseError("Record " + std::to_string(current->bookmark) + " is already being rewritten", &table_);
   if (table_.replacement_ != nullptr) DatabaseError("Table is being replaced", &table_);
-  if (appending_ || first_ + count_ != current->bookmark || images_.size() >= kWriteBlockBytes) Flush();
+  if (mode_ != Mode::Rewrite || first_ + count_ != current->bookmark || images_.size() >= kWriteBlockBytes) Flush();
   if (count_ == 0) first_ = current->bookmark;
-  appending_ = false;
+  mode_ = Mode::Rewrite;
   images_.insert(images_.end(), current->data.begin(), current->data.end());
   ++count_;
+}
+
+void TDbfRecordWriter::Change(int32_t recNo) {
+  if (table_.replacement_ != nullptr) DatabaseError("Table is being replaced", &table_);
+  if (mode_ != Mode::Change || (!changed_.empty() && recNo <= changed_.back().recNo) ||
+      images_.size() >= kWriteBlockBytes)
+    Flush();
+  mode_ = Mode::Change;
+  images_.resize(images_.size() + length_);
+  ++count_;
+  changed_.push_back({recNo, ranges_.size()});
+}
+
+// The bytes a change of the field writes, for Flush to carry into the record read again.
+void TDbfRecordWriter::Touched(const TField& field) {
+  if (mode_ != Mode::Change) return;
+  const TDsCustomField* f = table_.handle_->Header()->GetField(field.FieldNo() - 1);
+  ranges_.push_back({f->Offset(), static_cast<uint16_t>(f->GetLength())});
 }
 
 void TDbfRecordWriter::Set(const TField& field, const Variant& value) {
@@ -776,6 +815,7 @@ void TDbfRecordWriter::Set(const TField& field, const Variant& value) {
     } else {
       table_.EncodeField(field, record, field.Convert(value));
     }
+    Touched(field);
   } catch (...) {
     DropRecord();
     throw;
@@ -787,6 +827,29 @@ void TDbfRecordWriter::SetMoney(const TField& field, Money value) {
   try {
     if (field.ReadOnly()) DatabaseError("Field '" + field.DisplayName() + "' cannot be modified", &table_);
     table_.EncodeMoney(field, record, value);
+    Touched(field);
+  } catch (...) {
+    DropRecord();
+    throw;
+  }
+}
+
+void TDbfRecordWriter::SetText(const TField& field, std::string_view text) {
+  const bool character = field.DataType() == ftString || field.DataType() == ftWideString;
+  TDsCustomField* f = character && !field.ReadOnly() ? table_.handle_->Header()->GetField(field.FieldNo() - 1) : nullptr;
+  if (f == nullptr || f->GetNativeType() != 'C') {
+    Set(field, Variant(std::string(text)));
+    return;
+  }
+  uint8_t* record = Record();
+  // The field takes at most its length, up to a NUL, as from the text of a value.
+  char bytes[256];
+  const size_t used = std::min(text.size(), sizeof bytes - 1);
+  std::memcpy(bytes, text.data(), used);
+  bytes[used] = 0;
+  try {
+    RaiseDbfError(f->SetData(bytes, record));
+    Touched(field);
   } catch (...) {
     DropRecord();
     throw;
@@ -797,6 +860,10 @@ void TDbfRecordWriter::SetMoney(const TField& field, Money value) {
 void TDbfRecordWriter::DropRecord() {
   --count_;
   images_.resize(static_cast<size_t>(count_) * length_);
+  if (mode_ == Mode::Change) {
+    ranges_.resize(changed_.back().ranges);
+    changed_.pop_back();
+  }
 }
 
 void TDbfRecordWriter::Flush() {
@@ -805,25 +872,67 @@ void TDbfRecordWriter::Flush() {
   count_ = 0;
   // Written or not, the images are done with (the destructor must not write them again).
   struct Done {
-    std::vector<uint8_t>& images;
-    ~Done() { images.clear(); }
-  } done{images_};
-  if (appending_ && table_.replacement_ != nullptr) {
-    // The table takes them all at the end of its replacement.
-    TDsDbfTable::Replacement& r = *table_.replacement_;
-    if (count > INT32_MAX - r.count) RaiseDbfError(DBF_CANNOT_WRITE);
-    if (r.images.empty()) {
-      r.images.swap(images_);
-    } else {
-      r.images.insert(r.images.end(), images_.begin(), images_.end());
+    TDbfRecordWriter& writer;
+    ~Done() {
+      writer.images_.clear();
+      writer.changed_.clear();
+      writer.ranges_.clear();
     }
-    r.count += count;
-  } else if (appending_) {
-    table_.RaiseWriteError(DbfAppendRecords(table_.handle_, images_.data(), count), TableWrite::Append);
-    RaiseDbfError(DbfGetRecNo(table_.handle_, lastAppended_));
-  } else {
-    table_.RaiseWriteError(DbfUpdateRecords(table_.handle_, first_, images_.data(), count), TableWrite::Update);
-    rewrote_ = true;
+  } done{*this};
+  switch (mode_) {
+    case Mode::Append:
+      if (table_.replacement_ != nullptr) {
+        // The table takes them all at the end of its replacement.
+        TDsDbfTable::Replacement& r = *table_.replacement_;
+        if (count > INT32_MAX - r.count) RaiseDbfError(DBF_CANNOT_WRITE);
+        if (r.images.empty()) {
+          r.images.swap(images_);
+        } else {
+          r.images.insert(r.images.end(), images_.begin(), images_.end());
+        }
+        r.count += count;
+        break;
+      }
+      table_.RaiseWriteError(DbfAppendRecords(table_.handle_, images_.data(), count), TableWrite::Append);
+      RaiseDbfError(DbfGetRecNo(table_.handle_, lastAppended_));
+      break;
+    case Mode::Rewrite:
+      table_.RaiseWriteError(DbfUpdateRecords(table_.handle_, first_, images_.data(), count), TableWrite::Update);
+      rewrote_ = true;
+      break;
+    case Mode::Change:
+      FlushChanges();
+      rewrote_ = true;
+      break;
+    case Mode::None:
+      break;
+  }
+}
+
+void TDbfRecordWriter::FlushChanges() {
+  // Records between two changed ones are read and written back as they are, in the same run, as long as
+  // that costs less than the file accesses of another run.
+  constexpr size_t kGapBytes = size_t{16} << 10;
+  const size_t gap = std::max<size_t>(1, kGapBytes / length_);
+  const size_t most = std::max<size_t>(1, kWriteBlockBytes / length_);
+  for (size_t begin = 0; begin < changed_.size();) {
+    const int32_t first = changed_[begin].recNo;
+    size_t end = begin + 1;
+    while (end < changed_.size() && static_cast<size_t>(changed_[end].recNo - changed_[end - 1].recNo) <= gap &&
+           static_cast<size_t>(changed_[end].recNo - first) < most)
+      ++end;
+    const int32_t count = changed_[end - 1].recNo - first + 1;
+    run_.resize(static_cast<size_t>(count) * length_);
+    table_.RaiseWriteError(DbfChangeRecords(table_.handle_, first, count, run_.data(), [&](uint8_t* images) {
+      for (size_t c = begin; c < end; ++c) {
+        uint8_t* to = images + static_cast<size_t>(changed_[c].recNo - first) * length_;
+        const uint8_t* from = images_.data() + c * length_;
+        const size_t last = c + 1 < changed_.size() ? changed_[c + 1].ranges : ranges_.size();
+        for (size_t r = changed_[c].ranges; r < last; ++r)
+          std::memcpy(to + ranges_[r].offset, from + ranges_[r].offset, ranges_[r].length);
+      }
+    }), TableWrite::Update);
+    begin = end;
   }
 }
 

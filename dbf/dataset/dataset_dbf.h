@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbf/code_pages.h"
@@ -96,6 +97,9 @@ class TDsDbfTable : public TDataSet {
   // The first character of a text field in the current record (as AsString gives it), ' ' where the field is
   // empty: for the one-character flags and day states that walks read by the thousand.
   char FieldFirstChar(const TField& field) const;
+  // The current record's whole number in a field, as AsInteger gives it; a numeric field's text is read
+  // straight from the record.
+  int32_t FieldInteger(const TField& field) const;
 
  protected:
   void InternalOpen() override;
@@ -166,9 +170,14 @@ class TDsDbfTable : public TDataSet {
 //
 // Rewriting takes the dataset's current record while a walk goes on:
 //   for (jidlo.First(); !jidlo.Eof(); jidlo.Next()) { writer.Rewrite(); writer.Set(rok, Variant("2009")); }
-// The dataset is only walked forward until Finish, which writes the rest and then re-reads the dataset's
-// current record (after appends: moves to the last record appended). Without Finish, what was built is
-// written only while an exception leaves the writer's scope, so that what came before an error stays
+// Changing a record by its number writes only the fields set for it, over the record as the file holds it:
+//   for (const Due& due : dues) { writer.Change(due.recNo); writer.SetMoney(castka, due.amount); }
+// The records changed go out in runs: the records of a run (those changed and the few between them) are
+// locked together, read again under the locks, given the values set and written in one write, so that what
+// another program wrote into them before the locks were taken is kept.
+// While rewriting, the dataset is only walked forward until Finish, which writes the rest and then re-reads
+// the dataset's current record (after appends: moves to the last record appended). Without Finish, what was
+// built is written only while an exception leaves the writer's scope, so that what came before an error stays
 // written as it would through the dataset.
 class TDbfRecordWriter {
  public:
@@ -182,22 +191,41 @@ class TDbfRecordWriter {
   // The dataset's current record, to be written back in place; a record at most once while its image waits
   // here (the dataset's fields do not show it).
   void Rewrite();
+  // The record of that number, to be changed in place: only the fields set for it are written. Records are
+  // best changed in the order of their numbers; going back starts a new set of runs.
+  void Change(int32_t recNo);
   // A field of the record being built, as TField::SetValue and SetAsMoney would write it.
   void Set(const TField& field, const Variant& value);
   void SetMoney(const TField& field, Money value);
+  // A text, as Set with it would write it; into a character field without a copy of the text.
+  void SetText(const TField& field, std::string_view text);
   void Finish();
 
  private:
+  enum class Mode { None, Append, Rewrite, Change };
+  // A record being changed: its number and where its fields' byte ranges begin in ranges_.
+  struct Changed {
+    int32_t recNo;
+    size_t ranges;
+  };
+  struct Range {
+    uint16_t offset, length;
+  };
   void Flush();
+  void FlushChanges();
   uint8_t* Record();
+  void Touched(const TField& field);
   void DropRecord();
 
   TDsDbfTable& table_;
   size_t length_ = 0;
   std::vector<uint8_t> images_;
   int32_t count_ = 0;
-  bool appending_ = false;
+  Mode mode_ = Mode::None;
   int32_t first_ = 0;  // rewriting: the record number of the first image
+  std::vector<Changed> changed_;
+  std::vector<Range> ranges_;
+  std::vector<uint8_t> run_;  // a run of records read again
   int32_t lastAppended_ = 0;
   bool rewrote_ = false;
   int uncaught_ = 0;

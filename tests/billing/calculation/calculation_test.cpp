@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "billing/calculation/amount_words.h"
 #include "tests/billing/billing_fixture.h"
@@ -565,6 +566,45 @@ TEST_F(BillingTest, ProgressFollowsEveryWalk) {
   EXPECT_EQ(rows.Maximum(), 3);  // the last walk writes the three rows
   EXPECT_EQ(rows.Positions().back(), 3);
   EXPECT_EQ(days.BegunCount(), 0);
+}
+
+// Another program's change to a month row while billing goes on (a payment entered at another desk) stays:
+// the amount due is written over the record as the file holds it then, not over the record as it was read.
+TEST_F(BillingTest, APaymentEnteredWhileTheMonthIsBilledStays) {
+  SetServingDays(10, 20);
+  for (int id = 1; id <= 3; ++id) {
+    AddDiner({.id = id, .ucet = "H"});
+    AddMonth({.id = id});
+  }
+  AddMonth({.id = 2, .mesic = 11});
+  // At every step of the walks over the four month rows, diner 2's payment of October grows by a crown.
+  struct PaymentsMeanwhile : Progress {
+    std::function<void()> pay;
+    bool monthWalk = false;
+    void Begin(int maximum) override { monthWalk = maximum == 4; }
+    void Step(int) override {
+      if (monthWalk) pay();
+    }
+  } meanwhile;
+  int64_t paid = 0;
+  meanwhile.pay = [&] {
+    TDsDbfTable t;
+    Open(t, CanteenTable::Jidlo);
+    ASSERT_TRUE(t.Locate(keys::kMonthOrder, {Variant(int64_t{2}), Variant(int64_t{10}), Variant(std::string("1"))}));
+    t.Edit();
+    t.FieldByName("UHRAZENO").SetAsMoney(Kc(100 * ++paid));
+    t.Post();
+  };
+  CalculationRequest request = Month(rzHotove);
+  Calculation run(db_, request, {}, meanwhile, NoProgress());
+  run.Run();
+  ASSERT_GT(paid, 3) << "payments entered in both walks";
+  TDsDbfTable t;
+  Open(t, CanteenTable::Jidlo);
+  ASSERT_TRUE(t.Locate(keys::kMonthOrder, {Variant(int64_t{2}), Variant(int64_t{10}), Variant(std::string("1"))}));
+  EXPECT_EQ(t.FieldByName("UHRAZENO").AsMoney(), Kc(100 * paid));
+  EXPECT_EQ(t.FieldByName("CASTKA").AsMoney(), Kc(50000));
+  for (int id : {1, 3}) EXPECT_EQ(StoredAmount(id, 10, 1), Kc(50000));
 }
 
 TEST_F(BillingTest, UnknownModeLeavesTheFeedEmptyAndBillsNothing) {

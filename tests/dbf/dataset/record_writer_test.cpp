@@ -83,6 +83,52 @@ TEST_F(RecordWriterTest, AppendsAndRewritesLeaveTheDatasetsBytes) {
   }
 }
 
+// Records changed by number in runs: only the fields set go over the record as the file holds it when the run
+// is written, so another open's changes to those records and to the records between them stay.
+TEST_F(RecordWriterTest, ChangesGoOverTheRecordsAsTheFileHoldsThem) {
+  for (bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    // Close together, far apart, one changed twice (going back), and the last record.
+    const std::vector<int> changed = {2, 5, 6, 40, 41, 3000, 4990, 5, kRows};
+    auto changedBy = [](size_t k) { return Money::FromHellers(100 + static_cast<int64_t>(k)); };
+    // Even records up to 50: some of those changed and some between them.
+    auto other = [&](TDsDbfTable& t) {
+      for (t.First(); !t.Eof(); t.Next()) {
+        if (t.RecNo() % 2 != 0 || t.RecNo() > 50) continue;
+        t.Edit();
+        t.FieldByName("JMENO").SetAsString("Jinde " + std::to_string(t.RecNo()));
+        t.Post();
+      }
+    };
+    {
+      auto t = Create(kRows, exclusive);
+      other(*t);
+      for (size_t k = 0; k < changed.size(); ++k) {
+        t->SetRecNo(changed[k]);
+        t->Edit();
+        t->FieldByName("SAZBA").SetAsMoney(changedBy(k));
+        t->Post();
+      }
+    }
+    const Bytes byDataset = ReadBytes(Path());
+
+    auto t = Create(kRows, exclusive);
+    TField& sazba = t->FieldByName("SAZBA");
+    {
+      TDbfRecordWriter writer(*t);
+      for (size_t k = 0; k < changed.size(); ++k) {
+        writer.Change(changed[k]);
+        writer.SetMoney(sazba, changedBy(k));
+        // Records renamed after the writer took their changes keep their new names.
+        if (k == 4) other(*t);
+      }
+      writer.Finish();
+    }
+    t->Close();
+    EXPECT_EQ(ReadBytes(Path()), byDataset);
+  }
+}
+
 TEST_F(RecordWriterTest, AValueThatDoesNotFitFailsAsInTheDatasetAndKeepsWhatCameBefore) {
   auto t = Create(0, true);
   TField &id = t->FieldByName("ID"), &sazba = t->FieldByName("SAZBA");
