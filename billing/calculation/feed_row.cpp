@@ -40,6 +40,15 @@ int Sign(auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 }  // namespace
 
+int FeedRow::KindRank(Kind k) {
+  switch (k) {
+    case kEmpty: return 0;
+    case kInt: case kMoney: return 1;
+    case kDate: return 2;
+    default: return 3;
+  }
+}
+
 const char* FeedFieldName(Feed field) { return kNames[static_cast<size_t>(field)]; }
 
 bool IsTextFeedField(Feed f) {
@@ -170,15 +179,7 @@ int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field) {
   }
   // A text column compares texts, any other value as "".
   if (IsTextFeedField(field)) return sign(a.TextView(field).compare(b.TextView(field)));
-  auto rank = [](FeedRow::Kind k) {
-    switch (k) {
-      case FeedRow::kEmpty: return 0;
-      case FeedRow::kInt: case FeedRow::kMoney: return 1;
-      case FeedRow::kDate: return 2;
-      default: return 3;
-    }
-  };
-  const int ra = rank(ka), rb = rank(kb);
+  const int ra = FeedRow::KindRank(ka), rb = FeedRow::KindRank(kb);
   if (ra != rb) return Sign(ra, rb);
   switch (ra) {
     case 1: {
@@ -219,14 +220,6 @@ std::vector<size_t> SortedFeedOrder(const std::vector<FeedRow>& rows, const std:
     }
   }
   auto textOf = [&](const Cell& cell) { return std::string_view(texts.data() + cell.at, cell.length); };
-  auto rank = [](FeedRow::Kind k) {
-    switch (k) {
-      case FeedRow::kEmpty: return 0;
-      case FeedRow::kInt: case FeedRow::kMoney: return 1;
-      case FeedRow::kDate: return 2;
-      default: return 3;
-    }
-  };
   auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
   std::vector<bool> textColumn(width);
   for (size_t c = 0; c < width; ++c) textColumn[c] = IsTextFeedField(columns[c]);
@@ -236,7 +229,7 @@ std::vector<size_t> SortedFeedOrder(const std::vector<FeedRow>& rows, const std:
       return sa == sb ? 0 : CompareCzech(sa, sb);
     }
     if (textColumn[c]) return sign(textOf(a).compare(textOf(b)));
-    const int ra = rank(a.kind), rb = rank(b.kind);
+    const int ra = FeedRow::KindRank(a.kind), rb = FeedRow::KindRank(b.kind);
     if (ra != rb) return Sign(ra, rb);
     switch (ra) {
       case 1: return Sign(a.kind == FeedRow::kInt ? a.slot * 100 : a.slot, b.kind == FeedRow::kInt ? b.slot * 100 : b.slot);

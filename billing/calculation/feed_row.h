@@ -60,6 +60,8 @@ class FeedRow {
   friend int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field);
   friend std::vector<size_t> SortedFeedOrder(const std::vector<FeedRow>& rows, const std::vector<Feed>& columns);
   enum Kind : uint8_t { kEmpty, kInt, kMoney, kText, kDate };
+  // Values of different kinds order as: empty, numbers (whole or money), dates, texts.
+  static int KindRank(Kind k);
   static constexpr size_t kInlineText = 232;
   static size_t Index(Feed f) { return static_cast<size_t>(f); }
   void Put(Feed f, Kind kind, int64_t slot) {
