@@ -27,6 +27,18 @@ QPageLayout ReportPageLayout(const ReportPageSetup& setup) {
                      QPageLayout::Millimeter);
 }
 
+namespace {
+
+// The layout places characters at a fixed pitch. A screen rounds the font to whole pixels, which can make
+// each character wider than that pitch, so that a full line would run past the printable area; the
+// characters are then drawn closer together. On paper the font is narrower than the pitch and left as is.
+void KeepPitch(QFont& font, QPaintDevice& device, double pitch) {
+  const double advance = QFontMetricsF(font, &device).horizontalAdvance(QLatin1Char('0'));
+  if (advance > pitch) font.setLetterSpacing(QFont::AbsoluteSpacing, pitch - advance);
+}
+
+}  // namespace
+
 void PaintReport(QPainter& painter, QPagedPaintDevice& device, const ReportDocument& document) {
   const ReportMetrics metrics = MeasureReport(document.setup);
   const double pixelsPerPoint = device.logicalDpiY() / 72.0;
@@ -34,7 +46,9 @@ void PaintReport(QPainter& painter, QPagedPaintDevice& device, const ReportDocum
   QFont regular(QStringLiteral("DejaVu Sans Mono"));
   regular.setStyleHint(QFont::Monospace);
   regular.setPointSizeF(document.setup.fontSize);
-  QFont bold = regular;
+  QFont plain = regular;
+  KeepPitch(plain, device, metrics.charWidth * device.logicalDpiX() / 72.0);
+  QFont bold = plain;
   bold.setBold(true);
   const double ascent = QFontMetricsF(regular, &device).ascent();
   const double lineHeight = metrics.lineHeight * pixelsPerPoint;
@@ -43,7 +57,7 @@ void PaintReport(QPainter& painter, QPagedPaintDevice& device, const ReportDocum
     if (p > 0) device.newPage();
     const auto& lines = document.pages[p].lines;
     for (size_t i = 0; i < lines.size(); ++i) {
-      painter.setFont(lines[i].bold ? bold : regular);
+      painter.setFont(lines[i].bold ? bold : plain);
       painter.drawText(QPointF(0, static_cast<double>(i) * lineHeight + ascent), ToQString(lines[i].text));
     }
     for (const ReportItem& item : document.pages[p].items) {
@@ -60,6 +74,7 @@ void PaintReport(QPainter& painter, QPagedPaintDevice& device, const ReportDocum
       QFont font = regular;
       font.setPointSizeF(item.size);
       font.setBold(item.bold);
+      KeepPitch(font, device, ReportCharWidthMm(item.size) * device.logicalDpiX() / 25.4);
       painter.setFont(font);
       painter.setPen(Qt::black);
       const double itemAscent = QFontMetricsF(font, &device).ascent();

@@ -1,8 +1,15 @@
 // The report component's windows on Qt's offscreen platform: the preview and its PDF export, the PDF file
 // (read back with pdftotext, so a PDF without text cannot pass), and the template editor under "/ES".
 #include <QFileDialog>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -114,6 +121,49 @@ TEST_F(ReportWindowTest, ThePreviewOfACutDocumentSaysSo) {
   });
   report.Print();
   EXPECT_TRUE(shown);
+}
+
+// The preview lays the text out again for the screen, where a character may be wider than on paper; a line
+// as long as the page allows still ends inside the printable area (the preview greys what lies outside).
+TEST_F(ReportWindowTest, ThePreviewKeepsFullLinesInsideThePrintableArea) {
+  for (int fontSize : {8, 10, 11}) {
+    ReportDocument document;
+    document.setup.orientation = ReportOrientation::Landscape;
+    document.setup.fontSize = fontSize;
+    document.setup.marginLeft = document.setup.marginRight = 10;
+    document.setup.marginTop = document.setup.marginBottom = 15;
+    const ReportMetrics metrics = MeasureReport(document.setup);
+    document.width = metrics.width;
+    document.height = metrics.height;
+    ReportPage page;
+    for (int i = 0; i < 4; ++i) page.lines.push_back({std::string(static_cast<size_t>(metrics.width), 'W')});
+    document.pages.push_back(page);
+    TReportPreview preview(document, "platby.pts");
+    auto* widget = preview.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(widget, nullptr);
+    widget->updatePreview();
+    auto* view = widget->findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    const QPrinter& printer = *preview.printer();
+    const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+    const QRect text = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QGraphicsItem* sheet = nullptr;
+    for (const QGraphicsItem* item : view->scene()->items())
+      if (item->boundingRect().width() >= paper.width()) sheet = item;
+    ASSERT_NE(sheet, nullptr);
+    QImage image(paper.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      view->scene()->render(&painter, QRectF(image.rect()), sheet->mapRectToScene(QRectF(paper)));
+    }
+    int inked = 0, outside = 0;
+    for (int y = text.top(); y <= text.bottom(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 250) (x > text.right() ? outside : inked)++;
+    EXPECT_GT(inked, 0) << fontSize << " pt";
+    EXPECT_EQ(outside, 0) << fontSize << " pt";
+  }
 }
 
 // A form over no records (a slip run without slips) prints no blank sheet: it says so and shows nothing.
