@@ -1,8 +1,6 @@
 // The diner card's writes stopped part way, as a power cut or a kill stops them: a deletion is finished by
 // the next start or by deleting again, once; a new diner's save leaves tables that are whole.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using Row = test::CardTables::Row;
 using test::KilledAtChange;
+using test::RunKilledAtChange;
 
 // Every file of the data folder with its bytes.
 using Files = std::map<std::string, std::string>;
@@ -67,19 +66,9 @@ class InterruptedCardTest : public testing::Test {
       fs::remove_all(Data());
       fs::copy(pristine, Data(), fs::copy_options::recursive);
       tables.dbfZa.Close();  // the child takes the tables; a lock inherited from here would stay shared with it
-      const pid_t pid = fork();
-      if (pid == 0) {
-        KilledAtChange killed(n);
-        ScopedFileSystem scoped(killed);
-        try {
-          work();
-        } catch (...) {
-        }
-        _exit(0);
-      }
-      int status = 0;
-      EXPECT_EQ(waitpid(pid, &status, 0), pid);
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != KilledAtChange::kKilled) break;
+      const std::optional<int> exit = RunKilledAtChange(n, work);
+      EXPECT_TRUE(exit.has_value());
+      if (exit != KilledAtChange::kKilled) break;
       ++kills;
       SCOPED_TRACE(n);
       after();

@@ -24,6 +24,7 @@
 namespace jidelna::billing_test {
 
 using test::KilledAtChange;
+using test::RunKilledAtChange;
 
 // A "075" record; positions as the banks write them.
 struct LineSpec {
@@ -229,20 +230,9 @@ class PaymentImportTest : public Base {
       SCOPED_TRACE(n);
       ASSERT_LT(n, 2000);
       restore();
-      const pid_t pid = fork();
-      if (pid == 0) {
-        KilledAtChange killed(n);
-        ScopedFileSystem scoped(killed);
-        try {
-          import();
-        } catch (...) {
-        }
-        _exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFEXITED(status));
-      if (WEXITSTATUS(status) != KilledAtChange::kKilled) break;  // the run ended before its n-th change
+      const std::optional<int> exit = RunKilledAtChange(n, import);
+      ASSERT_TRUE(exit.has_value());
+      if (*exit != KilledAtChange::kKilled) break;  // the run ended before its n-th change
       ++kills;
       import();  // the office processes the file again; one already moved is no longer there to process
       EXPECT_EQ(state(), uninterrupted);

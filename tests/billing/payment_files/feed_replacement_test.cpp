@@ -2,7 +2,6 @@
 // that leaves a feed the file can be made from as if nothing had happened, and a feed that holds nothing of
 // the month makes no file and no reference table.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -173,20 +172,9 @@ TEST_P(FeedReplacementTest, ShowingTheWindowKilledAtAnyChangeThenMakingTheFileGi
     SCOPED_TRACE(n);
     ASSERT_LT(n, 500);
     restore();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      KilledAtChange killed(n);
-      ScopedFileSystem scoped(killed);
-      try {
-        window.show(db_);
-      } catch (...) {
-      }
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) != KilledAtChange::kKilled) break;  // showing ended before its n-th change
+    const std::optional<int> exit = RunKilledAtChange(n, [&] { window.show(db_); });
+    ASSERT_TRUE(exit.has_value());
+    if (*exit != KilledAtChange::kKilled) break;  // showing ended before its n-th change
     ++kills;
     // The office opens the window again and makes the file.
     const std::map<std::string, std::string> before = Written();
