@@ -85,15 +85,6 @@ int CompareBy(const FeedRow& a, const FeedRow& b, const std::vector<Feed>& colum
   return 0;
 }
 
-// The rows' order by the columns, as positions: a row is large, so it is not moved while sorting.
-std::vector<size_t> SortedOrder(const std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
-  std::vector<size_t> order(rows.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return CompareBy(rows[a], rows[b], columns) < 0; });
-  return order;
-}
-
 }  // namespace
 
 std::vector<FeedRow> ReadFeedRows(TDsDatabase& database) { return ReadFeedRows(database, {}); }
@@ -107,13 +98,6 @@ std::vector<FeedRow> ReadFeedRows(TDsDatabase& database, const std::vector<Feed>
 }
 
 std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table) { return ReadRows(table, {}); }
-
-void SortFeedRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
-  std::vector<FeedRow> sorted;
-  sorted.reserve(rows.size());
-  for (size_t i : SortedOrder(rows, columns)) sorted.push_back(std::move(rows[i]));
-  rows = std::move(sorted);
-}
 
 namespace {
 
@@ -142,7 +126,7 @@ class RunSums {
   std::vector<FeedRow> Sorted() && {
     std::vector<FeedRow> out;
     out.reserve(runs_.size());
-    for (size_t i : SortedOrder(runs_, key_)) {
+    for (size_t i : SortedFeedOrder(runs_, key_)) {
       FeedRow& run = runs_[i];
       if (!out.empty() && CompareBy(out.back(), run, key_) == 0) {
         out.back().Set(Feed::KC, out.back().Amount(Feed::KC) + run.Amount(Feed::KC));

@@ -31,7 +31,7 @@ std::vector<FeedRow> ReadFeedRows(TDsDatabase& database, const std::vector<Feed>
 // The same of an open table with the feed's layout (a copy of the feed), from its first row.
 std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table);
 
-// One row per distinct value of the key columns, in the order of those columns (as SortFeedRows), holding
+// One row per distinct value of the key columns, in the order of those columns (as SortFeedRowsInPlace), holding
 // the key columns and KC, the exact sum of the rows' KC. Groups that sum to 0 are kept.
 std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::vector<Feed>& key);
 
@@ -39,10 +39,6 @@ std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::ve
 // them (the key columns and KC only: no other column is read or kept).
 std::vector<FeedRow> ReadSummedFeedRows(TDsDatabase& database, const std::vector<Feed>& key,
                                         const std::function<bool(FeedRow&)>& take = {});
-
-// Orders rows by the columns (names in Czech alphabetical order, as the billing orders them); rows equal in
-// them keep their order.
-void SortFeedRows(std::vector<FeedRow>& rows, const std::vector<Feed>& columns);
 
 // Whether any row is of the month and year (MESIC, ROK): every billing run of a month, its deposit run too,
 // leaves its rows marked so.

@@ -165,32 +165,30 @@ int CompareFeedValues(const FeedValue& a, const FeedValue& b, bool textColumn) {
   }
 }
 
+int FeedRow::CompareHeld(Feed field, Kind ka, int64_t sa, std::string_view ta, Kind kb, int64_t sb,
+                         std::string_view tb) {
+  auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+  if (field == Feed::JMENO) return ta == tb ? 0 : CompareCzech(ta, tb);
+  // A text column compares texts, any other value as "".
+  if (IsTextFeedField(field)) return sign(ta.compare(tb));
+  const int ra = KindRank(ka), rb = KindRank(kb);
+  if (ra != rb) return Sign(ra, rb);
+  switch (ra) {
+    case 1: return Sign(ka == kInt ? sa * 100 : sa, kb == kInt ? sb * 100 : sb);
+    case 2: return Sign(std::bit_cast<double>(sa), std::bit_cast<double>(sb));
+    case 3: return sign(ta.compare(tb));
+    default: return 0;
+  }
+}
+
 int CompareFeedColumn(const FeedRow& a, const FeedRow& b, Feed field) {
   // Rows are compared column by column while sorted: the values are compared where the rows hold them.
   const size_t i = FeedRow::Index(field);
   const FeedRow::Kind ka = a.kind_[i], kb = b.kind_[i];
-  auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
-  if (field == Feed::JMENO) {
-    if (ka == FeedRow::kText && kb == FeedRow::kText) {
-      const std::string_view sa = a.TextView(field), sb = b.TextView(field);
-      return sa == sb ? 0 : CompareCzech(sa, sb);
-    }
-    return CompareCzech(a.Text(field), b.Text(field));
+  if (field == Feed::JMENO && (ka != FeedRow::kText || kb != FeedRow::kText)) {
+    return FeedRow::CompareHeld(field, ka, a.slot_[i], a.Text(field), kb, b.slot_[i], b.Text(field));
   }
-  // A text column compares texts, any other value as "".
-  if (IsTextFeedField(field)) return sign(a.TextView(field).compare(b.TextView(field)));
-  const int ra = FeedRow::KindRank(ka), rb = FeedRow::KindRank(kb);
-  if (ra != rb) return Sign(ra, rb);
-  switch (ra) {
-    case 1: {
-      const int64_t ha = ka == FeedRow::kInt ? a.slot_[i] * 100 : a.slot_[i];
-      const int64_t hb = kb == FeedRow::kInt ? b.slot_[i] * 100 : b.slot_[i];
-      return Sign(ha, hb);
-    }
-    case 2: return Sign(a.Date(field).value, b.Date(field).value);
-    case 3: return sign(a.TextView(field).compare(b.TextView(field)));
-    default: return 0;
-  }
+  return FeedRow::CompareHeld(field, ka, a.slot_[i], a.TextView(field), kb, b.slot_[i], b.TextView(field));
 }
 
 std::vector<size_t> SortedFeedOrder(const std::vector<FeedRow>& rows, const std::vector<Feed>& columns) {
@@ -220,23 +218,8 @@ std::vector<size_t> SortedFeedOrder(const std::vector<FeedRow>& rows, const std:
     }
   }
   auto textOf = [&](const Cell& cell) { return std::string_view(texts.data() + cell.at, cell.length); };
-  auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
-  std::vector<bool> textColumn(width);
-  for (size_t c = 0; c < width; ++c) textColumn[c] = IsTextFeedField(columns[c]);
   auto compare = [&](const Cell& a, const Cell& b, size_t c) {
-    if (columns[c] == Feed::JMENO) {
-      const std::string_view sa = textOf(a), sb = textOf(b);
-      return sa == sb ? 0 : CompareCzech(sa, sb);
-    }
-    if (textColumn[c]) return sign(textOf(a).compare(textOf(b)));
-    const int ra = FeedRow::KindRank(a.kind), rb = FeedRow::KindRank(b.kind);
-    if (ra != rb) return Sign(ra, rb);
-    switch (ra) {
-      case 1: return Sign(a.kind == FeedRow::kInt ? a.slot * 100 : a.slot, b.kind == FeedRow::kInt ? b.slot * 100 : b.slot);
-      case 2: return Sign(std::bit_cast<double>(a.slot), std::bit_cast<double>(b.slot));
-      case 3: return sign(textOf(a).compare(textOf(b)));
-      default: return 0;
-    }
+    return FeedRow::CompareHeld(columns[c], a.kind, a.slot, textOf(a), b.kind, b.slot, textOf(b));
   };
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;

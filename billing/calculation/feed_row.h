@@ -62,6 +62,10 @@ class FeedRow {
   enum Kind : uint8_t { kEmpty, kInt, kMoney, kText, kDate };
   // Values of different kinds order as: empty, numbers (whole or money), dates, texts.
   static int KindRank(Kind k);
+  // Two values of one column, each as a row holds it (kind and slot) with its text (a name's text whatever
+  // the name holds): the order of CompareFeedColumn.
+  static int CompareHeld(Feed field, Kind ka, int64_t sa, std::string_view ta, Kind kb, int64_t sb,
+                         std::string_view tb);
   static constexpr size_t kInlineText = 232;
   static size_t Index(Feed f) { return static_cast<size_t>(f); }
   void Put(Feed f, Kind kind, int64_t slot) {

@@ -98,7 +98,7 @@ std::optional<int> ParseFileNumber(const std::string& text) {
 int PrepareSavingsBankFeed(TDsDatabase& database, Progress& progress) {
   std::vector<FeedRow> rows = ReadSummedFeedRows(database, kFeedDinerKey);
   std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
-  SortFeedRows(rows, {Feed::TRIDA, Feed::JMENO, Feed::ID});
+  SortFeedRowsInPlace(rows, {Feed::TRIDA, Feed::JMENO, Feed::ID});
   ReplaceFeedRows(database, rows, progress);
   return static_cast<int>(rows.size());
 }
