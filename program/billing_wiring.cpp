@@ -35,7 +35,7 @@ bool ImportsSettled(TDsDatabase& database) {
     RecoverInterruptedImport(database);
     return true;
   } catch (const std::exception& error) {
-    ShowError(error.what());
+    ShowError(error);
     return false;
   }
 }
