@@ -582,6 +582,38 @@ int32_t TDsDbfTable::FieldInteger(const TField& field) const {
   return field.AsInteger();
 }
 
+std::optional<std::string_view> TDsDbfTable::FieldText(const TField& field) const {
+  const TRecordBuffer* buffer = CurrentBuffer();
+  const bool text = field.DataType() == ftString || field.DataType() == ftWideString;
+  const TDsCustomField* f =
+      text && !field.Calculated() && buffer != nullptr ? handle_->Header()->GetField(field.FieldNo() - 1) : nullptr;
+  if (f == nullptr || f->GetNativeType() != 'C' ||
+      static_cast<size_t>(f->Offset()) + static_cast<size_t>(f->GetLength()) > buffer->data.size()) {
+    if (field.IsNull()) return std::nullopt;
+    fieldTextOther_ = field.AsString();
+    return fieldTextOther_;
+  }
+  bool isNull = true;
+  f->GetData(buffer->data.data(), fieldText_.data(), isNull);
+  if (isNull) return std::nullopt;
+  return std::string_view(fieldText_.data());
+}
+
+bool TDsDbfTable::FieldIsNull(const TField& field) const {
+  const TRecordBuffer* buffer = CurrentBuffer();
+  const TDsCustomField* f = !field.Calculated() && !field.IsBlob() && buffer != nullptr && !buffer->data.empty()
+                                ? handle_->Header()->GetField(field.FieldNo() - 1)
+                                : nullptr;
+  // Texts, dates and numbers as text are null when blank; the binary kinds look further (IsNull knows how).
+  const char type = f != nullptr ? f->GetNativeType() : ' ';
+  if (f == nullptr || !(type == 'C' || type == 'D' || IsNumericText(type)) ||
+      static_cast<size_t>(f->Offset()) + static_cast<size_t>(f->GetLength()) > buffer->data.size())
+    return field.IsNull();
+  bool isNull = true;
+  f->GetData(buffer->data.data(), nullptr, isNull);
+  return isNull;
+}
+
 Money TDsDbfTable::GetFieldMoney(const TField& field, const TRecordBuffer& buffer) const {
   const TDsCustomField* f = handle_->Header()->GetField(field.FieldNo() - 1);
   if (!IsNumericText(f->GetNativeType())) return TDataSet::GetFieldMoney(field, buffer);

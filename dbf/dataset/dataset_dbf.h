@@ -7,6 +7,7 @@
 //
 // Record numbers are physical positions in the file (deleted records count); RecordCount includes
 // deleted records. A new record always goes to the end of the file.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -100,6 +101,11 @@ class TDsDbfTable : public TDataSet {
   // The current record's whole number in a field, as AsInteger gives it; a numeric field's text is read
   // straight from the record.
   int32_t FieldInteger(const TField& field) const;
+  // The current record's text in a field, as AsString gives it, nullopt where the field is null; a character
+  // field's text is decoded straight from the record. Valid until the next FieldText of this table.
+  std::optional<std::string_view> FieldText(const TField& field) const;
+  // Whether the current record's field is null, as IsNull says, from the record alone.
+  bool FieldIsNull(const TField& field) const;
 
  protected:
   void InternalOpen() override;
@@ -151,6 +157,9 @@ class TDsDbfTable : public TDataSet {
   TFilterOptions filterOptions_ = 0;
   TDbfHandle* handle_ = nullptr;
   int32_t recordLength_ = 0;
+  // FieldText's last text: a field's text is at most 255 bytes and its NUL.
+  mutable std::array<char, 272> fieldText_{};
+  mutable std::string fieldTextOther_;
   // While ReplaceRecords runs: the records appended so far, written at its end.
   struct Replacement {
     std::vector<uint8_t> images;

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
@@ -810,6 +813,57 @@ TEST_F(DatasetTest, TheCodePageTranslatesTextOfAnOpenTable) {
   EXPECT_EQ(t->FieldByName("JMENO").AsString(), "c");
   t->SetCodePage(ascii_ANSI);
   EXPECT_EQ(t->FieldByName("JMENO").AsString(), "\x9F");
+}
+
+TEST_F(DatasetTest, ReadingFromTheRecordGivesWhatTheFieldGives) {
+  // Stored forms of a text, a flag, a number, an amount and a date, each read both ways, under both code pages.
+  auto t = Table("ZACI.DBF");
+  t->FieldDefs().Add("JMENO", ftString, 12);
+  t->FieldDefs().Add("FLAG", ftString, 1);
+  t->FieldDefs().AddNumeric("ID", 5, 0);
+  t->FieldDefs().AddNumeric("CASTKA", 8, 2);
+  t->FieldDefs().Add("DATUM", ftDate);
+  t->CreateTable();
+  t->Open();
+  using namespace std::string_literals;
+  // JMENO, FLAG, ID, CASTKA, DATUM as stored, each as wide as its field.
+  const std::vector<std::vector<std::string>> stored = {
+      {"Nov\xE1k       ", "A", "    7", "  125.50", "20240229"},  // cp1250 text with trailing blanks
+      {"  Jan Eva   ", "\0"s, "   -3", "    0.00", "20240230"},    // leading blanks, a NUL flag, no such day
+      {"            ", " ", "     ", "        ", "        "},       // all blank: null
+      {"\0abc        "s, "x", " 1x5 ", "  ab.cd ", "2024xx01"},    // a NUL first; letters in numbers and a date
+      {"a\tb\t        ", "\t", "12345", "99999.99", "        "},
+  };
+  for (size_t i = 0; i < stored.size(); ++i) t->AppendRecord({Variant("x")});
+  t->Close();
+  const std::string path = t->TablePath().string();
+  Bytes bytes = ReadBytes(path);
+  const size_t headerLength = bytes[8] | bytes[9] << 8, recordLength = bytes[10] | bytes[11] << 8;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    std::string record;
+    for (const std::string& field : stored[i]) record += field;
+    ASSERT_EQ(record.size(), recordLength - 1);
+    std::memcpy(bytes.data() + headerLength + i * recordLength + 1, record.data(), record.size());
+  }
+  WriteBytes(path, bytes);
+
+  for (CP_TYPE codePage : {ascii_ANSI, dBASE_CSY_cp852}) {
+    t->SetCodePage(codePage);
+    t->Open();
+    int record = 0;
+    for (t->First(); !t->Eof(); t->Next(), ++record) {
+      for (int i = 0; i < t->FieldCount(); ++i) {
+        const TField& f = t->Fields(i);
+        const std::string where = "record " + std::to_string(record) + " " + f.FieldName();
+        EXPECT_EQ(t->FieldIsNull(f), f.IsNull()) << where;
+        const std::optional<std::string_view> text = t->FieldText(f);
+        EXPECT_EQ(text.has_value(), !f.IsNull()) << where;
+        EXPECT_EQ(std::string(text.value_or("")), f.AsString()) << where;
+      }
+    }
+    EXPECT_EQ(record, static_cast<int>(stored.size()));
+    t->Close();
+  }
 }
 
 // ---- events and observers
