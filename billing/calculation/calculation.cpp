@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <optional>
 
 #include "app/settings/settings.h"
@@ -53,10 +54,30 @@ void OpenTable(TDsDbfTable& t, TDsDatabase& db, CanteenTable table, const char* 
   t.DisableControls();
 }
 
-FeedValue NumberOf(const TField& f) {
-  if (f.IsNull()) return {};
-  return int64_t{f.AsInteger()};
-}
+// The diner table's fields, looked up once for a walk; the values are read from the current record.
+struct DinerFields {
+  explicit DinerFields(const TDsDbfTable& zaci) : zaci(zaci) {
+    for (int i = 0; i < 7; ++i) cena[i] = Field(("CENA" + std::to_string(i + 1)).c_str());
+  }
+  TField* Field(const char* name) const { return &zaci.FieldByName(name); }
+  // A text field's text; "" where it is null or the table lacks the field.
+  std::string_view Text(const TField* f) const { return f ? zaci.FieldText(*f).value_or("") : ""; }
+  FeedValue Number(const TField* f) const {
+    if (zaci.FieldIsNull(*f)) return {};
+    return int64_t{zaci.FieldInteger(*f)};
+  }
+
+  const TDsDbfTable& zaci;
+  TField *id = Field("ID"), *jmeno = Field("JMENO"), *ulice = Field("ULICE"), *psc = Field("PSC"),
+         *mesto = Field("MESTO"), *cislo = Field("CISLO_ZAKA"), *trida = Field("TRIDA"),
+         *naroz = Field("DATUMNAROZ"), *karta = Field("KARTA"), *skupina = Field("SKUPINA"), *ucet = Field("UCET"),
+         *kod = Field("KOD_BANKY"), *spec = Field("SPEC_SYMB"), *pzal = Field("PZAL"), *jrz = Field("JR_ZALOHA"),
+         *jrzMesic = Field("JRZ_MESIC"), *dph = Field("DPH");
+  // Tables of older years lack these.
+  TField *telefon = zaci.FindField("TELEFON"), *email = zaci.FindField("EMAIL"), *heslo = zaci.FindField("HESLO");
+  std::array<TField*, 7> cena{};
+};
+
 FeedValue AmountOf(const TDsDbfTable& table, const TField& f) {
   const std::optional<Money> amount = table.FieldAmount(f);
   if (!amount) return {};
@@ -289,8 +310,8 @@ void Calculation::Warn(const std::string& text) {
 void Calculation::EmptyFeed() {
   TDsDbfTable feed;
   OpenTable(feed, database_, CanteenTable::Disketa, "Dbf2", true);
+  // Emptying leaves neither records nor deleted ones: nothing to pack.
   feed.EmptyTable();
-  feed.PackTable();
   feed.Close();
 }
 
@@ -309,46 +330,35 @@ void Calculation::LoadDiners() {
   dinerIndex_.clear();
   TDsDbfTable zaci;
   OpenTable(zaci, database_, CanteenTable::Zaci, "DbfZa");
-  auto field = [&](const char* name) { return &zaci.FieldByName(name); };
-  TField *id = field("ID"), *jmeno = field("JMENO"), *ulice = field("ULICE"), *psc = field("PSC"),
-         *mesto = field("MESTO"), *cislo = field("CISLO_ZAKA"), *trida = field("TRIDA"),
-         *naroz = field("DATUMNAROZ"), *karta = field("KARTA"), *skupina = field("SKUPINA"),
-         *ucet = field("UCET"), *kod = field("KOD_BANKY"), *spec = field("SPEC_SYMB"), *pzal = field("PZAL"),
-         *jrz = field("JR_ZALOHA"), *jrzMesic = field("JRZ_MESIC"), *dph = field("DPH");
-  TField* telefon = zaci.FindField("TELEFON");
-  TField* email = zaci.FindField("EMAIL");
-  TField* heslo = zaci.FindField("HESLO");
-  std::array<TField*, 7> cena{};
-  for (int i = 0; i < 7; ++i) cena[i] = field(("CENA" + std::to_string(i + 1)).c_str());
+  const DinerFields f(zaci);
   Walk walk(rowsProgress_, zaci.RecordCount());
   diners_.reserve(static_cast<size_t>(std::max(0, zaci.RecordCount())));
   for (zaci.First(); !zaci.Eof(); zaci.Next()) {
     walk.Step(zaci.RecNo());
-    Diner d;
-    d.id = NumberOf(*id);
-    d.jmeno = jmeno->AsString();
-    d.ulice = ulice->AsString();
-    d.psc = psc->AsString();
-    d.mesto = mesto->AsString();
-    d.cisloZaka = NumberOf(*cislo);
-    d.trida = trida->AsString();
-    d.datumNaroz = DateOfField(*naroz);
-    d.karta = karta->AsString();
-    d.skupina = skupina->AsString();
-    d.ucet = ucet->AsString();
-    d.kodBanky = kod->AsString();
-    d.specSymb = spec->AsString();
-    if (telefon) d.telefon = telefon->AsString();
-    if (email) d.email = email->AsString();
-    if (heslo) d.heslo = heslo->AsString();
-    d.pzal = AmountOf(zaci, *pzal);
-    d.jrZaloha = AmountOf(zaci, *jrz);
-    d.jrzMesic = jrzMesic->AsInteger();
-    d.dph = NumberOf(*dph);
-    for (int i = 0; i < 7; ++i) d.cena[i] = AmountOf(zaci, *cena[i]);
-    const int64_t key = id->AsInteger();
-    dinerIndex_.emplace(key, diners_.size());  // a Locate finds the first diner with the number
-    diners_.push_back(std::move(d));
+    Diner& d = diners_.emplace_back();
+    d.id = f.Number(f.id);
+    d.jmeno = f.Text(f.jmeno);
+    d.ulice = f.Text(f.ulice);
+    d.psc = f.Text(f.psc);
+    d.mesto = f.Text(f.mesto);
+    d.cisloZaka = f.Number(f.cislo);
+    d.trida = f.Text(f.trida);
+    d.datumNaroz = DateOfField(*f.naroz);
+    d.karta = f.Text(f.karta);
+    d.skupina = f.Text(f.skupina);
+    d.ucet = f.Text(f.ucet);
+    d.kodBanky = f.Text(f.kod);
+    d.specSymb = f.Text(f.spec);
+    d.telefon = f.Text(f.telefon);
+    d.email = f.Text(f.email);
+    d.heslo = f.Text(f.heslo);
+    d.pzal = AmountOf(zaci, *f.pzal);
+    d.jrZaloha = AmountOf(zaci, *f.jrz);
+    d.jrzMesic = zaci.FieldInteger(*f.jrzMesic);
+    d.dph = f.Number(f.dph);
+    for (int i = 0; i < 7; ++i) d.cena[i] = AmountOf(zaci, *f.cena[i]);
+    // A Locate finds the first diner with the number.
+    dinerIndex_.emplace(d.id.index() == 0 ? int64_t{0} : std::get<int64_t>(d.id), diners_.size() - 1);
   }
   zaci.Close();
   dinersLoaded_ = true;
@@ -697,34 +707,40 @@ void Calculation::Neplatici() {
 }
 
 void Calculation::VyberJrZ() {
-  LoadDiners();
-  rows_.reserve(rows_.size() + diners_.size());
-  for (const Diner& d : diners_) {
-    if (d.jrZaloha.index() == 0 || std::get<Money>(d.jrZaloha).IsZero()) continue;
-    FeedRow row;
-    row.SetValue(Feed::ID, d.id);
-    row.Set(Feed::JMENO, d.jmeno);
-    row.Set(Feed::ULICE, d.ulice);
-    row.Set(Feed::PSC, d.psc);
-    row.Set(Feed::MESTO, d.mesto);
-    row.SetValue(Feed::CISLO_ZAKA, d.cisloZaka);
-    row.Set(Feed::TRIDA, d.trida);
-    row.Set(Feed::KARTA, d.karta);
-    row.Set(Feed::SKUPINA, d.skupina);
-    row.Set(Feed::UCET, d.ucet);
-    row.Set(Feed::KOD_BANKY, d.kodBanky);
-    row.Set(Feed::SPEC_SYMB, d.specSymb);
-    row.SetValue(Feed::JR_ZALOHA, d.jrZaloha);
+  // Only the diners with a deposit make rows, and only their fields are read.
+  TDsDbfTable zaci;
+  OpenTable(zaci, database_, CanteenTable::Zaci, "DbfZa");
+  const DinerFields f(zaci);
+  const std::string year = FourDigits(request_.VypRok);
+  Walk walk(rowsProgress_, zaci.RecordCount());
+  for (zaci.First(); !zaci.Eof(); zaci.Next()) {
+    walk.Step(zaci.RecNo());
+    const std::optional<Money> deposit = zaci.FieldAmount(*f.jrz);
+    if (!deposit || deposit->IsZero()) continue;
+    FeedRow& row = rows_.emplace_back();
+    row.SetValue(Feed::ID, f.Number(f.id));
+    row.Set(Feed::JMENO, f.Text(f.jmeno));
+    row.Set(Feed::ULICE, f.Text(f.ulice));
+    row.Set(Feed::PSC, f.Text(f.psc));
+    row.Set(Feed::MESTO, f.Text(f.mesto));
+    row.SetValue(Feed::CISLO_ZAKA, f.Number(f.cislo));
+    row.Set(Feed::TRIDA, f.Text(f.trida));
+    row.Set(Feed::KARTA, f.Text(f.karta));
+    row.Set(Feed::SKUPINA, f.Text(f.skupina));
+    const std::string ucet(f.Text(f.ucet)), kodBanky(f.Text(f.kod));
+    row.Set(Feed::UCET, ucet);
+    row.Set(Feed::KOD_BANKY, kodBanky);
+    row.Set(Feed::SPEC_SYMB, f.Text(f.spec));
+    row.Set(Feed::JR_ZALOHA, *deposit);
     // The deposit is collected for the month the run is made for (its symbol and reference tables name
     // that month too); the reports and slips print it as their period.
     row.Set(Feed::MESIC, int64_t{request_.VypMesic});
-    row.Set(Feed::ROK, FourDigits(request_.VypRok));
-    row.Set(Feed::TYPPLATBY, PaymentType(d.kodBanky, d.ucet, env_.sporozirOn));
-    const Money kc = std::get<Money>(d.jrZaloha);
-    row.Set(Feed::KC, kc);
-    row.Set(Feed::SLOVY, CastkaSlovy(kc).substr(0, 40));
-    rows_.push_back(std::move(row));
+    row.Set(Feed::ROK, year);
+    row.Set(Feed::TYPPLATBY, PaymentType(kodBanky, ucet, env_.sporozirOn));
+    row.Set(Feed::KC, *deposit);
+    row.Set(Feed::SLOVY, CastkaSlovy(*deposit).substr(0, 40));
   }
+  zaci.Close();
 }
 
 void Calculation::Karta() {
@@ -789,7 +805,9 @@ void Calculation::Sumarne() {
     row.Set(Feed::ROK, FourDigits(request_.VypRok));
     summary.push_back(std::move(row));
   }
-  rows_ = std::move(summary);
+  // The rows' vector keeps its memory for the next run.
+  rows_.clear();
+  std::move(summary.begin(), summary.end(), std::back_inserter(rows_));
 }
 
 void Calculation::PocetPorciDni() {
