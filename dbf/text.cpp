@@ -26,9 +26,13 @@ char BaseLetterCp1250(char c) {
 }
 
 std::string TrimRight(std::string text, std::string_view bytes) {
-  const size_t last = text.find_last_not_of(bytes);
-  text.erase(last == std::string::npos ? 0 : last + 1);
+  text.resize(TrimRightView(text, bytes).size());
   return text;
+}
+
+std::string_view TrimRightView(std::string_view text, std::string_view bytes) {
+  const size_t last = text.find_last_not_of(bytes);
+  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 std::string Trim(std::string text, std::string_view bytes) {

@@ -7,6 +7,7 @@
 namespace jidelna {
 
 std::string TrimRight(std::string text, std::string_view bytes = " ");
+std::string_view TrimRightView(std::string_view text, std::string_view bytes = " ");
 std::string Trim(std::string text, std::string_view bytes = " ");
 
 // The letter without its diacritic, in the same case ("Č" gives "C", "ů" gives "u"); every other byte

@@ -56,6 +56,11 @@ void ReadRow(const TDsDbfTable& table, const std::vector<FeedColumn>& columns, F
       else row.Set(f, static_cast<int64_t>(amount->Crowns()));
       continue;
     }
+    if (column.type == 'C') {
+      const std::optional<std::string_view> text = table.FieldText(field);
+      if (text) row.Set(f, TrimRightView(*text, " \t"));
+      continue;
+    }
     // Every other field decoded once: empty when null.
     Variant value = field.Value();
     if (IsEmpty(value)) continue;
