@@ -338,7 +338,7 @@ void GiveOldOwnerAndMode(const std::string& temp, const struct stat& old, FileMo
 }
 
 bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill, std::unique_ptr<File>* reopened,
-             FileModes modes, mode_t newFileMask) {
+             FileModes modes, mode_t newFileMask, FileSync sync = FileSync::Durable) {
   FileSystem& fs = CurrentFileSystem();
   std::string target;
   FileProblem problem = FileProblem::None;
@@ -366,7 +366,7 @@ bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill
   }
   if (!out) return false;
   if (keepOwner) GiveOldOwnerAndMode(temp, old, modes);
-  const bool ok = fill(*out) && out->Sync() && fs.Rename(temp, target);
+  const bool ok = fill(*out) && (sync == FileSync::None || out->Sync()) && fs.Rename(temp, target);
   if (!ok) {
     out.reset();
     fs.Remove(temp);
@@ -375,7 +375,7 @@ bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill
   // The lock is not kept on the renamed file longer than the caller asks: others may open it now.
   if (reopened) *reopened = std::move(out);
   else out.reset();
-  fs.SyncFolder(target);
+  if (sync == FileSync::Durable) fs.SyncFolder(target);
   return true;
 }
 
@@ -408,8 +408,8 @@ void RemoveStaleRewriteFiles(const std::string& path) {
 }
 
 bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& fill,
-                 std::unique_ptr<File>* reopened, FileModes modes) {
-  return Rewrite(path, fill, reopened, modes, 0777);
+                 std::unique_ptr<File>* reopened, FileModes modes, FileSync sync) {
+  return Rewrite(path, fill, reopened, modes, 0777, sync);
 }
 
 }  // namespace jidelna

@@ -158,6 +158,10 @@ enum class FileModes {
   Private,  // 0600 whatever the old file had (the backup's copies, gathered to be carried away)
 };
 
+// Whether a rewrite waits until the disk holds the new file: a work file that the program writes again on
+// every run (and copies to where it is kept) need not; the rename still replaces it whole.
+enum class FileSync { Durable, None };
+
 // Rewrites a file in place so that an interruption leaves the old file whole: `fill` writes the new
 // contents into a sibling temporary file ("<name>.tmp<digits>", locked exclusively while it is written),
 // which is synced and renamed over `path`. On any failure the temporary file is removed and `path` is
@@ -167,7 +171,8 @@ enum class FileModes {
 // makes it fail with nothing written (ProblemOf tells why). Temporary files that killed rewrites of the file
 // left are removed first.
 bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& fill,
-                 std::unique_ptr<File>* reopened = nullptr, FileModes modes = FileModes::Kept);
+                 std::unique_ptr<File>* reopened = nullptr, FileModes modes = FileModes::Kept,
+                 FileSync sync = FileSync::Durable);
 
 // Removes the temporary files of rewrites of `path` that are not running any more: regular files named
 // "<name>.tmp<digits>" beside it that nobody holds locked. A rewrite by another program that is writing

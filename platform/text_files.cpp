@@ -163,9 +163,9 @@ bool CreateTextLines(const std::filesystem::path& file, const std::vector<std::s
   return out && WriteAll(*out, JoinLines(lines));
 }
 
-bool RewriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+bool RewriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines, FileSync sync) {
   const std::string bytes = JoinLines(lines);
-  return RewriteFile(file.string(), [&](File& out) { return WriteAll(out, bytes); });
+  return RewriteFile(file.string(), [&](File& out) { return WriteAll(out, bytes); }, nullptr, FileModes::Kept, sync);
 }
 
 bool AppendTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {

@@ -53,7 +53,8 @@ bool CreateTextLines(const std::filesystem::path& file, const std::vector<std::s
 
 // Replaces the file through a temporary file beside it and a rename, so an interruption leaves the old
 // file whole.
-bool RewriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines);
+bool RewriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                      FileSync sync = FileSync::Durable);
 
 // Adds the lines, each ending in CR LF, at the end of the file (created when missing) without touching
 // what it holds; a last line that lacks its line end gets one first.

@@ -331,7 +331,8 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
     auto save = [&](const OrderFile& file, const char* workName, const std::string& suffix) {
       const fs::path work = LocalPath(workName);
       const fs::path to = FindCaseInsensitive(*target / ("abo" + mmdd + suffix + ".kpc"));
-      if (!RewriteTextLines(work, file.lines)) {
+      // The work file is written again for every batch; the copy in the target folder is the one kept.
+      if (!RewriteTextLines(work, file.lines, FileSync::None)) {
         result.error = U("Pracovní soubor ") + workName + U(" nelze zapsat.");
         return false;
       }

@@ -185,7 +185,8 @@ SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSe
   result.fileName = SavingsBankFileName(CollectionAccount(settings.collectionAccount));
   result.totals = file.totals;
   const fs::path work = LocalPath(kSavingsBankWorkFile);
-  if (!RewriteTextLines(work, file.lines)) {
+  // The work file is written again on every run; the copy in the target folder is the one kept.
+  if (!RewriteTextLines(work, file.lines, FileSync::None)) {
     result.error = U("Pracovní soubor ") + kSavingsBankWorkFile + U(" nelze zapsat.");
     return result;
   }
