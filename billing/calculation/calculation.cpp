@@ -629,6 +629,7 @@ void Calculation::DosadVS() {
     }
   }
   const bool deposit = request_.SJrz == 1;
+  const std::string runYear = FourDigits(request_.VypRok);
   // The card print names its diner only; a class filter left by an earlier report must not empty the card.
   const bool classFilter = !request_.FiltrTridy.empty() && request_.Rezim != rzKarta;
   // Rows are large: the kept ones are marked and closed up once.
@@ -638,7 +639,7 @@ void Calculation::DosadVS() {
   for (FeedRow& row : rows_) {
     walk.Step(++n);
     if (request_.FiltrId != 0 && row.Int(Feed::ID) != request_.FiltrId) continue;
-    const std::string trida = row.Text(Feed::TRIDA);
+    const std::string_view trida = row.TextView(Feed::TRIDA);
     if (classFilter) {
       if (!severalClasses && trida != request_.FiltrTridy) continue;
       if (severalClasses && std::find(classes.begin(), classes.end(), trida) == classes.end()) continue;
@@ -646,10 +647,10 @@ void Calculation::DosadVS() {
     kept[static_cast<size_t>(n - 1)] = true;
     const auto found = classCodes_.find(trida);
     if (found == classCodes_.end()) {
-      Warn("neni trida " + trida);
+      Warn("neni trida " + std::string(trida));
     } else if (deposit) {
       // A deposit's symbol takes the month the run is made for.
-      row.Set(Feed::VS, VariableSymbol(FourDigits(request_.VypRok), request_.VypMesic, found->second,
+      row.Set(Feed::VS, VariableSymbol(runYear, request_.VypMesic, found->second,
                                        row.Int(Feed::CISLO_ZAKA), true));
     } else {
       row.Set(Feed::VS, VariableSymbol(row.Text(Feed::ROK), row.Int(Feed::MESIC), found->second,
@@ -948,7 +949,7 @@ void Calculation::Banky() { KeepPaymentType("B"); }
 void Calculation::Faktury() { KeepPaymentType("F"); }
 
 void Calculation::KeepPaymentType(const std::string& letter) {
-  KeepRows(rows_, [&](const FeedRow& r) { return r.Text(Feed::TYPPLATBY) == letter; });
+  KeepRows(rows_, [&](const FeedRow& r) { return r.TextView(Feed::TYPPLATBY) == letter; });
 }
 
 void Calculation::SmazTypPlatby() {

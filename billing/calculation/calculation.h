@@ -191,7 +191,7 @@ class Calculation {
   std::vector<Diner> diners_;                      // in file order
   std::unordered_map<int64_t, size_t> dinerIndex_;  // ID -> first diner with it
   bool dinersLoaded_ = false;
-  std::map<std::string, std::string> classCodes_;  // TRIDA -> VARS
+  std::map<std::string, std::string, std::less<>> classCodes_;  // TRIDA -> VARS
   std::set<std::pair<int, int>> holidays_;         // (day, month)
   std::array<bool, 31> servingDays_{};             // days 1..31 of the month being billed
   std::vector<MonthRecord> records_;
