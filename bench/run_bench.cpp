@@ -18,6 +18,7 @@
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
+#include "platform/freed_memory.h"
 #include "tools/lib/installation.h"
 #include "tools/lib/sample_school.h"
 
@@ -275,6 +276,8 @@ std::function<std::vector<fs::path>(RunContext&)> WholeTables(std::vector<Cantee
 }
 
 int RunBenchmarks(int argc, char** argv) {
+  // As the program does: its runs find the memory of the runs before them.
+  KeepFreedMemoryForNextRun();
   benchmark::Initialize(&argc, argv);
   for (const BenchRun& run : Runs())
     for (int diners : Sizes())

@@ -11,6 +11,7 @@
 #include "app/settings/settings.h"
 #include "billing/calculation/tfdisketa.h"
 #include "platform/command_line.h"
+#include "platform/freed_memory.h"
 #include "platform/messages.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/translations.h"
@@ -37,6 +38,7 @@ class JidelnaApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  jidelna::KeepFreedMemoryForNextRun();
   JidelnaApplication app(argc, argv);
   QApplication::setApplicationName("Jidelna");
   jidelna::InstallQtTranslations(app);
