@@ -100,6 +100,9 @@ import json, os, re, statistics, sys
 work, readme, table_file, sizes, seconds = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
 sizes = [int(n) for n in sizes.split(",")]
 small, large = sizes[0], sizes[-1]
+# The step before the largest school: growth over it shows a run that slows down as the school grows.
+mid = sizes[-2] if len(sizes) >= 3 else None
+MID_SLACK = 1.15  # linear growth from mid to large, plus this share
 
 # Why a run stays above a target, as far as it does; kept here so that the table says it every time.
 BUILDS_FEED = ("besides its one walk over the month rows (about the read floor) it builds a feed row of 60 fields "
@@ -123,17 +126,16 @@ NOTES = {
     "NonPayers": "It looks at every month row of the year up to the month, keeps the unpaid ones and " +
                  BUILDS_FEED[BUILDS_FEED.index("builds"):] + ".",
     "NonPayersOfMonth": "As the non-payers: " + BUILDS_FEED + ".",
-    "Billing/Deposits": "It reads only the diner table (3 MB, a floor of a few milliseconds): taking every diner's "
-                        "20 fields through the dataset, a call per field, and building, sorting in Czech order and "
-                        "writing a feed row of 60 fields per diner cost many times that raw decode; about a tenth "
-                        "of a second at 10,000 diners.",
+    "Billing/Deposits": "It reads only the diner table (3 MB, a floor of a few milliseconds): besides decoding the "
+                        "fields of every diner with a deposit it builds a feed row of 60 fields for each, sorts the "
+                        "rows by class and name in Czech order and writes the feed, emptied first.",
     "NewYear/FullCopy": "It rewrites every month row of the year through the record writer with 66 of its 80 fields "
                         "set (24 million values encoded one by one at 10,000 diners, as a rewrite must) while the "
                         "write floor writes the records' bytes as they stand; besides it copies the other tables.",
     "PaymentFiles/Bank": "Its table is the feed of one billing variant (a floor of tens of milliseconds): it reads the "
-                         "feed through the dataset twice (preparing the feed and writing the files are two steps of "
-                         "the window), the fields each step uses, sums the rows per diner and sorts them by account, "
-                         "and writes the feed, the order files and the reference table, each whole and synced.",
+                         "feed twice (preparing the feed and writing the files are two steps of the window), the "
+                         "fields each step uses, sums the rows per diner and sorts them by account, and writes the "
+                         "feed, the reference table and an order file per batch of orders, each whole and synced.",
     "PaymentFiles/SavingsBank": "Its table is the feed of one billing variant (a floor of a few milliseconds): it "
                                 "reads the feed through the dataset twice (preparing the feed and writing the file are "
                                 "two steps of the window), the fields each step uses, sums the rows per diner, sorts "
@@ -198,8 +200,12 @@ lines.append(f"Median of {reps + ' repetitions' if reps else '7 repetitions (1,0
              f"floor); a run that changes records in place (the amounts due written back into JIDLO.DBF) has "
              f"only its reads in the floor. The ratio is the run's time over the floor's, "
              f"wall-clock and in CPU time. Growth is the time at {large:,} diners over the time at {small:,} (linear: "
-             f"{large // small}), wall-clock and in CPU time. The machine is shared, so the targets (ratio at most 3, "
-             f"growth at most {large // small + 1}) are judged on CPU time, which other processes disturb less, except "
+             f"{large // small}), wall-clock and in CPU time" +
+             (f"; the step growth is the CPU time at {large:,} diners over the time at {mid:,} (linear: "
+              f"{large / mid:g})" if mid else "") +
+             f". The machine is shared, so the targets (ratio at most 3, growth at most {large // small + 1}" +
+             (f", step growth at most {MID_SLACK * large / mid:g}" if mid else "") +
+             f") are judged on CPU time, which other processes disturb less, except "
              f"for the runs that wait for a peer (terminals, web), judged on wall-clock time. Floor growth: how the "
              f"scan itself grows on this machine from {small:,} to {large:,} diners; where the scan grows by more "
              f"than {large // small} (the larger tables no longer fit the processor's caches), a run that grows no "
@@ -207,7 +213,8 @@ lines.append(f"Median of {reps + ' repetitions' if reps else '7 repetitions (1,0
              f"resident size rose during the first repetition at {large:,} diners, and that over the size of the "
              f"tables it reads.")
 lines.append("")
-head = ("| Run | " + " | ".join(f"{n:,}" for n in sizes) + " | Growth | Growth (CPU) | Floor at " + f"{large:,}" +
+head = ("| Run | " + " | ".join(f"{n:,}" for n in sizes) + " | Growth | Growth (CPU) | " +
+        (f"Step growth {mid:,} to {large:,} | " if mid else "") + "Floor at " + f"{large:,}" +
         " | Write floor | Floor growth | Ratio | Ratio (CPU) | Peak MB (x tables) | Targets | Why not |")
 lines.append(head)
 lines.append("|" + "---|" * (head.count("|") - 1))
@@ -215,16 +222,23 @@ for name in runs:
     f = figures[name]
     times = [f[n]["real_time"] if n in f else None for n in sizes]
     row = [name] + [ms(t) if t is not None else "" for t in times]
-    growth = growth_cpu = ratio = ratio_cpu = None
+    growth = growth_cpu = ratio = ratio_cpu = step = step_cpu = None
     if f.get(small) and f.get(large):
         growth = f[large]["real_time"] / f[small]["real_time"]
         growth_cpu = f[large]["cpu_time"] / f[small]["cpu_time"]
+    if mid and f.get(mid) and f.get(large):
+        step = f[large]["real_time"] / f[mid]["real_time"]
+        step_cpu = f[large]["cpu_time"] / f[mid]["cpu_time"]
     top = f.get(large)
     if top:
         ratio = top["real_time"] / top["floor_ms"] if top["floor_ms"] > 0 else None
         ratio_cpu = top["cpu_time"] / top["floor_cpu_ms"] if top.get("floor_cpu_ms", 0) > 0 else None
     row.append(f"{growth:.1f}" if growth is not None else "")
     row.append(f"{growth_cpu:.1f}" if growth_cpu is not None else "")
+    peer = name.startswith(PEERS)
+    judged_step = step if peer else step_cpu
+    if mid:
+        row.append(f"{judged_step:.2f}" if judged_step is not None else "")
     row.append(ms(top["floor_ms"]) if top else "")
     row.append(ms(top["write_floor_ms"]) if top and top.get("write_floor_ms", 0) > 0 else "")
     row.append(f"{top['floor_ms'] / f[small]['floor_ms']:.1f}" if top and f.get(small) and f[small]["floor_ms"] > 0 else "")
@@ -235,16 +249,17 @@ for name in runs:
         row.append(f"{top['peak_mb']:.1f} ({top['peak_mb'] / tables:.1f})" if tables > 0 else f"{top['peak_mb']:.1f}")
     else:
         row.append("")
-    peer = name.startswith(PEERS)
     judged_growth, judged_ratio = (growth, ratio) if peer else (growth_cpu, ratio_cpu)
     key = "floor_ms" if peer else "floor_cpu_ms"
     floor_growth = top[key] / f[small][key] if top and f.get(small) and f[small].get(key, 0) > 0 else 0
-    ok = (judged_growth is not None and judged_ratio is not None
-          and judged_growth <= max(large / small + 1, 1.1 * floor_growth) and judged_ratio <= 3)
+    floor_step = top[key] / f[mid][key] if mid and top and f.get(mid) and f[mid].get(key, 0) > 0 else 0
+    growth_ok = judged_growth is not None and judged_growth <= max(large / small + 1, 1.1 * floor_growth)
+    step_ok = not mid or (judged_step is not None and judged_step <= max(MID_SLACK * large / mid, 1.1 * floor_step))
+    ok = growth_ok and step_ok and judged_ratio is not None and judged_ratio <= 3
     row.append("met" if ok else "**not met**")
     note = NOTES.get(name, "")
     ratio_ok = judged_ratio is not None and judged_ratio <= 3
-    if not ok and ratio_ok and f.get(small):
+    if not ok and ratio_ok and not growth_ok and step_ok and f.get(small):
         # Only the growth: say how it compares with the scan's and how short the small run is.
         note = (f"Only the growth, {judged_growth:.1f} against its scan's {floor_growth:.1f}: the run takes "
                 f"{f[small]['real_time']:.0f} ms at {small:,} diners, where the noise of the shared machine is of "
