@@ -15,6 +15,7 @@
 #include "billing/payment_files/savings_bank.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
+#include "tools/lib/sample_school.h"
 
 namespace jidelna {
 namespace {
@@ -54,21 +55,6 @@ void WriteBankOrders(RunContext& c) {
   const BankFilesResult result =
       WriteBankFiles(c.school.db, BankSettings(), kMonth, kBenchYear, FeedRun::Month, "out", BenchToday());
   c.Check(result.ok, "no bank files: " + result.error);
-}
-
-// The savings-bank file wants accounts of ten digits; the sample school's have a prefix.
-void TenDigitSavingsAccounts(RunContext& c) {
-  TDsDbfTable zaci;
-  zaci.SetDatabase(&c.school.db);
-  zaci.SetTableName(TableFileName(T::Zaci));
-  zaci.Open();
-  for (zaci.First(); !zaci.Eof(); zaci.Next()) {
-    if (zaci.FieldByName("KOD_BANKY").AsString() != "0800") continue;
-    zaci.Edit();
-    zaci.FieldByName("UCET").SetAsString(std::to_string(1000000000 + zaci.FieldByName("ID").AsInteger()));
-    zaci.Post();
-  }
-  zaci.Close();
 }
 
 // The rows of a reference table (the bank's or the slips') whose amount is to be paid: symbol and amount.
@@ -183,7 +169,7 @@ const bool registered = [] {
                .outputs = WholeTables({T::Disketa}),
                .prepare = [](RunContext& c) {
                  Folders(c, {"out"});
-                 TenDigitSavingsAccounts(c);
+                 GiveSavingsDinersTenDigitAccounts(c.school.db);
                  Bill(c, rzSporoziro, true);
                },
                .run = [](RunContext& c) {
@@ -256,7 +242,7 @@ const bool registered = [] {
                .writes = {T::Jidlo, T::Disketa, T::Zaci},
                .prepare = [](RunContext& c) {
                  Folders(c, {"kb", "out", "slo", "pslo", "gpc", "vypisy", "slozenky"});
-                 TenDigitSavingsAccounts(c);
+                 GiveSavingsDinersTenDigitAccounts(c.school.db);
                  Bill(c, rzBanky);
                  WriteBankOrders(c);
                  Bill(c, rzSlozenky);

@@ -229,4 +229,16 @@ void FillSampleSchool(const std::filesystem::path& dataDirectory, const SampleSc
   jidlo.EnableControls();
 }
 
+void GiveSavingsDinersTenDigitAccounts(TDsDatabase& db) {
+  TDsDbfTable zaci;
+  Open(zaci, db, CanteenTable::Zaci);
+  for (zaci.First(); !zaci.Eof(); zaci.Next()) {
+    if (zaci.FieldByName("KOD_BANKY").AsString() != "0800") continue;
+    zaci.Edit();
+    zaci.FieldByName("UCET").SetAsString(std::to_string(1000000000 + zaci.FieldByName("ID").AsInteger()));
+    zaci.Post();
+  }
+  zaci.Close();
+}
+
 }  // namespace jidelna

@@ -22,4 +22,9 @@ void WriteSampleSettings(const std::filesystem::path& folder, const SampleSchool
 // The tables must be empty.
 void FillSampleSchool(const std::filesystem::path& dataDirectory, const SampleSchoolOptions& options);
 
+class TDsDatabase;
+// Gives the diners of the savings bank (bank code 0800) an account of ten digits, 1000000000 + ID: the
+// savings-bank file takes no other, and the sample school's accounts have a prefix.
+void GiveSavingsDinersTenDigitAccounts(TDsDatabase& db);
+
 }  // namespace jidelna

@@ -199,14 +199,7 @@ TEST_F(BankOrdersTest, SiblingsOnOneAccountShareOneOrderOnlyWhenSummingIsOn) {
     SCOPED_TRACE(sum ? "summing" : "each diner");
     fs::remove_all("out");
     ASSERT_TRUE(fs::create_directory("out"));
-    {
-      TDsDbfTable t;
-      t.SetDatabase(&db_);
-      t.SetTableName("DISKETA.DBF");
-      t.SetExclusive(true);
-      t.Open();
-      t.EmptyTable();
-    }
+    EmptyFeed(db_);
     AddFeed({.id = 5, .kc = Kc(52000), .ucet = "555", .jmeno = "Novák Adam"});
     AddFeed({.id = 6, .kc = Kc(52000), .ucet = "555", .jmeno = "Novák Bedřich"});
     AddFeed({.id = 7, .kc = Kc(30000), .ucet = "777"});

@@ -89,27 +89,12 @@ class FeedReplacementTest : public ::testing::TestWithParam<PaymentFileWindow> {
     MakeSampleInstallation(folder_, options);
     fs::current_path(folder_);
     db_.SetDatabaseName("data20082009");
-    TenDigitSavingsAccounts();
+    GiveSavingsDinersTenDigitAccounts(db_);
     fs::create_directory("out");
   }
   void TearDown() override {
     fs::current_path(previous_);
     fs::remove_all(folder_);
-  }
-
-  // The savings-bank file takes accounts of ten digits only; the sample school's have a prefix.
-  void TenDigitSavingsAccounts() {
-    TDsDbfTable zaci;
-    zaci.SetDatabase(&db_);
-    zaci.SetTableName("ZACI.DBF");
-    zaci.Open();
-    for (zaci.First(); !zaci.Eof(); zaci.Next()) {
-      if (zaci.FieldByName("KOD_BANKY").AsString() != "0800") continue;
-      zaci.Edit();
-      zaci.FieldByName("UCET").SetAsString(std::to_string(1000000000 + zaci.FieldByName("ID").AsInteger()));
-      zaci.Post();
-    }
-    zaci.Close();
   }
 
   void Bill(int mode, int month) {
@@ -193,15 +178,7 @@ TEST_P(FeedReplacementTest, ShowingTheWindowKilledAtAnyChangeThenMakingTheFileGi
 TEST_P(FeedReplacementTest, AFeedWithoutRowsOfTheMonthMakesNoFileAndNoReferenceTable) {
   const PaymentFileWindow& window = GetParam();
   // An empty feed, and the feed of another month's billing.
-  {
-    TDsDbfTable t;
-    t.SetDatabase(&db_);
-    t.SetTableName("DISKETA.DBF");
-    t.SetExclusive(true);
-    t.Open();
-    t.EmptyTable();
-    t.Close();
-  }
+  EmptyFeed(db_);
   for (const char* feed : {"empty", "September"}) {
     SCOPED_TRACE(feed);
     ClearOutputs();

@@ -1,6 +1,6 @@
 #pragma once
 // What the payment-file tests read back: a written file's bytes, the bytes of lines as the program writes
-// them (CR LF after each), and the names in a folder.
+// them (CR LF after each), and the names in a folder; and the feed emptied.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "dbf/dataset/dataset_dbf.h"
 
 namespace jidelna::billing_test {
 
@@ -30,6 +32,16 @@ inline std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
   for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Leaves DISKETA.DBF of the data folder without rows.
+inline void EmptyFeed(TDsDatabase& db) {
+  TDsDbfTable t;
+  t.SetDatabase(&db);
+  t.SetTableName("DISKETA.DBF");
+  t.SetExclusive(true);
+  t.Open();
+  t.EmptyTable();
 }
 
 }  // namespace jidelna::billing_test

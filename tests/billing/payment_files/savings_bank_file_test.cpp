@@ -124,7 +124,7 @@ TEST_F(SavingsBankFileTest, RefusalsWriteNothingAndKeepTheNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     settings_ = good;
-    EmptyFeed();
+    EmptyFeed(db_);
     AddFeed({.id = 1, .kc = Kc(100)});
     c.arrange();
     PrepareSavingsBankFeed(db_);

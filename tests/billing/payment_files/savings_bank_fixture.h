@@ -55,15 +55,6 @@ class SavingsBankTest : public BillingTest {
     t.Post();
   }
 
-  void EmptyFeed() {
-    TDsDbfTable t;
-    t.SetDatabase(&db_);
-    t.SetTableName("DISKETA.DBF");
-    t.SetExclusive(true);
-    t.Open();
-    t.EmptyTable();
-  }
-
   // The feed's rows as ID and KC.
   std::vector<std::pair<int, Money>> Feed() {
     TDsDbfTable t;
