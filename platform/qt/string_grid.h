@@ -55,6 +55,8 @@ class StringGrid : public QTableWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // A typed character never moves the current cell: the cell the office picked is the one it edits.
+  void keyboardSearch(const QString&) override {}
 
  protected:
   void updateGeometries() override;

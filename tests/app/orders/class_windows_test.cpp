@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -318,6 +319,21 @@ TEST_F(TFodhlTRsezTest, TheGridIsLoadedToggledAndWrittenIntoItsOwnMonth) {
   EXPECT_EQ(States(2, 11).substr(0, 10), "....iX..X.");
   EXPECT_EQ(States(2, 12), std::string(31, '.'));
   EXPECT_FALSE(web.Connected());  // no school key: the server is not asked
+}
+
+TEST_F(TFodhlTRsezTest, TypingNeverMovesTheCurrentCell) {
+  Open();
+  Load("11", 11);
+  StringDayGrid& grid = *window->JvgStringGrid1;
+  window->JvgStringGrid1DblClick(5, Col(9));  // an "X" a row below for the typed "X" to find
+  ASSERT_EQ(grid.CellText(5, Col(9)), "X");
+  grid.setFocus();
+  grid.setCurrentCell(3, Col(9));
+  for (const char* typed : {"X", "x", "1", "A"}) {
+    QTest::keyClicks(&grid, typed);
+    EXPECT_EQ(grid.currentRow(), 3) << typed;
+    EXPECT_EQ(grid.currentColumn(), Col(9)) << typed;
+  }
 }
 
 TEST_F(TFodhlTRsezTest, WritingIsRefusedWhileTheMarkerExistsOrTheServerCannotBeReached) {

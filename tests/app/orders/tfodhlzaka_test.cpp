@@ -233,6 +233,32 @@ TEST_F(OrderGridWindowTest, InTerminalModeTheGridRunsFromMondayWithCodesToChoose
   EXPECT_TRUE(env.messages.Texts().empty());
 }
 
+// Typed letters and digits never move the current cell: a code chosen next goes into the day the office
+// picked, not into a row below whose text begins with what was typed.
+TEST_F(OrderGridWindowTest, TypingMovesNeitherTheCurrentCellNorTheCodeList) {
+  Settings(true);
+  ASSERT_TRUE(WriteTerminalMarker(env.Marker(), {Today(), "07:00:00", Oct(26)}));
+  TFodhlzaka& w = Open();
+  PickWithF3("bez");
+  QTest::keyClick(&w, Qt::Key_F5);
+  ASSERT_NE(w.Grid(), nullptr);
+  StringGrid& grid = *w.JvgStringGrid1;
+  grid.setFocus();
+  for (auto [row, column, codeListShown] : {std::tuple{2, 8, false}, {3, 8, true}}) {
+    grid.setCurrentCell(row, column);
+    const QString code = w.cb->currentText();
+    for (const char* typed : {"1", "0", "B", "a", "x1"}) {
+      QTest::keyClicks(&grid, typed);
+      EXPECT_EQ(grid.currentRow(), row) << typed;
+      EXPECT_EQ(grid.currentColumn(), column) << typed;
+      EXPECT_EQ(w.cb->isVisible(), codeListShown) << typed;
+      EXPECT_EQ(w.cb->currentText(), code) << typed;
+    }
+  }
+  EXPECT_EQ(Cell(2, 8), " ");
+  EXPECT_EQ(Cell(3, 8), "1");
+}
+
 TEST_F(OrderGridWindowTest, TheBoxOfMealKindTwoSwitchesToTheMultiKindLayout) {
   Settings(true);
   ASSERT_TRUE(WriteTerminalMarker(env.Marker(), {Today(), "07:00:00", Oct(26)}));
