@@ -91,7 +91,8 @@ int TitleFrameAllowance(const QWidget& window, QStyleOptionTitleBar option) {
 // The width of a title bar that shows the window's title whole, in the bold title font that window managers
 // give titles, beside the frame's icon and buttons.
 int TitleBarWidth(const QWidget& window) {
-  const QString title = window.windowTitle();
+  // A title marks unsaved changes with "*" where it holds "[*]".
+  const QString title = QString(window.windowTitle()).replace(QStringLiteral("[*]"), QStringLiteral("*"));
   if (title.isEmpty()) return 0;
   QStyleOptionTitleBar option;
   option.initFrom(&window);
