@@ -1,0 +1,16 @@
+#pragma once
+// The program's application object: Qt's own dialogs in Czech, and the application's default error handler
+// (an error that ends an event handler is shown to the user, and the program goes on).
+//
+//   JidelnaApplication app(argc, argv);   // first thing in main
+#include <QApplication>
+
+namespace jidelna {
+
+class JidelnaApplication : public QApplication {
+ public:
+  JidelnaApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace jidelna
