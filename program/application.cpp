@@ -7,7 +7,17 @@
 
 namespace jidelna {
 
-JidelnaApplication::JidelnaApplication(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+
+// Qt's locale is set before the application object is made.
+int& CzechFirst(int& argc) {
+  UseCzechLocale();
+  return argc;
+}
+
+}  // namespace
+
+JidelnaApplication::JidelnaApplication(int& argc, char** argv) : QApplication(CzechFirst(argc), argv) {
   QApplication::setApplicationName("Jidelna");
   InstallQtTranslations(*this);
 }

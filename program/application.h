@@ -1,6 +1,7 @@
 #pragma once
-// The program's application object: Qt's own dialogs in Czech, and the application's default error handler
-// (an error that ends an event handler is shown to the user, and the program goes on).
+// The program's application object: Czech numbers and dates and Qt's own dialogs in Czech whatever the
+// system's locale, and the application's default error handler (an error that ends an event handler is
+// shown to the user, and the program goes on).
 //
 //   JidelnaApplication app(argc, argv);   // first thing in main
 #include <QApplication>
