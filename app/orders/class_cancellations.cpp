@@ -437,7 +437,7 @@ std::string ClassGridSaveRefusal(const std::filesystem::path& markerFile, const 
 }
 
 std::string ClassGridNotWrittenNote() {
-  return Utf8ToCp1250("Odhlášky nebyly zapsány. Změny zůstávají v tabulce, zapište je znovu, až bude server dostupný.");
+  return Utf8ToCp1250("Odhlášky nebyly zapsány. Změny zůstávají v tabulce a lze je zapsat znovu.");
 }
 
 std::string ClassGridCloseQuestion() {
