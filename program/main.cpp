@@ -1,7 +1,5 @@
 // Program entry: the application, the single-instance guard, the three windows that live for the whole
 // run, and the message loop.
-#include <QApplication>
-#include <exception>
 #include <filesystem>
 #include <memory>
 
@@ -14,34 +12,13 @@
 #include "platform/freed_memory.h"
 #include "platform/messages.h"
 #include "platform/qt/single_instance.h"
-#include "platform/qt/translations.h"
 #include "platform/report/report.h"
+#include "program/application.h"
 #include "program/billing_wiring.h"
-
-namespace {
-
-// The application's default error handler: an error that ends an event handler is shown to the user,
-// and the program goes on.
-class JidelnaApplication : public QApplication {
- public:
-  using QApplication::QApplication;
-  bool notify(QObject* receiver, QEvent* event) override {
-    try {
-      return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-      jidelna::ShowError(error, "Jidelna");
-    }
-    return false;
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   jidelna::KeepFreedMemoryForNextRun();
-  JidelnaApplication app(argc, argv);
-  QApplication::setApplicationName("Jidelna");
-  jidelna::InstallQtTranslations(app);
+  jidelna::JidelnaApplication app(argc, argv);
   jidelna::CommandLine::Set(argc, argv);
 
   // One copy per installation folder, the working directory.

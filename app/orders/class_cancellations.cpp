@@ -436,6 +436,14 @@ std::string ClassGridSaveRefusal(const std::filesystem::path& markerFile, const 
   return ServerRefusal(state, now);
 }
 
+std::string ClassGridNotWrittenNote() {
+  return Utf8ToCp1250("Odhlášky nebyly zapsány. Změny zůstávají v tabulce a lze je zapsat znovu.");
+}
+
+std::string ClassGridCloseQuestion() {
+  return Utf8ToCp1250("Změny v tabulce nebyly zapsány. Zavřít okno bez zapsání?");
+}
+
 std::string OverviewDayString(int month, int year) {
   std::string days;
   for (int day = 1; day <= DaysInMonth(year, month); ++day) {

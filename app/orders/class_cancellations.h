@@ -165,6 +165,10 @@ std::string ServerRefusal(const SchoolServerState& state, TDateTime now);
 // An unreachable server throws WebConnectError, a failing query WebSqlError.
 std::string ClassGridSaveRefusal(const std::filesystem::path& markerFile, const std::string& schoolKeyText,
                                  WebQuery& query, TDateTime now);
+// Told after an error that ended a save before anything was written: the grid keeps the toggles (cp1250).
+std::string ClassGridNotWrittenNote();
+// Asked before the window closes while the grid holds toggles not written (cp1250).
+std::string ClassGridCloseQuestion();
 
 // ---- The overview's print -------------------------------------------------------------------------------
 

@@ -54,7 +54,7 @@ TFodhlTRsez::~TFodhlTRsez() = default;
 
 void TFodhlTRsez::Build() {
   setObjectName("FodhlTRsez");
-  setWindowTitle(ToQString(Utf8ToCp1250("Odhlášení žáků třídy")));
+  setWindowTitle(ToQString(Utf8ToCp1250("Odhlášení žáků třídy[*]")));
 
   const ClassField classField = CreateClassField(this, "suiButton3");
   suiEdit1 = classField.box;
@@ -134,7 +134,7 @@ void TFodhlTRsez::LoadGrid(const std::string& trida, int month, int year) {
   RunDataAction([&] {
     const MonthDays days = BuildMonthDays(month, year, ReadHolidayDays(database_));
     grid_ = BuildClassGrid(days, ReadClassMonth(database_, trida, month, pocetJidel_));
-    gridClass_ = trida;
+    SetUnsaved(false);
   });
   ShowGrid();
 }
@@ -151,7 +151,10 @@ void TFodhlTRsez::ShowGrid() {
 void TFodhlTRsez::JvgStringGrid1DblClick(int row, int column) {
   if (!grid_ || !ToggleClassGridCell(*grid_, row, column)) return;
   JvgStringGrid1->SetCellText(row, column, grid_->Cell(row, column));
+  SetUnsaved(true);
 }
+
+void TFodhlTRsez::SetUnsaved(bool unsaved) { setWindowModified(unsaved); }
 
 void TFodhlTRsez::suiButton2Click() {
   std::string refusal;
@@ -160,10 +163,9 @@ void TFodhlTRsez::suiButton2Click() {
   } catch (const EAbort&) {
     return;
   } catch (const std::exception& error) {
-    // An unreachable server ends the save before anything is written: the grid shows again what is stored.
-    ShowError(error.what() + Utf8ToCp1250("\n\nOdhlášky nebyly zapsány. Tabulka ukazuje uložený stav."),
-              kClassCaption);
-    if (grid_) LoadGrid(gridClass_, grid_->Days().month, grid_->Days().year);
+    // An unreachable server ends the save before anything is written; the grid keeps the toggles for the
+    // next "Zapsat".
+    ShowError(error.what() + ("\n\n" + ClassGridNotWrittenNote()), kClassCaption);
     return;
   }
   if (!refusal.empty()) {
@@ -173,9 +175,14 @@ void TFodhlTRsez::suiButton2Click() {
   if (!grid_) return;
   WaitCursor wait;
   // The grid goes into the month it was loaded for, whatever the spinner shows now.
-  RunDataAction([this] { SaveClassGrid(database_, *grid_); });
+  if (RunDataAction([this] { SaveClassGrid(database_, *grid_); })) SetUnsaved(false);
 }
 
 void TFodhlTRsez::suiButton4Click() { done(0); }
+
+void TFodhlTRsez::done(int result) {
+  if (isWindowModified() && !Ask(ClassGridCloseQuestion(), kClassCaption, Utf8ToCp1250("Zavřít"))) return;
+  QDialog::done(result);
+}
 
 }  // namespace jidelna

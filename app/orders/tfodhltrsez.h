@@ -56,6 +56,9 @@ class TFodhlTRsez : public QDialog {
   // The grid as loaded and toggled; nothing before the first "Načíst".
   const std::optional<ClassDayCells>& Grid() const { return grid_; }
 
+  // Closing (by "Zpět", Escape or the frame) while the grid holds toggles not written asks first.
+  void done(int result) override;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -65,13 +68,14 @@ class TFodhlTRsez : public QDialog {
   // Reads the class's month from the tables into the grid.
   void LoadGrid(const std::string& trida, int month, int year);
   void ShowGrid();
+  // The grid holds toggles that are not written (the title shows "*").
+  void SetUnsaved(bool unsaved);
 
   TDsDatabase& database_;
   TFtridy& classList_;
   int skolniRokOd_;
   int pocetJidel_;
   std::optional<ClassDayCells> grid_;
-  std::string gridClass_;  // the class the grid was loaded for
 };
 
 }  // namespace jidelna

@@ -75,26 +75,34 @@ void PlaceWindow(QWidget& window, QSize size) {
   if (outer.topLeft() != window.frameGeometry().topLeft()) window.move(outer.topLeft());
 }
 
-// The width of a title bar that shows the window's title whole beside its icon and buttons, in the bold
-// font that window managers give titles; the buttons take at least the room of four squares of the bar's
-// height, since a window manager's buttons are wider than the style's own.
+// The room that a window manager's frame takes from the title: its icon on one side and its buttons on the
+// other, each side at least three squares of the bar's height (a window manager's buttons and margins are
+// wider than the style's own), and twice the wider side, since a window manager may centre the title over
+// the whole bar.
+int TitleFrameAllowance(const QWidget& window, QStyleOptionTitleBar option) {
+  const int height = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &window);
+  constexpr int kProbeWidth = 1000;
+  option.rect = QRect(0, 0, kProbeWidth, height);
+  const QRect label = window.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &window);
+  const int side = std::max({label.left(), kProbeWidth - 1 - label.right(), 3 * height});
+  return 2 * side;
+}
+
+// The width of a title bar that shows the window's title whole, in the bold title font that window managers
+// give titles, beside the frame's icon and buttons.
 int TitleBarWidth(const QWidget& window) {
-  const QString title = window.windowTitle();
+  // A title marks unsaved changes with "*" where it holds "[*]".
+  const QString title = QString(window.windowTitle()).replace(QStringLiteral("[*]"), QStringLiteral("*"));
   if (title.isEmpty()) return 0;
   QStyleOptionTitleBar option;
   option.initFrom(&window);
   option.text = title;
   option.titleBarFlags = window.windowFlags() | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint;
+                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
   option.subControls = QStyle::SC_All;
-  const int height = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &window);
-  constexpr int kProbeWidth = 1000;
-  option.rect = QRect(0, 0, kProbeWidth, height);
-  const QRect label = window.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &window);
-  const int chrome = std::max(kProbeWidth - label.width(), 4 * height);
-  QFont bold = window.font();
+  QFont bold = QApplication::font("QMdiSubWindowTitleBar");
   bold.setBold(true);
-  return QFontMetrics(bold).horizontalAdvance(title) + chrome;
+  return QFontMetrics(bold).horizontalAdvance(title) + TitleFrameAllowance(window, option);
 }
 
 // What the window's layout cannot do without: every field, label and button as wide as its text, and the

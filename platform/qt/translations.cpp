@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <cstring>
+#include <optional>
 
 namespace jidelna {
 
@@ -53,6 +54,26 @@ class CzechSupplement : public QTranslator {
 };
 
 }  // namespace
+
+void UseCzechLocale() {
+  // Qt reads the system's locale from the environment once, at its first use: it reads it now from a Czech
+  // one, which is then put back.
+  struct Saved {
+    const char* name;
+    std::optional<QByteArray> value;
+  };
+  Saved saved[] = {{"LC_ALL", {}}, {"LANGUAGE", {}}};
+  for (Saved& variable : saved)
+    if (qEnvironmentVariableIsSet(variable.name)) variable.value = qgetenv(variable.name);
+  qputenv("LC_ALL", "cs_CZ.UTF-8");
+  qunsetenv("LANGUAGE");  // it would name the language before LC_ALL
+  QLocale::system();
+  for (const Saved& variable : saved) {
+    if (variable.value) qputenv(variable.name, *variable.value);
+    else qunsetenv(variable.name);
+  }
+  QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+}
 
 QTranslator* InstallQtTranslations(QCoreApplication& application) {
   // The program speaks Czech whatever the system's language is.

@@ -266,6 +266,23 @@ class TFodhlTRsezTest : public ClassWindowTest {
     window->suiButton1->click();
   }
   static int Col(int day) { return day + 2; }
+  // A double click of the mouse in the middle of the cell, as a widget gets it: press and release, then the
+  // second press as a double click, and its release.
+  void DoubleClick(int row, int column) {
+    StringDayGrid& grid = *window->JvgStringGrid1;
+    const QModelIndex index = grid.model()->index(row, column);
+    grid.scrollTo(index);
+    const QPoint centre = grid.visualRect(index).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QApplication::processEvents();
+  }
+  static void SetSchoolKey(const std::string& key) {
+    IniFile ini("jidelna.ini");
+    ini.WriteString("TFskola", "suiEdit9_Text", key);
+    ini.UpdateFile();
+  }
 
   WebConnection web{WebDbSettings{"127.0.0.1", 1, "jidelna", "nobody", ""}};  // nothing listens
   std::unique_ptr<TFodhlTRsez> window;
@@ -336,7 +353,7 @@ TEST_F(TFodhlTRsezTest, TypingNeverMovesTheCurrentCell) {
   }
 }
 
-TEST_F(TFodhlTRsezTest, WritingIsRefusedWhileTheMarkerExistsOrTheServerCannotBeReached) {
+TEST_F(TFodhlTRsezTest, WritingIsRefusedWhileTheMarkerExists) {
   Open();
   Load("11", 11);
   window->JvgStringGrid1DblClick(2, Col(9));
@@ -344,20 +361,64 @@ TEST_F(TFodhlTRsezTest, WritingIsRefusedWhileTheMarkerExistsOrTheServerCannotBeR
   window->suiButton2->click();
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{U("Nebyl proveden příjem z terminalu")});
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
-  std::filesystem::remove(LocalPath(kTerminalMarkerFile));
+  EXPECT_EQ(States(2, 11), std::string(31, '.'));
+}
 
-  messages.Clear();
-  IniFile ini("jidelna.ini");
-  ini.WriteString("TFskola", "suiEdit9_Text", "12345678");
-  ini.UpdateFile();
-  window->suiButton2->click();
+// With the web server away the grid stays as the office left it, marked unsaved: "Zapsat" writes it once the
+// server may be asked again, and closing the window with it unsaved asks first.
+TEST_F(TFodhlTRsezTest, AGridTheServerDidNotLetBeWrittenStaysUnsavedAndClosingAsks) {
+  Open();
+  Load("11", 11);
+  EXPECT_FALSE(window->isWindowModified());
+  DoubleClick(2, Col(9));
+  DoubleClick(3, Col(10));
+  EXPECT_TRUE(window->isWindowModified());
+  SetSchoolKey("12345678");  // the server is asked, and nothing listens there
+  QTest::mouseClick(window->suiButton2, Qt::LeftButton);
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
-  // The user is told that nothing was written, and the grid shows the stored day again.
-  EXPECT_NE(messages.Texts()[0].find(U("Odhlášky nebyly zapsány.")), std::string::npos) << messages.Texts()[0];
+  const std::string text = messages.Texts()[0];
+  EXPECT_NE(text.find(U("Odhlášky nebyly zapsány. Změny zůstávají v tabulce")), std::string::npos) << text;
+  EXPECT_EQ(text.find(U("uložený stav")), std::string::npos) << text;
   EXPECT_EQ(States(2, 11), std::string(31, '.'));
-  EXPECT_EQ(window->JvgStringGrid1->CellText(2, Col(9)), "");
-  EXPECT_EQ(window->Grid()->Cell(2, Col(9)), "");
+  for (auto [row, day] : {std::pair{2, 9}, {3, 10}}) {
+    EXPECT_EQ(window->JvgStringGrid1->CellText(row, Col(day)), "X") << row;
+    EXPECT_EQ(window->Grid()->Cell(row, Col(day)), "X") << row;
+  }
+  EXPECT_TRUE(window->isWindowModified());
+  EXPECT_TRUE(window->suiButton2->isEnabled());
+
+  // "Zpět" asks; its "Zpět" keeps the window and the grid.
+  messages.Clear();
+  messages.Answer(2);
+  QTest::mouseClick(window->suiButton4, Qt::LeftButton);
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Texts()[0], U("Změny v tabulce nebyly zapsány. Zavřít okno bez zapsání?"));
+  EXPECT_EQ(messages.Shown()[0].buttons, (std::vector<std::string>{U("Zavřít"), U("Zpět")}));
+  EXPECT_EQ(messages.Shown()[0].caption, U("Odhláška třídy"));
+  EXPECT_TRUE(window->isVisible());
+
+  // The server may be asked again (here: not at all): "Zapsat" writes what the grid kept.
+  SetSchoolKey("");
+  messages.Clear();
+  QTest::mouseClick(window->suiButton2, Qt::LeftButton);
+  EXPECT_TRUE(messages.Shown().empty()) << messages.Texts()[0];
+  EXPECT_EQ(States(2, 11).substr(0, 10), "........X.");
+  EXPECT_EQ(States(2, 11, 2).substr(0, 10), ".........X");
+  EXPECT_FALSE(window->isWindowModified());
+  QTest::mouseClick(window->suiButton4, Qt::LeftButton);
+  EXPECT_TRUE(messages.Shown().empty());
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(TFodhlTRsezTest, EscapeWithTheGridUnsavedAsksAndClosesWithoutWriting) {
+  Open();
+  Load("11", 11);
+  DoubleClick(2, Col(9));
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{U("Změny v tabulce nebyly zapsány. Zavřít okno bez zapsání?")});
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(States(2, 11), std::string(31, '.'));
 }
 
 // ---- Přehled třídy ---------------------------------------------------------------------------------------
