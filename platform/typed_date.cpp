@@ -18,6 +18,11 @@ int Number(const std::string& text, size_t most) {
   return value;
 }
 
+// "Caption: " in front of a message, or nothing without a caption.
+std::string About(const std::string& caption) { return caption.empty() ? std::string() : caption + ": "; }
+
+std::string Quoted(const std::string& typed) { return Utf8ToCp1250("\u201E") + typed + Utf8ToCp1250("\u201C"); }
+
 }  // namespace
 
 TypedDate ReadTypedDate(const std::string& text, TDateTime& out) {
@@ -52,6 +57,25 @@ std::string TypedYearRule() {
                       std::to_string(kTwoDigitYearsFrom) + " až " + std::to_string(kTwoDigitYearsFrom - pivot + 99) +
                       ", 00 až " + two(pivot - 1) + " je " + std::to_string(kTwoDigitYearsFrom - pivot + 100) +
                       " až " + std::to_string(kTwoDigitYearsFrom + 99) + ").");
+}
+
+std::string NotADateText(const std::string& caption, const std::string& typed) {
+  return About(caption) + Quoted(typed) + Utf8ToCp1250(" není platné datum (dd.mm.rrrr).");
+}
+
+std::string DateYearRefusedText(const std::string& caption, const std::string& typed) {
+  return About(caption) + Utf8ToCp1250("v datu ") + Quoted(typed) + Utf8ToCp1250(" je rok, který program nepřijme.\n") +
+         TypedYearRule();
+}
+
+std::string TypedDateRefusal(const std::string& caption, const std::string& typed) {
+  TDateTime date;
+  switch (ReadTypedDate(typed, date)) {
+    case TypedDate::kDate: return {};
+    case TypedDate::kYearRefused: return DateYearRefusedText(caption, typed);
+    case TypedDate::kNotADate: break;
+  }
+  return NotADateText(caption, typed);
 }
 
 }  // namespace jidelna

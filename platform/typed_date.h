@@ -25,4 +25,11 @@ TypedDate ReadTypedDate(const std::string& text, TDateTime& out);
 // How a year is written, as the refusals of a year say it (cp1250).
 std::string TypedYearRule();
 
+// The refusals of a typed text, the same in every date field, naming the field by its caption (cp1250;
+// no caption, no name): a text that is no date, a year not taken (followed by the rule), and whichever of
+// the two ReadTypedDate gives the text (empty for a date).
+std::string NotADateText(const std::string& caption, const std::string& typed);
+std::string DateYearRefusedText(const std::string& caption, const std::string& typed);
+std::string TypedDateRefusal(const std::string& caption, const std::string& typed);
+
 }  // namespace jidelna

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "platform/codec_qt.h"
 #include "platform/data_controls/db_edits.h"
@@ -37,18 +38,15 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent), calendarButton_(new QTo
   calendarButton_->setCursor(Qt::ArrowCursor);
   calendarButton_->setToolTip(QString::fromUtf8("Kalendář"));
   connect(calendarButton_, &QToolButton::clicked, this, &DateEdit::ShowCalendar);
-  // The date follows the text while it is one; anything else waits for the field to be left.
-  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (std::optional<QDate> typed = DateOfText(text)) date_ = *typed;
-  });
+  connect(this, &QLineEdit::textChanged, this, [this] { refusalSaid_ = false; });
   connect(this, &QLineEdit::returnPressed, this, &DateEdit::Commit);
   setDate(QDate(2000, 1, 1));
 }
 
+QDate DateEdit::date() const { return DateOfText(text()).value_or(QDate()); }
+
 void DateEdit::setDate(const QDate& date) {
-  if (!date.isValid()) return;
-  date_ = kept_ = date;
-  setText(date.toString(kFormat));
+  if (date.isValid()) setText(date.toString(kFormat));
 }
 
 bool DateEdit::Commit() {
@@ -57,15 +55,18 @@ bool DateEdit::Commit() {
     setDate(*typed);
     return true;
   }
-  refusing_ = true;
-  const std::string typed = FromQString(text());
-  setDate(kept_);
-  ShowError(TypedDateRefusal(BuddyCaption(*this), typed), FromQString(window()->windowTitle().trimmed()));
-  refusing_ = false;
-  // Back to the date, to be typed again.
+  if (!refusalSaid_) {
+    refusalSaid_ = true;
+    refusing_ = true;
+    ShowError(TypedDateRefusal(BuddyCaption(*this), FromQString(text())),
+              FromQString(window()->windowTitle().trimmed()));
+    refusing_ = false;
+  }
+  // Back to the text, to be corrected; whatever is tried after that says the refusal again.
   QTimer::singleShot(0, this, [this] {
     setFocus();
     selectAll();
+    refusalSaid_ = false;
   });
   return false;
 }
@@ -73,7 +74,8 @@ bool DateEdit::Commit() {
 void DateEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // Not for the calendar's popup, which is part of the field, nor for another window taking the focus.
-  if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) Commit();
+  if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+  if (Commit()) emit left();
 }
 
 QSize DateEdit::sizeHint() const {
@@ -101,7 +103,7 @@ void DateEdit::ShowCalendar() {
   calendar->setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
   calendar->setFirstDayOfWeek(Qt::Monday);
   calendar->setGridVisible(true);
-  if (date_.isValid()) calendar->setSelectedDate(date_);
+  if (const QDate shown = date(); shown.isValid()) calendar->setSelectedDate(shown);
   auto* layout = new QVBoxLayout(popup);
   layout->setContentsMargins(1, 1, 1, 1);
   layout->addWidget(calendar);

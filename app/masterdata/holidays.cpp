@@ -20,8 +20,17 @@ std::string HolidayProblem(int day, int month) {
   return {};
 }
 
+std::string HolidayWrongField(int day, int month) {
+  if (HolidayProblem(day, month).empty()) return {};
+  return day >= 1 && day <= 31 && (month < 1 || month > 12) ? "MESIC" : "DEN";
+}
+
 std::string HolidayRowProblem(const TDataSet& svatky) {
   return HolidayProblem(svatky.FieldByName("DEN").AsInteger(), svatky.FieldByName("MESIC").AsInteger());
+}
+
+std::string HolidayRowWrongField(const TDataSet& svatky) {
+  return HolidayWrongField(svatky.FieldByName("DEN").AsInteger(), svatky.FieldByName("MESIC").AsInteger());
 }
 
 void SortHolidays(TDsDbfTable& svatky, SqlMemTable& scratch, SqlMemQuery& query) {

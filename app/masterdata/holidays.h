@@ -14,8 +14,12 @@ class TDsDbfTable;
 // Why a holiday cannot be stored (Czech, cp1250), or empty when it can: the month must be 1-12 and the
 // day one that the month has in some year (29.2. is a holiday of the leap years).
 std::string HolidayProblem(int day, int month);
+// The field HolidayProblem finds wrong, to be corrected: "MESIC" for a month out of range, else "DEN";
+// empty when the holiday can be stored.
+std::string HolidayWrongField(int day, int month);
 // The same for the holiday row in the dataset's current record (blank fields count as 0).
 std::string HolidayRowProblem(const TDataSet& svatky);
+std::string HolidayRowWrongField(const TDataSet& svatky);
 
 // Stores SVATKY.DBF sorted by month, then day.
 void SortHolidays(TDsDbfTable& svatky, SqlMemTable& scratch, SqlMemQuery& query);

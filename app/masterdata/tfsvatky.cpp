@@ -33,10 +33,11 @@ TFsvatky::TFsvatky(TDsDatabase& database, SqlMemTable& scratch, SqlMemQuery& que
     : QDialog(owner), scratch_(scratch), query_(query) {
   ConfigureExclusive(DbfSv, "DbfSv", database, "SVATKY.DBF");
   ConfigureExclusive(DbfJ, "DbfJ", database, "JIDLO.DBF");
-  // A holiday that does not exist in any year is never stored.
+  // A holiday that does not exist in any year is never stored; the cursor goes to the field to correct.
   DbfSv.BeforePost = [](TDataSet& svatky) {
     if (std::string problem = HolidayRowProblem(svatky); !problem.empty()) {
       ShowError(problem, Caption());
+      svatky.FieldByName(HolidayRowWrongField(svatky)).FocusControl();
       throw EAbort();
     }
   };

@@ -1,8 +1,6 @@
 #include "app/orders/tfodhltridy.h"
 
 #include <QCheckBox>
-#include <QEvent>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,8 +61,9 @@ void TFodhltridy::Build() {
 
   DateEdit1 = CreateDateField("DateEdit1", this);
   DateEdit2 = CreateDateField("DateEdit2", this);
-  DateEdit1->installEventFilter(this);
-  DateEdit2->installEventFilter(this);
+  // The year is checked on leaving a field with a date; a text that is none has been refused by the field.
+  connect(DateEdit1, &DateEdit::left, this, &TFodhltridy::DateEdit1Exit);
+  connect(DateEdit2, &DateEdit::left, this, &TFodhltridy::DateEdit2Exit);
 
   suiButton1 = CreateButton(this, "suiButton1", ToQString(Utf8ToCp1250("Odhlásit")));
   connect(suiButton1, &QPushButton::clicked, this, &TFodhltridy::suiButton1Click);
@@ -96,16 +95,6 @@ void TFodhltridy::Build() {
 void TFodhltridy::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!event->spontaneous()) FormShow();
-}
-
-bool TFodhltridy::eventFilter(QObject* watched, QEvent* event) {
-  // Opening a date field's calendar is no leaving of the field.
-  if (event->type() == QEvent::FocusOut && isVisible() &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-    if (watched == DateEdit1) DateEdit1Exit();
-    if (watched == DateEdit2) DateEdit2Exit();
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void TFodhltridy::FormShow() {

@@ -164,12 +164,7 @@ std::string BadAmountText(const std::string& typed) {
   return C("Zaplaceno: \"") + typed + C("\" není částka.\nZapište ji s nejvýše dvěma desetinnými místy, např. 1250,50.");
 }
 
-std::string BadDateText(const std::string& typed) {
-  TDateTime date;
-  if (ReadTypedDate(typed, date) == TypedDate::kYearRefused)
-    return C("Dne: \"") + typed + C("\" má rok, který program nepřijme.\n") + TypedYearRule();
-  return C("Dne: \"") + typed + C("\" není datum.\nZapište ho jako dd.mm.rrrr.");
-}
+std::string BadDateText(const std::string& typed) { return TypedDateRefusal("Dne", typed); }
 
 // ---- one diner
 

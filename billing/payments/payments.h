@@ -31,6 +31,7 @@ bool ParseTypedDate(const std::string& text, std::optional<TDateTime>& date);
 // The refusals (cp1250).
 // A text that ParseTypedAmount refuses: not an amount, or an amount outside the amount fields.
 std::string BadAmountText(const std::string& typed);
+// The refusal of a typed date that ParseTypedDate refuses, as every date field words it, naming "Dne".
 std::string BadDateText(const std::string& typed);
 
 // ---- one diner (TFzapla)

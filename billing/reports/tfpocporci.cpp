@@ -1,8 +1,6 @@
 #include "billing/reports/tfpocporci.h"
 
 #include <QButtonGroup>
-#include <QEvent>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,8 +44,9 @@ TFpocporci::TFpocporci(TDsDatabase& database, int16_t skolniRokOd, int16_t skoln
 
   DateEdit1 = CreateDateField("DateEdit1", this);
   DateEdit2 = CreateDateField("DateEdit2", this);
-  DateEdit1->installEventFilter(this);
-  DateEdit2->installEventFilter(this);
+  // The year is checked on leaving a field with a date; a text that is none has been refused by the field.
+  connect(DateEdit1, &DateEdit::left, this, &TFpocporci::DateEdit1Exit);
+  connect(DateEdit2, &DateEdit::left, this, &TFpocporci::DateEdit2Exit);
 
   suiRadioGroup1 = new QGroupBox(QString::fromUtf8(" Součtovat dle "), this);
   suiRadioGroup1->setObjectName("suiRadioGroup1");
@@ -95,16 +94,6 @@ void TFpocporci::SetItemIndex(int index) {
 void TFpocporci::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!event->spontaneous()) FormShow();
-}
-
-bool TFpocporci::eventFilter(QObject* watched, QEvent* event) {
-  // Opening a date field's calendar is no leaving of the field.
-  if (event->type() == QEvent::FocusOut && !isHidden() &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-    if (watched == DateEdit1) DateEdit1Exit();
-    if (watched == DateEdit2) DateEdit2Exit();
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void TFpocporci::FormShow() {

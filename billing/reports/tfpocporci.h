@@ -42,7 +42,6 @@ class TFpocporci : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CheckDate(DateEdit* edit);

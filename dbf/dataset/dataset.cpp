@@ -844,4 +844,11 @@ void TDataSet::NotifyRecordChanged(const TField* field) {
   TellObservers([this, field](TDataSetObserver& o) { o.RecordChanged(*this, field); });
 }
 
+void TDataSet::NotifyFocusField(const TField& field) {
+  // No change to announce later: with the controls disabled nobody is shown the field.
+  if (disableCount_ > 0) return;
+  const std::vector<TDataSetObserver*> observers = observers_;
+  for (TDataSetObserver* o : observers) o->FocusField(*this, field);
+}
+
 }  // namespace jidelna

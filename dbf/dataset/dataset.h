@@ -72,6 +72,8 @@ class TDataSetObserver {
   virtual void StateChanged(TDataSet&) {}
   // Before a post: an editing control writes its pending text into the field now.
   virtual void UpdateRecord(TDataSet&) {}
+  // The field is to be corrected (TField::FocusControl): the control showing it takes the cursor there.
+  virtual void FocusField(TDataSet&, const TField&) {}
   // The dataset is being destroyed; the observer must forget it.
   virtual void DataSetDestroyed(TDataSet&) {}
 };
@@ -287,6 +289,7 @@ class TDataSet : public TComponent {
   void NotifyScrolled();
   void NotifyState();
   void NotifyRecordChanged(const TField* field);
+  void NotifyFocusField(const TField& field);
   template <typename Tell>
   void TellObservers(Tell tell);
   void NotifyDataSetChanged();

@@ -263,4 +263,8 @@ void TField::SetAsDateTime(TDateTime value) { SetValue(value); }
 void TField::SetAsMoney(Money value) { dataSet_->WriteFieldMoney(*this, value); }
 void TField::Clear() { SetValue(Variant()); }
 
+void TField::FocusControl() {
+  if (dataSet_) dataSet_->NotifyFocusField(*this);
+}
+
 }  // namespace jidelna

@@ -92,6 +92,9 @@ class TField {
   // Writes the amount as the field's text with its decimals; refuses an amount the field cannot hold.
   void SetAsMoney(Money value);
   void Clear();
+  // Puts the cursor of the control that shows this field on it, as a refusal of its value does, so that
+  // what is typed next corrects it.
+  void FocusControl();
 
  private:
   friend class TDataSet;

@@ -42,25 +42,6 @@ std::string NumberTooLargeText(const std::string& caption, const std::string& ty
   return About(caption) + Utf8ToCp1250("číslo ") + Quoted(typed) + Utf8ToCp1250(" je příliš velké") + most + ".";
 }
 
-std::string NotADateText(const std::string& caption, const std::string& typed) {
-  return About(caption) + Quoted(typed) + Utf8ToCp1250(" není platné datum (dd.mm.rrrr).");
-}
-
-std::string DateYearRefusedText(const std::string& caption, const std::string& typed) {
-  return About(caption) + Utf8ToCp1250("v datu ") + Quoted(typed) + Utf8ToCp1250(" je rok, který program nepřijme.\n") +
-         TypedYearRule();
-}
-
-std::string TypedDateRefusal(const std::string& caption, const std::string& typed) {
-  TDateTime date;
-  switch (ReadTypedDate(typed, date)) {
-    case TypedDate::kDate: return {};
-    case TypedDate::kYearRefused: return DateYearRefusedText(caption, typed);
-    case TypedDate::kNotADate: break;
-  }
-  return NotADateText(caption, typed);
-}
-
 // ---- NumberInput
 
 NumberInput NumberInput::Of(const TField& field, TDataSet* dataSet) {

@@ -82,10 +82,7 @@ std::string BuddyCaption(const QWidget& control);
 std::string NotANumberText(const std::string& caption, const std::string& typed);
 // `largest`: the largest number the field holds, as the user writes it ("999999999,99").
 std::string NumberTooLargeText(const std::string& caption, const std::string& typed, const std::string& largest);
-std::string NotADateText(const std::string& caption, const std::string& typed);
-std::string DateYearRefusedText(const std::string& caption, const std::string& typed);
-// The refusal of a typed date that ReadTypedDate does not take; empty for a date.
-std::string TypedDateRefusal(const std::string& caption, const std::string& typed);
+// (The refusals of a typed date are those of every date field: platform/typed_date.h.)
 
 // How a field takes what is typed into it: a number field only digits, a sign and a decimal comma, and no
 // number larger than its room in the file it is stored in (N(12,2): length 12 with 2 decimals).

@@ -276,6 +276,11 @@ void DbGridModel::UpdateRecord(TDataSet&) {
   if (commitEditor_ && !commitEditor_()) throw EAbort();
 }
 
+void DbGridModel::FocusField(TDataSet&, const TField& field) {
+  for (int column = 0; column < static_cast<int>(columns_.size()); ++column)
+    if (dataSet_->FindField(columns_[column].field) == &field) emit fieldFocused(column);
+}
+
 NumberInput DbGridModel::InputOf(int column) const {
   if (!dataSet_ || !dataSet_->Active() || column < 0 || column >= static_cast<int>(columns_.size())) return {};
   const TField* field = dataSet_->FindField(columns_[column].field);
@@ -364,6 +369,12 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DbGridModel(thi
   verticalHeader()->setFixedWidth(marks);
   model_->SetEditorCommit([this] { return CommitEditor(); });
   connect(model_, &DbGridModel::currentRowChanged, this, &DbGrid::FollowDataSet);
+  // Said while the post that refuses the field runs, maybe inside the view's own move to another cell:
+  // the cursor goes there once that move is over.
+  connect(model_, &DbGridModel::fieldFocused, this, [this](int column) {
+    column_ = column;
+    QTimer::singleShot(0, this, [this, column] { FocusColumn(column); });
+  });
   // A reset drops the view's selection; the picked records come back by bookmark.
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
     const std::vector<TBookmark> picked = SelectedBookmarks();
@@ -466,6 +477,19 @@ void DbGrid::FollowDataSet(int row) {
                                     multiSelect_ ? QItemSelectionModel::NoUpdate
                                                  : QItemSelectionModel::ClearAndSelect);
   following_ = false;
+}
+
+void DbGrid::FocusColumn(int column) {
+  const int row = model_->CurrentRow();
+  if (row < 0 || column >= model_->columnCount()) return;
+  const QModelIndex cell = model_->index(row, column);
+  if (currentIndex() != cell) {
+    following_ = true;
+    selectionModel()->setCurrentIndex(cell, multiSelect_ ? QItemSelectionModel::NoUpdate
+                                                         : QItemSelectionModel::ClearAndSelect);
+    following_ = false;
+  }
+  setFocus();
 }
 
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

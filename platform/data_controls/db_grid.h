@@ -3,7 +3,8 @@
 // dataset's current record and the grid's current row together. Typing into a cell puts the record into
 // edit mode; leaving the row (or the navigator's post) posts it. The cell clicked is the current cell, also
 // when leaving the row posted it and the records were read again; Escape in a cell leaves the record as
-// stored. Whatever posts the record (a navigator
+// stored. A field to be corrected (TField::FocusControl, as a refused post calls it) takes the cursor, in
+// the current record's row, whichever cell was clicked to leave it. Whatever posts the record (a navigator
 // button, a window's save or close) first takes the text still open in a cell's editor; a text the field
 // refuses stops the post after its message. A number column takes only numbers, and a
 // value its field cannot hold is refused with a Czech message naming the column's title. Rows can be picked singly or, with
@@ -90,11 +91,14 @@ class DbGridModel : public QAbstractTableModel, public TDataSetObserver {
   void RecordChanged(TDataSet&, const TField*) override;
   void StateChanged(TDataSet&) override;
   void UpdateRecord(TDataSet&) override;
+  void FocusField(TDataSet&, const TField& field) override;
   void DataSetDestroyed(TDataSet&) override;
 
  signals:
   // The dataset's current record is now shown in `row`.
   void currentRowChanged(int row);
+  // The field of `column` is to be corrected.
+  void fieldFocused(int column);
 
  private:
   struct Row {
@@ -165,6 +169,8 @@ class DbGrid : public QTableView {
 
  private:
   void FollowDataSet(int row);
+  // The cursor to the cell of `column` in the current record's row, and the focus to the grid.
+  void FocusColumn(int column);
 
   DbGridModel* model_;
   std::vector<int> designedWidths_;

@@ -2,6 +2,7 @@
 // "Kontrola dne" blanks exactly the holiday's day in that month's order rows.
 #include "app/masterdata/tfsvatky.h"
 
+#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -170,6 +171,52 @@ TEST_F(TFsvatkyTest, DigitsTypedAfterAClickGoIntoTheCellClicked) {
   window.reset();
   EXPECT_EQ(Column(CanteenTable::Svatky, "DEN"), (std::vector<std::string>{"1", "3"}));
   EXPECT_EQ(Column(CanteenTable::Svatky, "MESIC"), (std::vector<std::string>{"6", "5"}));
+}
+
+// A click on another holiday while the one in edit names no day keeps that holiday, and the cursor goes to
+// the field that is wrong, not to the column clicked: the digits typed next correct it.
+TEST_F(TFsvatkyTest, ARefusedHolidayKeepsTheCursorOnTheFieldThatIsWrong) {
+  struct Case {
+    const char* day;
+    const char* month;
+    int clickedColumn;
+    int wrongColumn;
+    const char* corrected;  // typed into the wrong field
+    std::vector<std::string> den, mesic;
+  };
+  const Case cases[] = {
+      // The second holiday in turn; the first stays 1.1.
+      {"31", "4", 1, 0, "30", {"1", "30"}, {"1", "4"}},
+      {"15", "13", 0, 1, "12", {"1", "15"}, {"1", "12"}},
+  };
+  AddHolidays({{1, 1}, {1, 5}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.day) + "." + c.month + ".");
+    messages.Clear();
+    auto window = Open();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 120000));  // at once, unless the machine is busy
+    DbGrid& grid = *window->DBGrid1;
+    test::ClickCell(grid, 1, 0);
+    test::TypeAtFocus(c.day);
+    test::PressAtFocus(Qt::Key_Tab);
+    test::TypeAtFocus(c.month);
+    test::PressAtFocus(Qt::Key_Return);
+    test::ClickCell(grid, 0, c.clickedColumn);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{HolidayProblem(std::stoi(c.day), std::stoi(c.month))});
+    EXPECT_EQ(window->DbfSv.State(), dsEdit);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(grid.currentIndex().column(), c.wrongColumn);
+    EXPECT_EQ(QApplication::focusWidget(), &grid);
+    test::TypeAtFocus(c.corrected);
+    test::PressAtFocus(Qt::Key_Return);
+    window->suiDBNavigator1->ButtonOf(DbNavigator::nbPost)->click();
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    window.reset();
+    EXPECT_EQ(Column(CanteenTable::Svatky, "DEN"), c.den);
+    EXPECT_EQ(Column(CanteenTable::Svatky, "MESIC"), c.mesic);
+  }
 }
 
 TEST_F(TFsvatkyTest, KontrolaDneOnAStoredBadRowTouchesNothing) {

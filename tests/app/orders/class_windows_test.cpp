@@ -162,7 +162,7 @@ TEST_F(TFodhltridyTest, LeavingTheFirstDateChecksItsYearAndCopiesItIntoTheSecond
 }
 
 // "Datum od" takes the date typed or pasted whole, however it is entered, and refuses in Czech what is no
-// date, keeping the date it had.
+// date, leaving it in the field to be corrected: the field then has no date.
 TEST_F(TFodhltridyTest, ADateIsTakenWholeHoweverItIsEntered) {
   using test::PressKey;
   using test::TypeKeys;
@@ -190,7 +190,8 @@ TEST_F(TFodhltridyTest, ADateIsTakenWholeHoweverItIsEntered) {
     const char* way;
     std::function<void(DateEdit&)> enter;
     QDate wanted;         // the date taken, or
-    std::string refusal;  // the refusal
+    std::string refusal;  // the refusal of
+    QString refused = {};  // this text
   };
   const QDate before(2009, 4, 15);
   const QDate wanted(2009, 4, 20);
@@ -203,10 +204,10 @@ TEST_F(TFodhltridyTest, ADateIsTakenWholeHoweverItIsEntered) {
       {"two-digit year", backspaceAndType("20.04.09"), wanted, ""},
       {"two-digit year, last century", selectAllAndType("19.7.96"), QDate(1996, 7, 19), ""},
       {"two-digit year, this century", selectAllAndType("2.9.08"), QDate(2008, 9, 2), ""},
-      {"no such day", selectAllAndType("31.04.2009"), {}, NotADateText(caption, "31.04.2009")},
-      {"no 31 February", selectAllAndType("31.2.2009"), {}, NotADateText(caption, "31.2.2009")},
-      {"a year not meant", selectAllAndType("19.7.0096"), {}, DateYearRefusedText(caption, "19.7.0096")},
-      {"pasted words", paste("dnes"), {}, NotADateText(caption, "dnes")},
+      {"no such day", selectAllAndType("31.04.2009"), {}, NotADateText(caption, "31.04.2009"), "31.04.2009"},
+      {"no 31 February", selectAllAndType("31.2.2009"), {}, NotADateText(caption, "31.2.2009"), "31.2.2009"},
+      {"a year not meant", selectAllAndType("19.7.0096"), {}, DateYearRefusedText(caption, "19.7.0096"), "19.7.0096"},
+      {"pasted words", paste("dnes"), {}, NotADateText(caption, "dnes"), "dnes"},
   };
   DateEdit& field = *window->DateEdit1;
   for (const Case& c : cases) {
@@ -218,14 +219,69 @@ TEST_F(TFodhltridyTest, ADateIsTakenWholeHoweverItIsEntered) {
     if (!c.refusal.empty()) {
       EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.refusal});
       EXPECT_EQ(messages.Shown()[0].caption, U("Odhláška třídy"));
-      EXPECT_EQ(field.date(), before);
-      EXPECT_EQ(field.text(), "15.04.2009");
+      EXPECT_FALSE(field.date().isValid());
+      EXPECT_EQ(field.text(), c.refused);
     } else {
       EXPECT_TRUE(messages.Shown().empty());
       EXPECT_EQ(field.date(), c.wanted);
       EXPECT_EQ(field.text(), c.wanted.toString("dd.MM.yyyy"));
     }
   }
+}
+
+// A text a date field refuses, typed and left with Tab: its refusal alone, once; the text stays to be
+// corrected and the other field keeps its date. "Odhlásit" refuses it again and writes nothing; once
+// corrected, the range shown is the range cancelled.
+TEST_F(TFodhltridyTest, ARefusedDateIsSaidAloneAndStaysToBeCorrected) {
+  window->suiEdit1->setText("11");
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 120000));  // at once, unless the machine is busy
+  auto typeAndLeave = [](DateEdit* field, const char* text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QApplication::processEvents();
+  };
+  struct Case {
+    DateEdit* field;
+    DateEdit* other;
+    const char* typed;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {window->DateEdit1, window->DateEdit2, "2.12.0013", DateYearRefusedText("Datum od", "2.12.0013")},
+      {window->DateEdit1, window->DateEdit2, "2.12.1", DateYearRefusedText("Datum od", "2.12.1")},
+      {window->DateEdit1, window->DateEdit2, "31.11.2026", NotADateText("Datum od", "31.11.2026")},
+      {window->DateEdit2, window->DateEdit1, "3.12.2100", DateYearRefusedText("Datum do", "3.12.2100")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SetDate(window->DateEdit1, Day(12, 2));
+    SetDate(window->DateEdit2, Day(12, 3));
+    messages.Clear();
+    typeAndLeave(c.field, c.typed);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.refusal});
+    EXPECT_EQ(c.field->text(), c.typed);
+    EXPECT_EQ(QApplication::focusWidget(), c.field);
+    EXPECT_EQ(c.other->text(), c.other == window->DateEdit1 ? "02.12.2026" : "03.12.2026");
+
+    messages.Clear();
+    QTest::mouseClick(window->suiButton1, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.refusal});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(States(2, 12), std::string(31, '.'));
+    EXPECT_EQ(c.field->text(), c.typed);
+    EXPECT_EQ(QApplication::focusWidget(), c.field);
+  }
+  // "Datum do" is corrected where it stands (its text selected for typing over).
+  messages.Clear();
+  QTest::keyClicks(QApplication::focusWidget(), "3.12.26");
+  QTest::mouseClick(window->suiButton1, Qt::LeftButton);
+  EXPECT_TRUE(messages.Texts().empty());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(States(2, 12), ".XX" + std::string(28, '.'));
 }
 
 // The arrow button opens a Czech calendar, also from a date of another year (opening it is no leaving of

@@ -72,9 +72,11 @@ TEST(PaymentsAmounts, TypedDates) {
   EXPECT_TRUE(ParseTypedDate("2.9.08", date));
   EXPECT_EQ(date, EncodeDate(2008, 9, 2));
   EXPECT_FALSE(ParseTypedDate("31.2.2009", date));
-  EXPECT_EQ(BadDateText("31.2.2009"), Utf8ToCp1250("Dne: \"31.2.2009\" není datum.\nZapište ho jako dd.mm.rrrr."));
+  // Worded as in every other date field.
+  EXPECT_EQ(BadDateText("31.2.2009"), NotADateText("Dne", "31.2.2009"));
   EXPECT_FALSE(ParseTypedDate("19.7.0096", date));
-  EXPECT_EQ(BadDateText("19.7.0096"), Utf8ToCp1250("Dne: \"19.7.0096\" má rok, který program nepřijme.\n") + TypedYearRule());
+  EXPECT_EQ(BadDateText("19.7.0096"), Utf8ToCp1250("Dne: v datu „19.7.0096“ je rok, který program nepřijme.\n") +
+                                           TypedYearRule());
 }
 
 TEST(PaymentsAmounts, VariableSymbolsAreReadByPosition) {

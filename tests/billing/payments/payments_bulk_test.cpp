@@ -136,7 +136,7 @@ TEST_F(BulkPaymentsTest, ATypedTotalThatDiffersWritesNothing) {
   }
   messages_.Clear();
   Write(w, "525,01", "3.13.2012");
-  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{C("Dne: \"3.13.2012\" není datum.\nZapište ho jako dd.mm.rrrr.")});
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{C("Dne: „3.13.2012“ není platné datum (dd.mm.rrrr).")});
   EXPECT_EQ(Text(w.suiNumberEditPocet), "2");  // still loaded
   EXPECT_TRUE(Changes(before, Snapshot()).empty());
 }

@@ -162,7 +162,7 @@ TEST_F(ZaplaTest, BadInputIsRefusedWithAMessageAndNothingIsWritten) {
       {"121010105", "sto", "01.11.2012", "Zaplaceno: \"sto\" není částka.\nZapište ji s nejvýše dvěma desetinnými místy, např. 1250,50.", true},
       {"121010105", "1 000 000 000", "01.11.2012", "Zaplaceno: \"1 000 000 000\" je mimo rozsah částek.\nČástka musí být od -99\u00A0999\u00A0999,99 do 999\u00A0999\u00A0999,99.", true},
       {"121010105", "-100000000", "01.11.2012", "Zaplaceno: \"-100000000\" je mimo rozsah částek.\nČástka musí být od -99\u00A0999\u00A0999,99 do 999\u00A0999\u00A0999,99.", true},
-      {"121010105", "100", "31.11.2012", "Dne: \"31.11.2012\" není datum.\nZapište ho jako dd.mm.rrrr.", true},
+      {"121010105", "100", "31.11.2012", "Dne: „31.11.2012“ není platné datum (dd.mm.rrrr).", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol + std::string(" ") + c.amount + " " + c.date);

@@ -6,8 +6,10 @@
 #include "app/controls/date_field.h"
 #include <QFocusEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include "billing/reports/tfpocporci.h"
+#include "platform/typed_date.h"
 #include "report_windows_fixture.h"
 
 namespace jidelna::billing_test {
@@ -183,6 +185,51 @@ TEST_F(PocporciWindowTest, ADateOutsideTheSchoolYearWarnsOnLeavingAndIsRefusedBy
     EXPECT_EQ(messages_.Shown()[0].text, Utf8ToCp1250("Datum 05.10.2013 neodpovídá období!"));
     EXPECT_EQ(window.focusWidget(), window.DateEdit2);
     EXPECT_EQ(runs_, 0);
+  });
+  messages_.ShowModal(window);
+}
+
+// A text "Od data" refuses, typed and left with Tab: its refusal alone, once (no period warning about a
+// date never typed); it stays to be corrected and "Do data" keeps its date. "OK" refuses it again and runs
+// nothing; once corrected, the run counts the days the fields show.
+TEST_F(PocporciWindowTest, ARefusedDateIsSaidAloneAndStaysToBeCorrected) {
+  TFpocporci window(db_, 2012, 2013);
+  messages_.OnModal([&](QDialog&) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 120000));  // at once, unless the machine is busy
+    for (const char* typed : {"2.12.0013", "2.12.1", "31.11.2012"}) {
+      SCOPED_TRACE(typed);
+      messages_.Clear();
+      QTest::mouseClick(window.DateEdit1, Qt::LeftButton);
+      QTest::keyClick(window.DateEdit1, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(window.DateEdit1, typed);
+      QTest::keyClick(window.DateEdit1, Qt::Key_Tab);
+      QApplication::processEvents();
+      const std::string refusal = TypedDateRefusal("Od data", typed);
+      EXPECT_EQ(messages_.Texts(), std::vector<std::string>{refusal});
+      EXPECT_EQ(window.DateEdit1->text(), typed);
+      EXPECT_EQ(window.DateEdit2->text(), "01.11.2012");
+      EXPECT_EQ(QApplication::focusWidget(), window.DateEdit1);
+
+      messages_.Clear();
+      QTest::mouseClick(window.suiButton1, Qt::LeftButton);
+      QApplication::processEvents();
+      EXPECT_EQ(messages_.Texts(), std::vector<std::string>{refusal});
+      EXPECT_EQ(runs_, 0);
+      EXPECT_EQ(window.DateEdit1->text(), typed);
+      EXPECT_EQ(QApplication::focusWidget(), window.DateEdit1);
+    }
+    messages_.Clear();
+    QTest::keyClicks(QApplication::focusWidget(), "5.10.12");
+    std::string text;
+    ExpectRun();
+    ExpectPreview(text);
+    QTest::mouseClick(window.suiButton1, Qt::LeftButton);
+    EXPECT_TRUE(messages_.Texts().empty());
+    EXPECT_EQ(runs_, 1);
+    EXPECT_EQ(seen_.DatumOd, EncodeDate(2012, 10, 5));
+    EXPECT_EQ(seen_.DatumDo, EncodeDate(2012, 11, 1));
+    EXPECT_EQ(window.Sestava1.Parameters(), (std::vector<std::string>{"05.10.2012", "01.11.2012"}));
   });
   messages_.ShowModal(window);
 }

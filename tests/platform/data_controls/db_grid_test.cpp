@@ -233,6 +233,29 @@ TEST_F(DbGridTest, ATextTheFieldRefusesStopsThePost) {
   EXPECT_EQ(table.FieldByName("SAZBA").AsFloat(), 20.5);
 }
 
+// A post refused for a field (the field's FocusControl) puts the cursor on that field in the record's row,
+// so that the keys typed next correct it.
+TEST_F(DbGridTest, AFieldARefusedPostNamesTakesTheCursor) {
+  table.BeforePost = [](TDataSet& ceny) {
+    if (ceny.FieldByName("SAZBA").AsFloat() < 21) {
+      ceny.FieldByName("SAZBA").FocusControl();
+      throw EAbort();
+    }
+  };
+  ShowActive();
+  test::ClickCell(grid, 0, 0);
+  test::TypeAtFocus("4A");
+  test::PressAtFocus(Qt::Key_Return);
+  EXPECT_TRUE(Click(DbNavigator::nbPost));
+  QApplication::processEvents();
+  EXPECT_EQ(grid.currentIndex(), grid.Model().index(0, 1));
+  EXPECT_EQ(table.State(), dsEdit);
+  test::TypeAtFocus("30");
+  test::PressAtFocus(Qt::Key_Return);
+  EXPECT_TRUE(Click(DbNavigator::nbPost));
+  EXPECT_EQ(ClassesInFile(), (std::vector<std::string>{"4A", "2B", "3C"}));
+}
+
 TEST_F(DbGridTest, ReadOnlyDataSetOffersNoChanges) {
   table.Close();
   table.SetReadOnly(true);
