@@ -582,8 +582,13 @@ std::vector<PendingDiner> PendingDiners(TDsDatabase& database) {
 }
 
 std::string PendingDinerRefusal(TDsDatabase& database, int id) {
+  return PendingDinerRefusal(database, [id](int pending) { return pending == id; });
+}
+
+std::string PendingDinerRefusal(TDsDatabase& database, const std::function<bool(int id)>& concerns) {
   for (const PendingDiner& diner : PendingDiners(database))
-    if (diner.id == id) return PendingDinerText(diner) + "\n" + Utf8ToCp1250("Do té doby nelze u strávníka nic měnit.");
+    if (concerns(diner.id))
+      return PendingDinerText(diner) + "\n" + Utf8ToCp1250("Do té doby nelze u strávníka nic měnit.");
   return {};
 }
 

@@ -10,6 +10,7 @@
 //   ... the user edits card.Dbf2 and pages ...
 //   if (card.CheckRequired() == RequiredField::None) card.SaveLocal(pages);
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,6 +162,8 @@ std::vector<PendingDiner> FinishInterruptedDeletion(TDsDatabase& database);
 std::vector<PendingDiner> PendingDiners(TDsDatabase& database);
 // Why nothing of the diner `id` may change now (cp1250), "" when it may.
 std::string PendingDinerRefusal(TDsDatabase& database, int id);
+// The same for the first pending diner that `concerns`, for a run over many diners.
+std::string PendingDinerRefusal(TDsDatabase& database, const std::function<bool(int id)>& concerns);
 // That the diner is pending and when he will be finished; that a start finished him (cp1250).
 std::string PendingDinerText(const PendingDiner& diner);
 std::string FinishedDinerText(const PendingDiner& diner);
