@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/qt/scripted_messages.h"
 #include "tests/app/diners/diner_card_fixture.h"
+#include "tests/app/diners/pending_diner.h"
 #include "tests/fixtures/killed_at_change.h"
 
 namespace jidelna {
@@ -297,6 +298,40 @@ TEST_F(InterruptedCardTest, ANewDinersSaveThatFailsAnywhereIsTakenBackAndSavingA
     EXPECT_EQ(tables.Rows(CanteenTable::Jidlo, {"ID"}, stays + 1).size(), 24u);
     tables.dbfZa.Open();
   }
+}
+
+// A start that cannot finish a stopped deletion, another program holding a table, says besides the storage
+// layer's words which diner waits and when he will be finished; the next start finishes him and says so.
+TEST_F(InterruptedCardTest, AStartThatCannotFinishADeletionSaysWhichDinerWaits) {
+  const int id = tables.NewDiner(Diner("Leaving", "1", ""), 1);
+  tables.dbfZa.Close();
+  test::LeaveDeletionPending(tables.database, id);
+  TDsDbfTable held;
+  tables.Configure(held, CanteenTable::Neprit);
+  held.SetExclusive(true);
+  held.Open();
+  messages.Clear();
+  {
+    TForm1 program;
+    program.FormShow();
+  }
+  const std::string waits = test::U(
+      "\nStrávník Leaving (č. 1) není smazán celý; mazání se dokončí při příštím spuštění programu nebo při "
+      "smazání kteréhokoli strávníka.");
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  const std::string text = messages.Texts()[0];
+  EXPECT_TRUE(text.size() > waits.size() && text.substr(text.size() - waits.size()) == waits) << text;
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"ID"}, id).size(), 1u);
+
+  held.Close();
+  messages.Clear();
+  {
+    TForm1 program;
+    program.FormShow();
+  }
+  EXPECT_EQ(messages.Texts(),
+            (std::vector<std::string>{test::U("Přerušené mazání strávníka Leaving (č. 1) je dokončeno.")}));
+  EXPECT_TRUE(tables.Rows(CanteenTable::Zaci, {"ID"}, id).empty());
 }
 
 // A record written before records named the diner holds his ID and card only: it is finished as before,

@@ -1,5 +1,5 @@
 // A diner whose deletion a full disk stopped once it had begun: the record names him, none of his rows is
-// deleted yet, and the next start or deletion would finish it.
+// deleted yet, and the next start or deletion would finish it. Nothing else may hold the diner table.
 #pragma once
 #include <gtest/gtest.h>
 
