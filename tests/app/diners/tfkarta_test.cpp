@@ -499,5 +499,54 @@ TEST_F(TFkartaTest, ANewDinersSaveStoppedByAFullDiskIsTakenBackAndZapsatAgainGiv
   EXPECT_EQ(tables.Rows(CanteenTable::Jidlo, {"ID"}, 2).size(), 24u);
 }
 
+// A new diner's save stopped by a full disk while another program holds the diner table cannot be taken
+// back at once: the card says that he is not saved whole and when he goes, his card then saves nothing, and
+// the next start takes him back and says so.
+TEST_F(TFkartaTest, ANewDinerWhoseSaveCannotBeTakenBackAtOnceGoesAtTheNextStart) {
+  Diner({{"JMENO", "Stays"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}});
+  const std::string pending =
+      U("Nový strávník New (č. 2) není zapsán celý; odstraní se při příštím spuštění programu nebo při smazání "
+        "kteréhokoli strávníka.");
+  {
+    TDsDbfTable other;  // another program's diner table
+    tables.Configure(other, CanteenTable::Zaci);
+    other.Open();
+    FailingFileSystem disk(PosixFileSystem());
+    ScopedFileSystem scope(disk);
+    auto window = Open(0);
+    PickNext("2B");
+    window->suiButton3->click();
+    Type(window->EditJMENO, "New");
+    messages.Clear();
+    disk.FailWrite(12);  // a month row
+    window->suiButton1->click();
+    disk.FailWrite(0);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("\n" + pending), std::string::npos) << Cp1250ToUtf8(messages.Texts()[0]);
+    EXPECT_FALSE(window->suiButton1->isEnabled());
+    window->suiButton2->click();
+  }
+  {
+    messages.Clear();
+    auto window = Open(2);
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{pending + U("\nDo té doby nelze u strávníka nic měnit.")}));
+    EXPECT_FALSE(window->suiButton1->isEnabled());
+    window->suiButton2->click();
+  }
+  tables.dbfZa.Close();
+  messages.Clear();
+  {
+    TForm1 program;
+    program.FormShow();
+  }
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{U(
+                                  "Nový strávník New (č. 2), jehož zápis byl přerušen, je odstraněn; je třeba jej "
+                                  "založit znovu.")}));
+  tables.dbfZa.Open();
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"JMENO"}), (std::vector<Row>{{{"JMENO", "Stays"}}}));
+  EXPECT_TRUE(tables.Rows(CanteenTable::Jidlo, {"ID"}, 2).empty());
+}
+
 }  // namespace
 }  // namespace jidelna
