@@ -149,7 +149,7 @@ TEST_F(InterruptedCardTest, ADeletionStoppedAnywhereIsFinishedOnceByTheNextStart
 // diner again as new leaves what one save that nobody stopped leaves, and the diner stays through the
 // next start.
 TEST_F(InterruptedCardTest, ANewDinersSaveStoppedAnywhereIsTakenBackAtTheNextStartAndSavingAgainGivesOneDiner) {
-  tables.NewDiner(Diner("Stays", "1", "KEEP0001"), 2);
+  const int stays = tables.NewDiner(Diner("Stays", "1", "KEEP0001"), 2);
   MealKindPages pages{};
   pages[0].sazba.fill(Money::FromHellers(2550));
   pages[1].zrusen[2] = true;
@@ -188,6 +188,14 @@ TEST_F(InterruptedCardTest, ANewDinersSaveStoppedAnywhereIsTakenBackAtTheNextSta
     startAgain();
     ExpectSameFiles(tablesOf(), clean);
     EXPECT_FALSE(fs::exists(Data() / "smazani.jnl"));
+    // The next deletion takes another diner and leaves him whole.
+    tables.dbfZa.Open();
+    DinerCard card(tables.database, tables.dbfZa, 2, 2008, 2009);
+    card.Load(stays);
+    card.Delete();
+    card.Close();
+    EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"JMENO"}), (std::vector<Row>{{{"JMENO", "New"}}}));
+    EXPECT_EQ(tables.Rows(CanteenTable::Jidlo, {"ID"}, stays + 1).size(), 24u);
   });
   EXPECT_GT(kills, 10);
 }

@@ -456,6 +456,8 @@ TEST_F(TFkartaTest, ADeletionStoppedByAFullDiskSaysWhenItIsFinishedAndTheCardCha
       window->suiButton1->click();
       window->suiButton2->click();
     }
+    // The office goes on with a new diner: he never takes the ID of the one still to be deleted.
+    EXPECT_EQ(Diner({{"JMENO", "Newcomer"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}}), id + 1);
     messages.Clear();
     tables.dbfZa.Close();
     {
@@ -465,8 +467,9 @@ TEST_F(TFkartaTest, ADeletionStoppedByAFullDiskSaysWhenItIsFinishedAndTheCardCha
     tables.dbfZa.Open();
     EXPECT_EQ(messages.Texts(),
               (std::vector<std::string>{U("Přerušené mazání strávníka Leaving (č. 1) je dokončeno.")}));
-    EXPECT_TRUE(tables.Rows(CanteenTable::Zaci, {"ID"}).empty());
-    EXPECT_TRUE(tables.Rows(CanteenTable::Jidlo, {"ID"}).empty());
+    EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"JMENO"}), (std::vector<Row>{{{"JMENO", "Newcomer"}}}));
+    EXPECT_TRUE(tables.Rows(CanteenTable::Jidlo, {"ID"}, id).empty());
+    EXPECT_EQ(tables.Rows(CanteenTable::Jidlo, {"ID"}, id + 1).size(), 24u);
     EXPECT_EQ(tables.Rows(CanteenTable::Karty, {"KARTA"}), (std::vector<Row>{{{"KARTA", "GONE0001"}}}));
   }
   EXPECT_GT(stopped, 3);
