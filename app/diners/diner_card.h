@@ -3,7 +3,9 @@
 // month prices, registration marks and weekday cancellations of every meal kind; saved as a new diner (the
 // next ID, 12 month rows and one weekday row per meal kind) or over an existing one; a given-up chip card
 // recorded in KARTY.DBF and handed to the terminals; a diner deleted with all the rows, the tables packed.
-// The window (app/diners/tfkarta.h) only shows and reads these values.
+// A deletion and a new diner's save are recorded in the data folder while they run, so that one stopped part
+// way is finished or taken back (PendingDiner). The window (app/diners/tfkarta.h) only shows and reads these
+// values.
 //
 //   DinerCard card(Form1->DsDatabase1(), Form1->DbfZa(), Form1->pocetJidel, od, do_);
 //   MealKindPages pages = card.Load(id);      // card.Dbf2 holds the diner
@@ -106,10 +108,11 @@ class DinerCard {
 
   // Deletes the diner `Tag`: the card history row of a diner who held a card, all the diner's month and
   // weekday rows, then the diner row (DbfZa opened exclusively for it, shared again afterwards and left
-  // closed); the three tables are packed. A record in the data folder names the deletion while it runs, so
-  // that one stopped part way is finished by the next start (FinishInterruptedDeletion) or by deleting
-  // again, once. Throws Exception, before anything is deleted, when the diner is not found; DbfZa is then
-  // open and shared again, and WhatStayed says whether the diner is left pending.
+  // closed); the three tables are packed. A record in the data folder names the diner while it runs, so
+  // that one stopped part way is finished by the next start (FinishInterruptedDeletion) or by the next
+  // deletion of any diner, once; what the record names is finished first. Throws Exception, before anything
+  // is deleted, when the diner is not found; DbfZa is then open and shared again, and WhatStayed says
+  // whether the diner is left pending.
   void Delete();
 
   // After a failed save or deletion: what stayed of the diner (cp1250), "" when the storage layer's own
