@@ -89,17 +89,22 @@ void AppendCardHistory(TDsDbfTable& karty, const TDsDbfTable& zaci, const std::s
   karty.Close();
 }
 
-// A deletion under way: written into the data folder before the first change and removed after the last, so
-// that one stopped part way is finished by whoever finds it. Not a table of the year (no ".dbf"): a backup
-// leaves it out.
+// Diners whose deletion, or whose first save, is under way: written into the data folder before the first
+// change and removed after the last, so that one stopped part way is finished by whoever finds it (a
+// deletion carried out, a new diner's save taken back). Each names the diner by ID, name, class and card as
+// stored, so that a finish never takes a diner who got the ID since. Not a table of the year (no ".dbf"): a
+// backup leaves it out. Written only while JIDLO.DBF and NEPRIT.DBF are held exclusively, so never by two
+// programs at once.
 constexpr const char* kDeletionJournal = "smazani.jnl";
-constexpr const char* kDeletionHead = "mazani stravnika";
+constexpr const char* kDeletionHead = "mazani stravnika";     // an older record: the ID and the card only
+constexpr const char* kJournalHead = "mazani stravnika 2";    // entries of kEntryLines lines each
+constexpr const char* kDeletionKind = "smazat";
+constexpr const char* kNewDinerKind = "vratit zalozeni";
+constexpr size_t kEntryLines = 7;
 
-struct DeletionIntent {
-  int id = 0;
-  std::string karta;   // the card that goes to the card history; blank: none
-  int kartyCount = 0;  // records of KARTY.DBF before the deletion: a history row after them is its own
-};
+bool IsCount(const std::string& text) {
+  return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
 
 std::filesystem::path DeletionJournalOf(TDsDatabase& database) {
   TDsDbfTable zaci;
@@ -108,51 +113,115 @@ std::filesystem::path DeletionJournalOf(TDsDatabase& database) {
   return zaci.TablePath().parent_path() / kDeletionJournal;
 }
 
-std::optional<DeletionIntent> ReadDeletionJournal(const std::filesystem::path& journal) {
-  if (!CurrentFileSystem().Exists(journal.string())) return std::nullopt;
+[[noreturn]] void JournalUnreadable(const std::filesystem::path& journal) {
+  throw Exception(Utf8ToCp1250("Záznam o přerušeném mazání strávníka ") + Utf8ToCp1250(journal.string()) +
+                  Utf8ToCp1250(" nelze přečíst."));
+}
+
+// The diners the record names, in the order they were recorded; none when there is no record.
+std::vector<PendingDiner> ReadDeletionJournal(const std::filesystem::path& journal) {
+  if (!CurrentFileSystem().Exists(journal.string())) return {};
   const std::optional<std::vector<std::string>> lines = LoadTextLines(journal);
-  DeletionIntent intent;
-  bool valid = lines && lines->size() == 4 && (*lines)[0] == kDeletionHead;
-  if (valid) {
-    const std::string& id = (*lines)[1];
-    const std::string& count = (*lines)[3];
-    valid = !id.empty() && id.size() <= 9 && id.find_first_not_of("0123456789") == std::string::npos &&
-            !count.empty() && count.size() <= 9 && count.find_first_not_of("0123456789") == std::string::npos;
-    if (valid) {
-      intent.id = std::stoi(id);
-      intent.karta = (*lines)[2];
-      intent.kartyCount = std::stoi(count);
+  if (!lines || lines->empty()) JournalUnreadable(journal);
+  std::vector<PendingDiner> pending;
+  if ((*lines)[0] == kDeletionHead) {
+    if (lines->size() != 4 || !IsCount((*lines)[1]) || !IsCount((*lines)[3])) JournalUnreadable(journal);
+    PendingDiner diner;
+    diner.id = std::stoi((*lines)[1]);
+    diner.historyCard = (*lines)[2];
+    diner.kartyCount = std::stoi((*lines)[3]);
+    pending.push_back(diner);
+    return pending;
+  }
+  if ((*lines)[0] != kJournalHead || lines->size() < 1 + kEntryLines || (lines->size() - 1) % kEntryLines != 0)
+    JournalUnreadable(journal);
+  for (size_t at = 1; at < lines->size(); at += kEntryLines) {
+    const std::string* entry = &(*lines)[at];
+    PendingDiner diner;
+    diner.named = true;
+    if (entry[0] == kNewDinerKind) diner.kind = PendingDiner::Kind::NewDiner;
+    else if (entry[0] != kDeletionKind) JournalUnreadable(journal);
+    if (!IsCount(entry[1]) || !IsCount(entry[6])) JournalUnreadable(journal);
+    diner.id = std::stoi(entry[1]);
+    diner.jmeno = entry[2];
+    diner.trida = entry[3];
+    diner.karta = entry[4];
+    diner.historyCard = entry[5];
+    diner.kartyCount = std::stoi(entry[6]);
+    pending.push_back(diner);
+  }
+  return pending;
+}
+
+// Replaces the record by one naming `pending`; removes it when none is left.
+bool WriteDeletionJournal(const std::filesystem::path& journal, const std::vector<PendingDiner>& pending) {
+  FileSystem& files = CurrentFileSystem();
+  if (pending.empty()) return files.Remove(journal.string()) || !files.Exists(journal.string());
+  std::vector<std::string> lines{kJournalHead};
+  for (const PendingDiner& diner : pending) {
+    const bool deletion = diner.kind == PendingDiner::Kind::Deletion;
+    for (std::string line : {std::string(deletion ? kDeletionKind : kNewDinerKind), std::to_string(diner.id),
+                             diner.jmeno, diner.trida, diner.karta, diner.historyCard,
+                             std::to_string(diner.kartyCount)}) {
+      std::replace(line.begin(), line.end(), '\r', ' ');
+      std::replace(line.begin(), line.end(), '\n', ' ');
+      lines.push_back(line);
     }
   }
-  if (!valid)
-    throw Exception(Utf8ToCp1250("Záznam o přerušeném mazání strávníka ") + Utf8ToCp1250(journal.string()) +
-                    Utf8ToCp1250(" nelze přečíst."));
-  return intent;
+  return RewriteTextLines(journal, lines);
+}
+
+// The diner `zaci` stands on, as a record names him.
+PendingDiner PendingOf(const TDsDbfTable& zaci, PendingDiner::Kind kind) {
+  PendingDiner diner;
+  diner.kind = kind;
+  diner.named = true;
+  diner.id = zaci.FieldByName("ID").AsInteger();
+  diner.jmeno = zaci.FieldByName("JMENO").AsString();
+  diner.trida = zaci.FieldByName("TRIDA").AsString();
+  diner.karta = zaci.FieldByName("KARTA").AsString();
+  return diner;
+}
+
+// Whether `zaci` holds the diner the record names, and stands on him. An older record names the ID and the
+// card the diner held: a diner under the ID with another card is not him.
+bool LocateNamedDiner(TDsDbfTable& zaci, const PendingDiner& diner) {
+  if (!LocateDiner(zaci, diner.id)) return false;
+  const std::string karta = Trim(zaci.FieldByName("KARTA").AsString());
+  if (!diner.named) return Trim(diner.historyCard).empty() || karta == Trim(diner.historyCard);
+  return Trim(zaci.FieldByName("JMENO").AsString()) == Trim(diner.jmeno) &&
+         Trim(zaci.FieldByName("TRIDA").AsString()) == Trim(diner.trida) && karta == Trim(diner.karta);
 }
 
 // Whether KARTY.DBF holds, after the records it had before the deletion, the deletion's history row.
-bool CardHistoryWritten(TDsDbfTable& karty, const DeletionIntent& intent) {
+bool CardHistoryWritten(TDsDbfTable& karty, const PendingDiner& intent) {
   karty.Open();
   bool written = false;
   TField& id = karty.FieldByName("ID");
   TField& karta = karty.FieldByName("KARTA");
   for (karty.First(); !karty.Eof() && !written; karty.Next())
     written = karty.RecNo() > intent.kartyCount && id.AsInteger() == intent.id &&
-              Trim(karta.AsString()) == Trim(intent.karta);
+              Trim(karta.AsString()) == Trim(intent.historyCard);
   karty.Close();
   return written;
 }
 
-// The deletion's changes, each of which an interruption may stop and a second run repeats without harm: the
-// card-history row once, the month and weekday rows, the diner row last, so that no row is ever left without
-// its diner. `zaci`, `jidlo` and `neprit` are open exclusively. A diner row already gone means the rest was
-// done before it.
+// The removal of one named diner, each step of which an interruption may stop and a second run repeats
+// without harm: the card-history row once (a deletion of a card holder), the month and weekday rows, the
+// diner row last, so that no row is ever left without its diner. `zaci`, `jidlo` and `neprit` are open
+// exclusively. The named diner no longer there means the rest was done before his row went; rows under
+// his ID then are of whoever holds the ID now, and stay.
 void CarryOutDeletion(TDsDbfTable& zaci, TDsDbfTable& jidlo, TDsDbfTable& neprit, TDsDbfTable& karty,
-                      const DeletionIntent& intent, const std::filesystem::path& journal) {
-  if (LocateDiner(zaci, intent.id)) {
-    if (!Trim(intent.karta).empty() && !CardHistoryWritten(karty, intent)) {
+                      const PendingDiner& intent) {
+  // A save stopped between writing a row and counting it leaves the row whole after the count, where a pack
+  // takes it in: taken in first, it goes with the rest.
+  if (intent.kind == PendingDiner::Kind::NewDiner)
+    for (TDsDbfTable* table : {&zaci, &jidlo, &neprit}) table->PackTable();
+  if (LocateNamedDiner(zaci, intent)) {
+    if (intent.kind == PendingDiner::Kind::Deletion && !Trim(intent.historyCard).empty() &&
+        !CardHistoryWritten(karty, intent)) {
       LocateDiner(zaci, intent.id);
-      AppendCardHistory(karty, zaci, intent.karta, Now());
+      AppendCardHistory(karty, zaci, intent.historyCard, Now());
     }
     DeleteRowsOf(jidlo, intent.id);
     DeleteRowsOf(neprit, intent.id);
@@ -160,7 +229,16 @@ void CarryOutDeletion(TDsDbfTable& zaci, TDsDbfTable& jidlo, TDsDbfTable& neprit
   } else {
     zaci.PackTable();  // a row marked deleted and not packed away yet
   }
-  CurrentFileSystem().Remove(journal.string());
+}
+
+// Finishes every diner the record names, then removes it. What was finished, in the record's order.
+std::vector<PendingDiner> FinishJournal(TDsDbfTable& zaci, TDsDbfTable& jidlo, TDsDbfTable& neprit,
+                                        TDsDbfTable& karty, const std::filesystem::path& journal) {
+  std::vector<PendingDiner> pending = ReadDeletionJournal(journal);
+  for (const PendingDiner& diner : pending) CarryOutDeletion(zaci, jidlo, neprit, karty, diner);
+  // A record left behind names only diners who are gone: finishing it again changes nothing.
+  if (!pending.empty()) WriteDeletionJournal(journal, {});
+  return pending;
 }
 
 [[noreturn]] void DinerMissing(int id) {
@@ -251,15 +329,19 @@ void DinerCard::CheckPrices(const MealKindPages& pages) const {
     }
 }
 
-int DinerCard::NextId() {
+int DinerCard::NextId(const std::vector<PendingDiner>& pending) {
   int highest = 0;
   TField& id = dbfZa_.FieldByName("ID");
   for (dbfZa_.First(); !dbfZa_.Eof(); dbfZa_.Next()) highest = std::max(highest, id.AsInteger());
+  // A diner still to be removed keeps his ID until he is: a finish takes whoever is named by it.
+  for (const PendingDiner& diner : pending) highest = std::max(highest, diner.id);
   return highest + 1;
 }
 
 LocalSave DinerCard::SaveLocal(const MealKindPages& pages) {
   zaznamTerminalu.clear();
+  whatStayed_.clear();
+  takenBack_ = false;
   LocalSave saved;
   saved.newDiner = Tag == 0;
   Dbf2.CheckBrowseMode();
@@ -269,20 +351,16 @@ LocalSave DinerCard::SaveLocal(const MealKindPages& pages) {
   if (!saved.newDiner) {
     // Editing whatever row the table stands on would overwrite another diner.
     if (!LocateDiner(dbfZa_, Tag)) DinerMissing(Tag);
+    if (const std::string refusal = PendingDinerRefusal(database_, Tag); !refusal.empty())
+      throw CardSaveRefused(refusal);
     saved.id = Tag;
     dbfZa_.Edit();
     CopyRecordByFieldName(Dbf2, dbfZa_);
     dbfZa_.Post();
+    WriteRows(saved.id, dbfZa_.FieldByName("TRIDA").AsString(), pages, false);
   } else {
-    saved.id = NextId();
-    Dbf2.Edit();
-    Dbf2.FieldByName("ID").SetAsInteger(saved.id);
-    Dbf2.Post();
-    dbfZa_.Append();
-    CopyRecordByFieldName(Dbf2, dbfZa_);
-    dbfZa_.Post();
+    SaveNewDiner(pages, saved);
   }
-  WriteRows(saved.id, dbfZa_.FieldByName("TRIDA").AsString(), pages, saved.newDiner);
   // The rows' look-ups moved nothing in the diner table: it still stands on the saved diner.
 
   const std::string karta = Trim(dbfZa_.FieldByName("KARTA").AsString());
@@ -297,6 +375,58 @@ LocalSave DinerCard::SaveLocal(const MealKindPages& pages) {
     saved.cardToSend = !karta.empty() && karta != old;
   }
   return saved;
+}
+
+// A new diner is recorded as pending before his first row is written and cleared from the record after his
+// last: a save stopped between is taken back, here or by the next start, and saving again gives one diner.
+void DinerCard::SaveNewDiner(const MealKindPages& pages, LocalSave& saved) {
+  const std::filesystem::path journal = DeletionJournalOf(database_);
+  std::vector<PendingDiner> pending = ReadDeletionJournal(journal);
+  saved.id = NextId(pending);
+  Dbf2.Edit();
+  Dbf2.FieldByName("ID").SetAsInteger(saved.id);
+  Dbf2.Post();
+  const PendingDiner diner = PendingOf(Dbf2, PendingDiner::Kind::NewDiner);
+  pending.push_back(diner);
+  if (!WriteDeletionJournal(journal, pending))
+    throw CardSaveRefused(Utf8ToCp1250("Záznam o zakládání strávníka nelze zapsat do ") +
+                          Utf8ToCp1250(journal.string()) + Utf8ToCp1250(". Nic nebylo zapsáno."));
+  try {
+    dbfZa_.Append();
+    CopyRecordByFieldName(Dbf2, dbfZa_);
+    dbfZa_.Post();
+    WriteRows(saved.id, dbfZa_.FieldByName("TRIDA").AsString(), pages, true);
+    pending.pop_back();
+    if (!WriteDeletionJournal(journal, pending))
+      throw Exception(Utf8ToCp1250("Záznam o zakládání strávníka ") + Utf8ToCp1250(journal.string()) +
+                      Utf8ToCp1250(" nelze uzavřít."));
+  } catch (...) {
+    TakeBack(diner);
+    throw;
+  }
+}
+
+void DinerCard::TakeBack(const PendingDiner& diner) {
+  const bool wasOpen = dbfZa_.Active();
+  try {
+    for (TDsDbfTable* table : {&dbfZa_, &DbfJ, &DbfNep})
+      if (table->Active() && table->State() != dsBrowse) table->Cancel();
+    dbfZa_.Close();
+    dbfZa_.SetExclusive(true);
+    dbfZa_.Open();
+    OpenRowTables();
+    FinishJournal(dbfZa_, DbfJ, DbfNep, DbfK, DeletionJournalOf(database_));
+    takenBack_ = true;
+    whatStayed_ = Utf8ToCp1250("Nový strávník nebyl zapsán; co se z něj zapsalo, je vráceno zpět.");
+  } catch (...) {
+    whatStayed_ = PendingDinerText(diner);
+  }
+  try {
+    dbfZa_.Close();
+    dbfZa_.SetExclusive(false);
+    if (wasOpen) dbfZa_.Open();
+  } catch (...) {
+  }
 }
 
 void DinerCard::WriteRows(int id, const std::string& trida, const MealKindPages& pages, bool newDiner) {
@@ -341,33 +471,40 @@ void DinerCard::RecordGivenUpCard(const std::string& karta, TDateTime now) {
 
 void DinerCard::Delete() {
   const std::filesystem::path journal = DeletionJournalOf(database_);
+  whatStayed_.clear();
   const bool wasOpen = dbfZa_.Active();
   dbfZa_.Close();
   dbfZa_.SetExclusive(true);
-  bool done = false;
   try {
     // Every table is taken before anything changes: one held elsewhere stops the deletion untouched.
     dbfZa_.Open();
     OpenRowTables();
-    // A deletion stopped part way is finished first; it may have been this diner's.
-    if (const std::optional<DeletionIntent> stopped = ReadDeletionJournal(journal)) {
-      CarryOutDeletion(dbfZa_, DbfJ, DbfNep, DbfK, *stopped, journal);
-      done = stopped->id == Tag && !LocateDiner(dbfZa_, Tag);
-    }
+    // Diners a stopped run left are finished first; this may have been one of them.
+    const std::vector<PendingDiner> finished = FinishJournal(dbfZa_, DbfJ, DbfNep, DbfK, journal);
+    const bool done =
+        std::any_of(finished.begin(), finished.end(), [&](const PendingDiner& d) { return d.id == Tag; }) &&
+        !LocateDiner(dbfZa_, Tag);
     if (!done) {
       if (!LocateDiner(dbfZa_, Tag)) DinerMissing(Tag);
+      PendingDiner intent = PendingOf(dbfZa_, PendingDiner::Kind::Deletion);
       // The card the diner holds leaves with the diner; what the field shows unsaved does not count.
-      DeletionIntent intent{Tag, Trim(puvodniKarta).empty() ? "" : puvodniKarta, 0};
+      intent.historyCard = Trim(puvodniKarta).empty() ? "" : puvodniKarta;
       DbfK.Open();
       intent.kartyCount = DbfK.RecordCount();
       DbfK.Close();
-      if (!RewriteTextLines(journal, {kDeletionHead, std::to_string(intent.id), intent.karta,
-                                      std::to_string(intent.kartyCount)}))
+      if (!WriteDeletionJournal(journal, {intent}))
         throw Exception(Utf8ToCp1250("Záznam o mazání strávníka nelze zapsat do ") + Utf8ToCp1250(journal.string()) +
                         Utf8ToCp1250("; nic nebylo smazáno."));
-      CarryOutDeletion(dbfZa_, DbfJ, DbfNep, DbfK, intent, journal);
+      CarryOutDeletion(dbfZa_, DbfJ, DbfNep, DbfK, intent);
+      WriteDeletionJournal(journal, {});
     }
   } catch (...) {
+    // What stayed of a deletion that had begun: the record says whether the diner is pending.
+    try {
+      for (const PendingDiner& diner : ReadDeletionJournal(journal))
+        if (diner.id == Tag) whatStayed_ = PendingDinerText(diner);
+    } catch (...) {
+    }
     // The main window's table stays shared whatever stopped the deletion, and the card usable.
     dbfZa_.Close();
     dbfZa_.SetExclusive(false);
@@ -425,10 +562,10 @@ void DinerCard::Close() {
   Dbf2.Close();
 }
 
-bool FinishInterruptedDeletion(TDsDatabase& database) {
+std::vector<PendingDiner> FinishInterruptedDeletion(TDsDatabase& database) {
   const std::filesystem::path journal = DeletionJournalOf(database);
-  const std::optional<DeletionIntent> stopped = ReadDeletionJournal(journal);
-  if (!stopped) return false;
+  RemoveStaleRewriteFiles(journal.string());
+  if (ReadDeletionJournal(journal).empty()) return {};
   TDsDbfTable zaci, jidlo, neprit, karty;
   Configure(zaci, "DbfZa", database, TableFileName(CanteenTable::Zaci), true);
   Configure(jidlo, "DbfJ", database, TableFileName(CanteenTable::Jidlo), true);
@@ -437,8 +574,45 @@ bool FinishInterruptedDeletion(TDsDatabase& database) {
   zaci.Open();
   jidlo.Open();
   neprit.Open();
-  CarryOutDeletion(zaci, jidlo, neprit, karty, *stopped, journal);
-  return true;
+  return FinishJournal(zaci, jidlo, neprit, karty, journal);
+}
+
+std::vector<PendingDiner> PendingDiners(TDsDatabase& database) {
+  return ReadDeletionJournal(DeletionJournalOf(database));
+}
+
+std::string PendingDinerRefusal(TDsDatabase& database, int id) {
+  return PendingDinerRefusal(database, [id](int pending) { return pending == id; });
+}
+
+std::string PendingDinerRefusal(TDsDatabase& database, const std::function<bool(int id)>& concerns) {
+  for (const PendingDiner& diner : PendingDiners(database))
+    if (concerns(diner.id))
+      return PendingDinerText(diner) + "\n" + Utf8ToCp1250("Do té doby nelze u strávníka nic měnit.");
+  return {};
+}
+
+namespace {
+
+std::string DinerNamed(const PendingDiner& diner) {
+  const std::string jmeno = Trim(diner.jmeno);
+  return (jmeno.empty() ? std::string() : jmeno + " ") + Utf8ToCp1250("(č. ") + std::to_string(diner.id) + ")";
+}
+
+}  // namespace
+
+std::string PendingDinerText(const PendingDiner& diner) {
+  const std::string when = Utf8ToCp1250(" při příštím spuštění programu nebo při smazání kteréhokoli strávníka.");
+  if (diner.kind == PendingDiner::Kind::NewDiner)
+    return Utf8ToCp1250("Nový strávník ") + DinerNamed(diner) + Utf8ToCp1250(" není zapsán celý; odstraní se") + when;
+  return Utf8ToCp1250("Strávník ") + DinerNamed(diner) + Utf8ToCp1250(" není smazán celý; mazání se dokončí") + when;
+}
+
+std::string FinishedDinerText(const PendingDiner& diner) {
+  if (diner.kind == PendingDiner::Kind::NewDiner)
+    return Utf8ToCp1250("Nový strávník ") + DinerNamed(diner) +
+           Utf8ToCp1250(", jehož zápis byl přerušen, je odstraněn; je třeba jej založit znovu.");
+  return Utf8ToCp1250("Přerušené mazání strávníka ") + DinerNamed(diner) + Utf8ToCp1250(" je dokončeno.");
 }
 
 bool BankCodeValid(const std::string& text) { return text.empty() || text.size() == 4; }

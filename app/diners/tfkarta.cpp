@@ -310,6 +310,16 @@ void TFkarta::FormShow() {
     return;
   }
   suiButton6->setVisible(Tag != 0);
+  // A diner whose deletion or first save is still to be finished is shown, never saved; deleting him
+  // finishes it.
+  std::string pending;
+  if (Tag != 0 && RunDataAction([&] { pending = PendingDinerRefusal(*card_.DbfZa().Database(), Tag); }) &&
+      !pending.empty())
+    ShowError(pending);
+  if (!pending.empty()) {
+    suiButton1->setEnabled(false);
+    suiButton9->setEnabled(false);
+  }
   // The card is stored into the diner table: its numbers have the room they have there.
   for (DbEdit* edit : findChildren<DbEdit*>()) {
     TDsDbfTable& diners = card_.DbfZa();
@@ -399,7 +409,7 @@ void TFkarta::suiButton1Click() {
   bool ok = false;
   {
     WaitCursor wait;
-    ok = RunDataAction([&] {
+    ok = RunCardAction([&] {
       try {
         result = SaveDinerCard(card_, *pages, exchange);
       } catch (const CardSaveRefused&) {
@@ -408,9 +418,22 @@ void TFkarta::suiButton1Click() {
       }
     });
   }
-  if (refused) suiButton1->setEnabled(true);
+  // A new diner's save taken back left nothing of him: saving again gives one diner.
+  if (refused || (!ok && card_.TakenBack())) suiButton1->setEnabled(true);
   // After a failed web script the window stays, with "Zapsat" disabled, until "Zpět".
   if (ok && result == CardSaved::Saved) done(QDialog::Accepted);
+}
+
+bool TFkarta::RunCardAction(const std::function<void()>& action) {
+  try {
+    action();
+    return true;
+  } catch (const EAbort&) {
+    return false;
+  } catch (const std::exception& error) {
+    ShowError(ErrorText(error, card_.WhatStayed()), "Jidelna");
+    return false;
+  }
 }
 
 void TFkarta::suiButton2Click() { done(QDialog::Rejected); }
@@ -490,7 +513,7 @@ void TFkarta::suiButton6Click() {
   bool deleted = false;
   {
     WaitCursor wait;
-    deleted = RunDataAction([&] { card_.Delete(); });
+    deleted = RunCardAction([&] { card_.Delete(); });
   }
   if (deleted) done(QDialog::Accepted);
 }

@@ -118,6 +118,8 @@ class TFkarta : public QDialog {
   QWidget* BuildPage(int kind);
   // Pending text of the data-aware controls into the scratch record.
   void CommitEdits();
+  // A save or deletion: an error ends it with the message, and what stayed of the diner.
+  bool RunCardAction(const std::function<void()>& action);
 
   DinerCard card_;
   bool jidlaVikend_;

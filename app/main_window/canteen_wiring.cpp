@@ -31,7 +31,21 @@
 namespace jidelna {
 
 void WireCanteenWindows(TForm1& form) {
-  form.AddStartupRepair([](TDsDatabase& database) { FinishInterruptedDeletion(database); });
+  form.AddStartupRepair([](TDsDatabase& database) {
+    // The office learns which diner a stopped run left, and whether he is still waiting.
+    std::vector<PendingDiner> pending;
+    try {
+      pending = PendingDiners(database);
+      std::string done;
+      for (const PendingDiner& diner : FinishInterruptedDeletion(database))
+        done += (done.empty() ? "" : "\n") + FinishedDinerText(diner);
+      if (!done.empty()) ShowInfo(done);
+    } catch (const std::exception& error) {
+      std::string kept;
+      for (const PendingDiner& diner : pending) kept += (kept.empty() ? "" : "\n") + PendingDinerText(diner);
+      ShowError(ErrorText(error, kept));
+    }
+  });
   form.SetDinerSearch(DinerSearchDialog(&form));
   form.Wire("kolnrok1", OpenModal<TFrok>);
   form.Wire("Terminl1", OpenModal<TFterminal>);

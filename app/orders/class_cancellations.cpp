@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/diners/diner_card.h"
 #include "app/orders/diner_orders.h"
 #include "app/orders/permanent_cancellations.h"
 #include "app/settings/table_setup.h"
@@ -363,6 +364,10 @@ int SaveClassGrid(TDsDatabase& database, const ClassDayCells& grid) {
   std::unordered_set<int> ids;
   for (int r = ClassDayCells::kFirstDataRow; r < grid.RowCount(); ++r)
     if (int id = 0; PositiveNumber(grid.Cell(r, 2), id)) ids.insert(id);
+  // Nothing of a diner whose deletion or first save is still to be finished may change.
+  if (const std::string refusal = PendingDinerRefusal(database, [&](int id) { return ids.count(id) > 0; });
+      !refusal.empty())
+    throw Exception(refusal + Utf8ToCp1250("\nOdhlášky třídy nebyly zapsány."));
   ScopedTable jidlo(database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
   const std::map<MonthRowKey, int> monthRows = IndexMonthRows(*jidlo, grid.Days().month, ids);
   int written = 0;

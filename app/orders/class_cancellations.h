@@ -139,7 +139,8 @@ ClassDayCells BuildClassGrid(const MonthDays& days, const std::vector<ClassMonth
 // and an empty cell "X". True when the cell changed.
 bool ToggleClassGridCell(ClassDayCells& grid, int row, int column);
 // Writes every day cell of the rows with a diner number into DEN<day> of the grid's month rows: in upper
-// case, but "i" (a web cancellation) as it is, an empty cell blank. Returns the rows written.
+// case, but "i" (a web cancellation) as it is, an empty cell blank. Returns the rows written. Throws
+// Exception, before anything is written, when a diner of the grid is pending (app/diners/diner_card.h).
 int SaveClassGrid(TDsDatabase& database, const ClassDayCells& grid);
 
 // The overview: column 0 the name (" BLOKACE" after a blocked diner's) on kind 1, "name k" on kind k,

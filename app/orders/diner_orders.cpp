@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/diners/diner_card.h"
 #include "app/settings/table_setup.h"
 #include "app/settings/tables.h"
 #include "app/terminal/terminal_log.h"
@@ -34,6 +35,14 @@ void Stop(const std::string& text) { ShowError(text, kOrderGridCaption); }
 std::string Shown(const std::string& stored) { return IsBlankCode(stored) ? " " : stored; }
 
 bool FindDiner(ScopedTable& za, int id) { return za->Locate(keys::kDiner, Variant(int64_t{id})); }
+
+// A diner whose deletion or first save is still to be finished is neither loaded (the load stores codes)
+// nor written; true after saying so.
+bool StoppedAsPending(TDsDatabase& database, int id) {
+  const std::string refusal = PendingDinerRefusal(database, id);
+  if (!refusal.empty()) Stop(refusal);
+  return !refusal.empty();
+}
 
 bool GoToMonth(ScopedTable& j, int id, int month, int kind) {
   return j->Locate(keys::kMonthOrder,
@@ -172,6 +181,7 @@ HolidayDays ReadHolidayDays(TDsDatabase& database) {
 
 LoadedDiner ctiTerm(const DinerOrdersContext& context, DayColumns columns, int id) {
   LoadedDiner loaded{OrderGrid(GridLayout::Terminal, std::move(columns)), {}, false};
+  if (StoppedAsPending(*context.database, id)) return loaded;
   {
     ScopedTable za(*context.database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
     if (!FindDiner(za, id)) {
@@ -199,6 +209,7 @@ LoadedDiner ctiTerm(const DinerOrdersContext& context, DayColumns columns, int i
 LoadedDiner cti2(const DinerOrdersContext& context, DayColumns columns, int id,
                  const std::vector<std::string>& mealNames) {
   LoadedDiner loaded{OrderGrid(GridLayout::MultiKind, std::move(columns), mealNames), {}, false};
+  if (StoppedAsPending(*context.database, id)) return loaded;
   {
     ScopedTable za(*context.database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
     if (!FindDiner(za, id)) {
@@ -294,8 +305,9 @@ bool WriteMultiKindRows(TDsDatabase& database, const OrderGrid& grid, int id) {
   return true;
 }
 
-// The diner's group, for the record; false (with the message) when the diner is gone.
+// The diner's group, for the record; false (with the message) when the diner is gone or pending.
 bool FindDinerGroup(TDsDatabase& database, int id, std::string& skupina) {
+  if (StoppedAsPending(database, id)) return false;
   ScopedTable za(database, "DbfZa", CanteenTable::Zaci, ScopedTable::Open::Shared);
   if (!FindDiner(za, id)) {
     Stop(kMsgNoDiner);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <utility>
 
+#include "app/diners/diner_card.h"
 #include "app/settings/tables.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/codec.h"
@@ -236,7 +238,20 @@ MonthPayment ReadMonthPayment(TDsDbfTable& jidlo, int id, int month, int mealKin
   return payment;
 }
 
+namespace {
+
+// Nothing of a diner whose deletion or first save is still to be finished may change: a payment for him is
+// refused before anything is written.
+void RefusePending(TDsDbfTable& table, const std::function<bool(int id)>& concerns, const std::string& notWritten) {
+  if (!table.Database()) return;
+  const std::string refusal = PendingDinerRefusal(*table.Database(), concerns);
+  if (!refusal.empty()) throw Exception(refusal + notWritten);
+}
+
+}  // namespace
+
 bool RecordPayment(TDsDbfTable& jidlo, int id, int month, Money amount, std::optional<TDateTime> paidOn) {
+  RefusePending(jidlo, [id](int pending) { return pending == id; }, C("\nÚhrada nebyla zapsána."));
   EnsureOpen(jidlo);
   if (!LocateMonthRow(jidlo, id, month, 1)) return false;
   WritePayment(jidlo, amount, paidOn);
@@ -275,6 +290,11 @@ PayersWrite RecordPayers(TDsDbfTable& zaci, TDsDbfTable& jidlo, const PayerSelec
   // with amounts billed since: what was confirmed is checked before anything is written.
   result.found = CountPayers(zaci, rows, selection, mealKinds, progress);
   if (result.found != loaded) return result;
+  RefusePending(zaci, [&](int id) {
+    return zaci.Locate("ID", Variant(int64_t{id})) &&
+           selection.Selects(zaci.FieldByName("TRIDA").AsString(), zaci.FieldByName("UCET").AsString(),
+                             zaci.FieldByName("KOD_BANKY").AsString());
+  }, C("\nÚhrady nebyly zapsány."));
 
   result.written = true;
   WalkPayers(zaci, selection, progress, [&](int64_t id) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/diners/diner_card.h"
 #include "app/main_window/tform1.h"
 #include "billing/payments/payments.h"
 #include "billing/payments/tfzapla_controls.h"
@@ -207,6 +208,13 @@ void TFzapla::suiButton4Click() {
 }
 
 void TFzapla::nacti() {
+  // A diner whose deletion or first save is still to be finished is not offered for a payment.
+  if (const std::string refusal = PendingDinerRefusal(*DbfJ.Database(), Tag); !refusal.empty()) {
+    Tag = 0;
+    ClearDiner();
+    ShowError(refusal);
+    return;
+  }
   const std::optional<PayerDetails> payer = ReadPayer(dbfZa_, Tag);
   if (!payer) {
     // Gone since it was picked: nothing is shown that could be paid for.

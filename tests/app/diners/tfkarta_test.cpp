@@ -409,5 +409,147 @@ TEST_F(TFkartaTest, SmazatDeletesOnlyAfterOk) {
   EXPECT_EQ(tables.Rows(CanteenTable::Karty, {"KARTA"}), (std::vector<Row>{{{"KARTA", "GONE0001"}}}));
 }
 
+// A deletion that a full disk stops once it has begun says that the diner is not deleted whole and when he
+// will be; until then his card says so and saves nothing of him; the next start finishes it and says so.
+TEST_F(TFkartaTest, ADeletionStoppedByAFullDiskSaysWhenItIsFinishedAndTheCardChangesNothingOfHimTillThen) {
+  const int id = Diner({{"JMENO", "Leaving"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}, {"KARTA", "GONE0001"}});
+  const std::filesystem::path data = folder.folder / "data20082009";
+  const std::filesystem::path pristine = folder.folder / "pristine";
+  std::filesystem::copy(data, pristine, std::filesystem::copy_options::recursive);
+  FailingFileSystem disk(PosixFileSystem());
+  ScopedFileSystem scope(disk);
+  const std::string pending =
+      U("Strávník Leaving (č. 1) není smazán celý; mazání se dokončí při příštím spuštění programu nebo při "
+        "smazání kteréhokoli strávníka.");
+  int stopped = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_LT(n, 200);
+    tables.dbfZa.Close();
+    std::filesystem::remove_all(data);
+    std::filesystem::copy(pristine, data, std::filesystem::copy_options::recursive);
+    tables.dbfZa.Open();
+    messages.Clear();
+    {
+      auto window = Open(id);
+      messages.Answer(1);
+      disk.FailWrite(n);
+      window->suiButton6->click();
+      disk.FailWrite(0);
+      if (!window->isVisible()) break;  // no write left to fail
+      ASSERT_EQ(messages.Texts().size(), 2u);
+      const std::string text = messages.Texts()[1];
+      if (!std::filesystem::exists(data / "smazani.jnl")) {
+        EXPECT_EQ(text.find(pending), std::string::npos) << Cp1250ToUtf8(text);
+        continue;  // stopped before anything was deleted
+      }
+      ++stopped;
+      EXPECT_NE(text.find("\n" + pending), std::string::npos) << Cp1250ToUtf8(text);
+      window->suiButton2->click();
+    }
+    if (!tables.Rows(CanteenTable::Zaci, {"ID"}, id).empty()) {
+      messages.Clear();
+      auto window = Open(id);
+      ASSERT_EQ(messages.Texts().size(), 1u);
+      EXPECT_EQ(messages.Texts()[0], pending + U("\nDo té doby nelze u strávníka nic měnit."));
+      EXPECT_FALSE(window->suiButton1->isEnabled());
+      window->suiButton1->click();
+      window->suiButton2->click();
+    }
+    // The office goes on with a new diner: he never takes the ID of the one still to be deleted.
+    EXPECT_EQ(Diner({{"JMENO", "Newcomer"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}}), id + 1);
+    messages.Clear();
+    tables.dbfZa.Close();
+    {
+      TForm1 program;
+      program.FormShow();
+    }
+    tables.dbfZa.Open();
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{U("Přerušené mazání strávníka Leaving (č. 1) je dokončeno.")}));
+    EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"JMENO"}), (std::vector<Row>{{{"JMENO", "Newcomer"}}}));
+    EXPECT_TRUE(tables.Rows(CanteenTable::Jidlo, {"ID"}, id).empty());
+    EXPECT_EQ(tables.Rows(CanteenTable::Jidlo, {"ID"}, id + 1).size(), 24u);
+    EXPECT_EQ(tables.Rows(CanteenTable::Karty, {"KARTA"}), (std::vector<Row>{{{"KARTA", "GONE0001"}}}));
+  }
+  EXPECT_GT(stopped, 3);
+}
+
+// A new diner's save that a full disk stops is taken back: the card says so and "Zapsat" saves him again,
+// as one diner.
+TEST_F(TFkartaTest, ANewDinersSaveStoppedByAFullDiskIsTakenBackAndZapsatAgainGivesOneDiner) {
+  Diner({{"JMENO", "Stays"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}});
+  FailingFileSystem disk(PosixFileSystem());
+  ScopedFileSystem scope(disk);
+  auto window = Open(0);
+  PickNext("2B");
+  window->suiButton3->click();
+  Type(window->EditJMENO, "New");
+  messages.Clear();
+  disk.FailWrite(12);  // a month row
+  window->suiButton1->click();
+  disk.FailWrite(0);
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  EXPECT_NE(messages.Texts()[0].find(U("\nNový strávník nebyl zapsán; co se z něj zapsalo, je vráceno zpět.")),
+            std::string::npos)
+      << Cp1250ToUtf8(messages.Texts()[0]);
+  EXPECT_TRUE(tables.Rows(CanteenTable::Zaci, {"ID"}, 2).empty());
+  ASSERT_TRUE(window->suiButton1->isEnabled());
+  window->suiButton1->click();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"JMENO"}),
+            (std::vector<Row>{{{"JMENO", "Stays"}}, {{"JMENO", "New"}}}));
+  EXPECT_EQ(tables.Rows(CanteenTable::Jidlo, {"ID"}, 2).size(), 24u);
+}
+
+// A new diner's save stopped by a full disk while another program holds the diner table cannot be taken
+// back at once: the card says that he is not saved whole and when he goes, his card then saves nothing, and
+// the next start takes him back and says so.
+TEST_F(TFkartaTest, ANewDinerWhoseSaveCannotBeTakenBackAtOnceGoesAtTheNextStart) {
+  Diner({{"JMENO", "Stays"}, {"TRIDA", "1A"}, {"SKUPINA", "A"}});
+  const std::string pending =
+      U("Nový strávník New (č. 2) není zapsán celý; odstraní se při příštím spuštění programu nebo při smazání "
+        "kteréhokoli strávníka.");
+  {
+    TDsDbfTable other;  // another program's diner table
+    tables.Configure(other, CanteenTable::Zaci);
+    other.Open();
+    FailingFileSystem disk(PosixFileSystem());
+    ScopedFileSystem scope(disk);
+    auto window = Open(0);
+    PickNext("2B");
+    window->suiButton3->click();
+    Type(window->EditJMENO, "New");
+    messages.Clear();
+    disk.FailWrite(12);  // a month row
+    window->suiButton1->click();
+    disk.FailWrite(0);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("\n" + pending), std::string::npos) << Cp1250ToUtf8(messages.Texts()[0]);
+    EXPECT_FALSE(window->suiButton1->isEnabled());
+    window->suiButton2->click();
+  }
+  {
+    messages.Clear();
+    auto window = Open(2);
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{pending + U("\nDo té doby nelze u strávníka nic měnit.")}));
+    EXPECT_FALSE(window->suiButton1->isEnabled());
+    window->suiButton2->click();
+  }
+  tables.dbfZa.Close();
+  messages.Clear();
+  {
+    TForm1 program;
+    program.FormShow();
+  }
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{U(
+                                  "Nový strávník New (č. 2), jehož zápis byl přerušen, je odstraněn; je třeba jej "
+                                  "založit znovu.")}));
+  tables.dbfZa.Open();
+  EXPECT_EQ(tables.Rows(CanteenTable::Zaci, {"JMENO"}), (std::vector<Row>{{{"JMENO", "Stays"}}}));
+  EXPECT_TRUE(tables.Rows(CanteenTable::Jidlo, {"ID"}, 2).empty());
+}
+
 }  // namespace
 }  // namespace jidelna

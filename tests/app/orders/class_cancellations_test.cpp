@@ -3,12 +3,14 @@
 // day string, and the web server's checks before a save.
 #include "app/orders/class_cancellations.h"
 
+#include "app/diners/diner_card.h"
 #include "app/terminal/terminal_marker.h"
 #include "app/web/web_connection.h"
 #include "app/web/web_query.h"
 #include "app/web/web_school_key.h"
 #include "app/orders/diner_orders.h"
 #include "platform/progress.h"
+#include "tests/app/diners/pending_diner.h"
 #include "tests/app/orders/class_fixture.h"
 
 namespace jidelna {
@@ -169,6 +171,28 @@ TEST_F(ClassCancellationTest, TheClassGridListsTheClassInNameOrderWithItsKinds) 
   const ClassDayCells none = BuildClassGrid(days, ReadClassMonth(database, "9Z", 11, kPocetJidel));
   EXPECT_EQ(none.RowCount(), 3);
   EXPECT_EQ(none.Cell(2, 0), U("     oběd"));
+}
+
+// The class grid saves nothing while the deletion of one of its diners is still to be finished, and says
+// why.
+TEST_F(ClassCancellationTest, TheGridOfAClassWithADinerWhoseDeletionIsPendingSavesNothing) {
+  const MonthDays days = BuildMonthDays(11, 2026, ReadHolidayDays(database));
+  ClassDayCells grid = BuildClassGrid(days, ReadClassMonth(database, "11", 11, kPocetJidel));
+  ASSERT_TRUE(ToggleClassGridCell(grid, 2, 12 + 2));
+  test::LeaveDeletionPending(database, 4);
+  try {
+    SaveClassGrid(database, grid);
+    ADD_FAILURE() << "saved";
+  } catch (const Exception& error) {
+    EXPECT_EQ(std::string(error.what()),
+              PendingDinerRefusal(database, 4) + U("\nOdhlášky třídy nebyly zapsány."));
+  }
+  for (int id : {2, 4, 5}) EXPECT_EQ(States(id, 11), std::string(31, '.')) << id;
+  // Another class is saved as before.
+  ClassDayCells other = BuildClassGrid(days, ReadClassMonth(database, "2B", 11, kPocetJidel));
+  ASSERT_TRUE(ToggleClassGridCell(other, 2, 12 + 2));
+  EXPECT_NO_THROW(SaveClassGrid(database, other));
+  EXPECT_EQ(States(3, 11).substr(11, 1), "X");
 }
 
 TEST_F(ClassCancellationTest, TheGridIsToggledAndSavedWithWebCancellationsKept) {

@@ -3,6 +3,8 @@
 // on write.
 #include <gtest/gtest.h>
 
+#include "app/diners/diner_card.h"
+#include "tests/app/diners/pending_diner.h"
 #include "tests/app/orders/diner_orders_fixture.h"
 
 namespace jidelna {
@@ -67,6 +69,33 @@ TEST_F(MultiKindTest, WritingStoresTheDayStatesAndLeavesCodesAndUnregisteredDays
   EXPECT_EQ(school.GetDay(2, Nov(4), 2).den, "S");  // "-z-" day kept
   EXPECT_TRUE(school.Changes().empty());
   EXPECT_TRUE(Texts().empty());
+}
+
+// A diner whose deletion is still to be finished is neither loaded (the terminal layout's load stores the
+// order codes) nor written in either layout: the grid says why, and his rows stay as they were.
+TEST_F(MultiKindTest, ADinerWhoseDeletionIsPendingIsNeitherLoadedNorWritten) {
+  school.SetDay(2, Nov(3), "", "0");  // the terminal layout's load would store "1"
+  LoadedDiner multi = cti2(Context(), Month(11), 2, kTwoKinds);
+  ASSERT_TRUE(multi.grid.Toggle(2, 3, false));
+  school.SetDay(2, Nov(3), "", "0");
+  LoadedDiner terminal = ctiTerm(Context(), Month(11), 2);
+  school.SetDay(2, Nov(3), "", "0");
+  // The deletion takes every table of the diner's.
+  for (CanteenTable table : {CanteenTable::Neprit, CanteenTable::Karty}) CreateCanteenTable(school.database, table);
+  test::LeaveDeletionPending(school.database, 2);
+  const std::string refusal = PendingDinerRefusal(school.database, 2);
+  ASSERT_NE(refusal.find(Cp("Strávník Bez Karty (č. 2) není smazán celý")), std::string::npos);
+  env.messages.Clear();
+
+  EXPECT_FALSE(cti2(Context(), Month(11), 2, kTwoKinds).writable);
+  EXPECT_FALSE(ctiTerm(Context(), Month(11), 2).writable);
+  EXPECT_FALSE(zapis2(Context(), multi.grid, 2));
+  EXPECT_FALSE(zapisTerm(Context(), terminal.grid, 2, "", Cp("Bez Karty")));
+  EXPECT_EQ(Texts(), std::vector<std::string>(4, refusal));
+  EXPECT_EQ(school.GetDay(2, Nov(3)).den, "");
+  EXPECT_EQ(school.GetDay(2, Nov(3)).jidlo, "0");
+  // Another diner is loaded and written as before.
+  EXPECT_TRUE(cti2(Context(), Month(11), 1, kTwoKinds).writable);
 }
 
 TEST_F(MultiKindTest, FebruaryOfACommonYearHas28DaysAndTheWriteStopsThere) {

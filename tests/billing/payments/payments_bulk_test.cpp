@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "app/diners/diner_card.h"
 #include "app/masterdata/tftridy.h"
 #include "app/main_window/tform1.h"
 #include "program/billing_wiring.h"
@@ -16,6 +17,7 @@
 #include "platform/qt/month_spinner.h"
 #include "platform/sql_memtable.h"
 #include "tests/app/class_picker_answers.h"
+#include "tests/app/diners/pending_diner.h"
 
 namespace jidelna::billing_test {
 namespace {
@@ -114,6 +116,28 @@ TEST_F(BulkPaymentsTest, TheSavingsBankPayersArePaidWhateverTheirPaymentType) {
             (std::vector<std::string>{"5/10/1 DAT_UHRADY", "5/10/1 UHRAZENO", "6/10/1 DAT_UHRADY", "6/10/1 UHRAZENO"}));
   EXPECT_EQ(PaidOn(5, 10, 1).amount, Kc(42500));
   EXPECT_EQ(PaidOn(6, 10, 1).amount, Kc(10001));
+}
+
+// A payer whose deletion is still to be finished gets no payment, and neither does anyone of the run: the
+// window says why and writes nothing.
+TEST_F(BulkPaymentsTest, PayersWithADinerWhoseDeletionIsPendingAreNotPaid) {
+  TFzaplaSpo& w = Spo();
+  w.suiButton3->click();
+  ASSERT_EQ(Text(w.suiNumberEditCastka), "525,01");
+  test::LeaveDeletionPending(db_, 5);
+  const auto before = Snapshot();
+  messages_.Clear();
+  Write(w, "525.01", "03.11.2012");
+  EXPECT_EQ(messages_.Texts(),
+            (std::vector<std::string>{PendingDinerRefusal(db_, 5) + C("\nÚhrady nebyly zapsány.")}));
+  EXPECT_NE(messages_.Texts()[0].find(C("Strávník Ema (č. 5) není smazán celý")), std::string::npos);
+  EXPECT_TRUE(Changes(before, Snapshot()).empty());
+  // A selection without him is paid as before.
+  TFzaplaFa& fa = Fa();
+  PickClass("2B");
+  fa.suiButton3->click();
+  Write(fa, "333.33", "03.11.2012");
+  EXPECT_EQ(PaidOn(4, 10, 1).amount, Kc(33333));
 }
 
 TEST_F(BulkPaymentsTest, ATypedTotalThatDiffersWritesNothing) {

@@ -4,12 +4,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/diners/diner_card.h"
 #include "app/search/diner_picker.h"
+#include "billing/payments/payments.h"
 #include "billing/payments/tfzapla.h"
 #include "payments_fixture.h"
 #include "platform/qt/month_spinner.h"
 #include "platform/qt/number_edit.h"
 #include "platform/sql_memtable.h"
+#include "tests/app/diners/pending_diner.h"
 
 namespace jidelna::billing_test {
 namespace {
@@ -202,6 +205,36 @@ TEST_F(ZaplaTest, WithoutADinerOrItsMonthRowNothingIsWritten) {
   ASSERT_EQ(messages_.Texts(), std::vector<std::string>{C("Strávník nemá záznam za měsíc 12.\nÚhrada nebyla zapsána.")});
   EXPECT_EQ(window_->Tag, 0);
   EXPECT_TRUE(Changes(before, Snapshot()).empty());
+}
+
+// A diner whose deletion is still to be finished is not offered for a payment, and a payment for him is
+// refused: the window says why and nothing is written.
+TEST_F(ZaplaTest, ADinerWhoseDeletionIsPendingIsNotPaidFor) {
+  test::LeaveDeletionPending(db_, 1);
+  const std::string refusal = PendingDinerRefusal(db_, 1);
+  ASSERT_NE(refusal.find(C("Strávník Adam (č. 1) není smazán celý")), std::string::npos);
+  const auto before = Snapshot();
+  messages_.Clear();
+  TypeSymbol("121010105");
+  EXPECT_EQ(window_->Tag, 0);
+  EXPECT_EQ(Text(window_->EditJMENO), "");
+  EXPECT_EQ(messages_.Texts(), (std::vector<std::string>{refusal}));
+
+  TDsDbfTable jidlo;
+  Open(jidlo, CanteenTable::Jidlo);
+  try {
+    RecordPayment(jidlo, 1, 10, Kc(57075), std::nullopt);
+    ADD_FAILURE() << "recorded";
+  } catch (const Exception& error) {
+    EXPECT_EQ(std::string(error.what()), refusal + C("\nÚhrada nebyla zapsána."));
+  }
+  jidlo.Close();
+  EXPECT_TRUE(Changes(before, Snapshot()).empty());
+  // Another diner is paid as before.
+  TypeSymbol("121010106");
+  ASSERT_EQ(window_->Tag, 2);
+  Pay("300,10", "05.11.2012");
+  EXPECT_EQ(PaidOn(2, 10, 1).amount, Kc(30010));
 }
 
 TEST_F(ZaplaTest, ZpetClosesTheMonthTable) {
