@@ -235,7 +235,8 @@ class TDataSet : public TComponent {
   // only says no record stands here (a hidden deleted record under the cursor) gives grError.
   virtual TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode, bool check) = 0;
   virtual void InternalInitRecord(TRecordBuffer& buffer) = 0;
-  virtual void InternalPost(TRecordBuffer& buffer, bool inserting) = 0;
+  // Writes the record being inserted, or the one edited from `original` (the record as it was at Edit).
+  virtual void InternalPost(TRecordBuffer& buffer, const TRecordBuffer& original, bool inserting) = 0;
   virtual void InternalDelete(const TRecordBuffer& buffer) = 0;
   virtual void InternalSetToRecord(TBookmark bookmark) = 0;  // the next gmCurrent reads this record
   virtual int GetRecordCount() const = 0;
