@@ -148,6 +148,9 @@ class TDataSet : public TComponent {
   void Append();
   void Insert();  // a new record always goes to the end of the table
   void Edit();
+  // Posting an edit writes the fields it changed (those whose bytes differ from the record as it was at Edit)
+  // over the record as the file then holds it, and the buffer shows the record as stored: what another
+  // program wrote into the record's other fields meanwhile stays.
   void Post();
   void Cancel();
   void Delete();
