@@ -61,6 +61,10 @@ uint8_t DbfUpdateRecord(TDbfHandle* handle, const uint8_t* buffer) {
   return handle ? handle->Update(buffer) : kNoHandle;
 }
 
+uint8_t DbfUpdateEdited(TDbfHandle* handle, const uint8_t* original, const uint8_t* edited) {
+  return handle ? handle->UpdateEdited(original, edited) : kNoHandle;
+}
+
 uint8_t DbfAppendRecords(TDbfHandle* handle, const uint8_t* records, int32_t count) {
   return handle ? handle->AppendRecords(records, count) : kNoHandle;
 }

@@ -40,6 +40,9 @@ uint8_t DbfInitRecord(TDbfHandle* handle, uint8_t* buffer);
 uint8_t DbfAppendRecord(TDbfHandle* handle, const uint8_t* buffer);
 uint8_t DbfInsertRecord(TDbfHandle* handle, const uint8_t* buffer);
 uint8_t DbfUpdateRecord(TDbfHandle* handle, const uint8_t* buffer);
+// The current record edited from `original` into `edited`: on a shared table only the fields changed go over
+// the record as the file holds it under its lock (TDsCustomHandle::UpdateEdited).
+uint8_t DbfUpdateEdited(TDbfHandle* handle, const uint8_t* original, const uint8_t* edited);
 // Many records at once: `count` record images one after another (TDsCustomHandle::AppendRecords and
 // UpdateRecords).
 uint8_t DbfAppendRecords(TDbfHandle* handle, const uint8_t* records, int32_t count);

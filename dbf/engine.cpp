@@ -473,6 +473,20 @@ uint8_t TDsCustomHandle::Update(const uint8_t* buffer) {
   return DBF_OK;
 }
 
+uint8_t TDsCustomHandle::UpdateEdited(const uint8_t* original, const uint8_t* edited) {
+  if (exclusive_) return Update(edited);
+  if (readOnly_) return DBF_READ_ONLY;
+  if (position_ < 1 || position_ > GetRecordCount()) return DBF_NOT_CURRENT;
+  std::vector<uint8_t> stored(static_cast<size_t>(GetRecordLength()));
+  return ChangeRecords(position_, 1, stored.data(), [&](uint8_t* record) {
+    for (int i = 0; i < header_->FieldCount(); ++i) {
+      const TDsCustomField* field = header_->GetField(i);
+      const size_t at = field->Offset(), length = static_cast<size_t>(field->GetLength());
+      if (std::memcmp(original + at, edited + at, length) != 0) std::memcpy(record + at, edited + at, length);
+    }
+  });
+}
+
 uint8_t TDsCustomHandle::WriteStatusLocked(uint8_t status, bool writeHeader) {
   if (readOnly_) return DBF_READ_ONLY;
   if (position_ < 1 || position_ > GetRecordCount()) return DBF_NOT_CURRENT;

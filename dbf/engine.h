@@ -183,6 +183,11 @@ class TDsCustomHandle {
   // `images` holds `count` records. The position stays.
   uint8_t ChangeRecords(int32_t first, int32_t count, uint8_t* images, const std::function<void(uint8_t*)>& change);
   uint8_t Update(const uint8_t* buffer);
+  // Writes the current record as edited from `original` into `edited`. On a shared table only the fields
+  // whose bytes differ between the two go over the record read again under its lock, so that what another
+  // program wrote into its other fields since `original` was read stays; a table held exclusively has no
+  // other writer and takes `edited` whole, as Update does.
+  uint8_t UpdateEdited(const uint8_t* original, const uint8_t* edited);
   uint8_t Delete(bool writeHeader);
   uint8_t Undelete(bool writeHeader);
   int GetBookmarkSize() const { return 4; }

@@ -440,7 +440,7 @@ void TDataSet::Post() {
   }
   Fire(BeforePost);
   const bool inserting = state_ == dsInsert;
-  HandleError(OnPostError, [&] { InternalPost(active_, inserting); });
+  HandleError(OnPostError, [&] { InternalPost(active_, saved_, inserting); });
   modified_ = false;
   state_ = dsBrowse;
   // An insert leaves the cursor on the new record; an edit is read back from its place.

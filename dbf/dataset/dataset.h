@@ -150,6 +150,9 @@ class TDataSet : public TComponent {
   void Append();
   void Insert();  // a new record always goes to the end of the table
   void Edit();
+  // Posting an edit writes the fields it changed (those whose bytes differ from the record as it was at Edit)
+  // over the record as the file then holds it, and the buffer shows the record as stored: what another
+  // program wrote into the record's other fields meanwhile stays.
   void Post();
   void Cancel();
   void Delete();
@@ -237,7 +240,8 @@ class TDataSet : public TComponent {
   // only says no record stands here (a hidden deleted record under the cursor) gives grError.
   virtual TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode, bool check) = 0;
   virtual void InternalInitRecord(TRecordBuffer& buffer) = 0;
-  virtual void InternalPost(TRecordBuffer& buffer, bool inserting) = 0;
+  // Writes the record being inserted, or the one edited from `original` (the record as it was at Edit).
+  virtual void InternalPost(TRecordBuffer& buffer, const TRecordBuffer& original, bool inserting) = 0;
   virtual void InternalDelete(const TRecordBuffer& buffer) = 0;
   virtual void InternalSetToRecord(TBookmark bookmark) = 0;  // the next gmCurrent reads this record
   virtual int GetRecordCount() const = 0;

@@ -310,13 +310,14 @@ void TDsDbfTable::InternalInitRecord(TRecordBuffer& buffer) {
   buffer.bookmark = 0;
 }
 
-void TDsDbfTable::InternalPost(TRecordBuffer& buffer, bool inserting) {
+void TDsDbfTable::InternalPost(TRecordBuffer& buffer, const TRecordBuffer& original, bool inserting) {
   if (replacement_ != nullptr) DatabaseError("Table is being replaced", this);
   if (inserting) {
     RaiseWriteError(DbfAppendRecord(handle_, buffer.data.data()), TableWrite::Append);
   } else {
     RaiseDbfError(DbfSetRecNo(handle_, buffer.bookmark));
-    RaiseWriteError(DbfUpdateRecord(handle_, buffer.data.data()), TableWrite::Update);
+    // Another program may have written the record since it was read: only this edit's fields go over it.
+    RaiseWriteError(DbfUpdateEdited(handle_, original.data.data(), buffer.data.data()), TableWrite::Update);
   }
 }
 
@@ -809,9 +810,20 @@ void TDbfRecordWriter::Rewrite() {
   if (current == nullptr || table_.IsEmpty() || current->bookmark < 1 || current->data.size() != length_)
     DatabaseError("No current record", &table_);
   // The dataset's buffer does not show an image still waiting here: taking it again would lose that change.
-  if (mode_ == Mode::Rewrite && count_ > 0 && current->bookmark >= first_ && current->bookmark < first_ + count_)
-    DatabaseError("Record " + std::to_string(current->bookmark) + " is already being rewritten", &table_);
+  const int32_t recNo = current->bookmark;
+  const bool waiting =
+      mode_ == Mode::Rewrite ? count_ > 0 && recNo >= first_ && recNo < first_ + count_
+      : mode_ == Mode::Change ? std::binary_search(changed_.begin(), changed_.end(), Changed{recNo, 0},
+                                                   [](const Changed& a, const Changed& b) { return a.recNo < b.recNo; })
+                              : false;
+  if (waiting) DatabaseError("Record " + std::to_string(recNo) + " is already being rewritten", &table_);
   if (table_.replacement_ != nullptr) DatabaseError("Table is being replaced", &table_);
+  // Another program may write a shared table's records before they go out: only the fields set go over them,
+  // as the file holds them then.
+  if (!table_.handle_->Exclusive()) {
+    Change(recNo);
+    return;
+  }
   if (mode_ != Mode::Rewrite || first_ + count_ != current->bookmark || images_.size() >= kWriteBlockBytes) Flush();
   if (count_ == 0) first_ = current->bookmark;
   mode_ = Mode::Rewrite;

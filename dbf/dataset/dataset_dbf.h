@@ -114,7 +114,7 @@ class TDsDbfTable : public TDataSet {
   void InternalLast() override;
   TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode, bool check) override;
   void InternalInitRecord(TRecordBuffer& buffer) override;
-  void InternalPost(TRecordBuffer& buffer, bool inserting) override;
+  void InternalPost(TRecordBuffer& buffer, const TRecordBuffer& original, bool inserting) override;
   void InternalDelete(const TRecordBuffer& buffer) override;
   void InternalSetToRecord(TBookmark bookmark) override;
   int GetRecordCount() const override;
@@ -198,7 +198,8 @@ class TDbfRecordWriter {
   // A new record of blanks, appended at the end of the table.
   void Append();
   // The dataset's current record, to be written back in place; a record at most once while its image waits
-  // here (the dataset's fields do not show it).
+  // here (the dataset's fields do not show it). On a shared table it is changed as Change changes it: only
+  // the fields set go over the record as the file holds it, since another program may write it meanwhile.
   void Rewrite();
   // The record of that number, to be changed in place: only the fields set for it are written. Records are
   // best changed in the order of their numbers; going back starts a new set of runs.
