@@ -335,13 +335,16 @@ std::string FileFailureReason(const std::string& path, FileUse use, bool writing
   if (!exists) return "neexistuje";
   if (Refused(path, writing ? R_OK | W_OK : R_OK, error))
     return RefusalReason(error, "program k n\xECmu nem\xE1 p\xF8\xEDstupov\xE1 pr\xE1va");
-  // A lock another open holds: an exclusive one keeps out every open, a shared one an exclusive open.
+  return "";
+}
+
+bool HeldByAnotherOpen(const std::string& path) {
+  // An exclusive lock keeps out every open, a shared one an exclusive open.
   for (const FileLock lock : {FileLock::Shared, FileLock::Exclusive}) {
     FileOpenStatus status = FileOpenStatus::Ok;
-    if (!CurrentFileSystem().Open(path, FileAccess::Read, lock, status) && status == FileOpenStatus::Busy)
-      return "m\xE1 jej otev\xF8" "en jin\xFD program";
+    if (!CurrentFileSystem().Open(path, FileAccess::Read, lock, status) && status == FileOpenStatus::Busy) return true;
   }
-  return "";
+  return false;
 }
 
 std::string FileFailureText(const std::string& shownName, FileUse use, const std::string& reason) {

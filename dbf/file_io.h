@@ -101,9 +101,11 @@ enum class FileUse {
   Replace,  // put a new file under its name (a rewrite)
 };
 // Why `path` could not be used so, in Czech (cp1250, no full stop), as the file system shows it now: what
-// stands under the name (ProblemOf), a missing file, missing permissions, a lock another program holds, or
-// another account's file in a folder where only owners replace files. "" when nothing tells.
+// stands under the name (ProblemOf), a missing file or folder, missing permissions, or another account's
+// file in a folder where only owners replace files. "" when nothing tells.
 std::string FileFailureReason(const std::string& path, FileUse use, bool writing);
+// Whether another open (another program's, above all) holds the file under a lock that kept an open out.
+bool HeldByAnotherOpen(const std::string& path);
 // "Soubor <shownName> nelze otevřít: <reason>." and the like for each use (cp1250); the reason left out
 // when empty.
 std::string FileFailureText(const std::string& shownName, FileUse use, const std::string& reason);
