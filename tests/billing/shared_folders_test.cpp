@@ -351,6 +351,49 @@ TEST_F(SharedFoldersTest, LinksOfTheFoldersOwnerAreNotFollowed) {
   }
 }
 
+// What another account left under a name says why the program refused it: a marker that is no marker (not
+// "Nebyl proveden příjem z terminalu"), another account's file in a sticky folder.
+TEST_F(SharedFoldersTest, ARefusalSaysWhatStandsUnderTheName) {
+  const fs::path marker = MarkerFolder() / "_kdy.slo";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* why;
+  } markers[] = {
+      {"a folder", [&] { AsOtherAccount as; fs::create_directory(marker); }, "_kdy.slo nelze použít: je to složka"},
+      {"a pipe", [&] { AsOtherAccount as; ASSERT_EQ(::mkfifo(marker.c_str(), 0666), 0); },
+       "_kdy.slo nelze použít: není to obyčejný soubor"},
+      {"a link to a file", [&] { AsOtherAccount as; fs::create_symlink(folder_ / victim_, marker); },
+       "_kdy.slo nelze použít: je to odkaz na jiné místo, který patří jinému účtu"},
+  };
+  for (const auto& m : markers) {
+    SCOPED_TRACE(m.what);
+    m.plant();
+    const std::string refusal = Send(nullptr);
+    EXPECT_NE(refusal.find(m.why), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("Nebyl proveden"), std::string::npos) << refusal;
+    std::error_code ignored;
+    fs::remove(marker, ignored);
+  }
+
+  // The office's bank file where another account's file of that name stands in a sticky folder.
+  constexpr uid_t kOffice = 4701;
+  GiveInstallation(kOffice, kOffice, 0700, 0600);
+  ASSERT_EQ(::chmod("banka", 01777), 0);
+  ASSERT_EQ(::chown("banka", 0, 0), 0);
+  {
+    const int fd = ::open("banka/abo1031.kpc", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fchown(fd, kOtherAccount, kOtherAccount), 0);
+    ::close(fd);
+  }
+  test::AsAccount as(kOffice, kOffice);
+  ASSERT_TRUE(as.Ok());
+  const std::string refusal = BankFile();
+  EXPECT_NE(refusal.find("Soubor abo1031.kpc nelze zapsat do složky banka: patří jinému účtu"), std::string::npos)
+      << refusal;
+}
+
 // Two offices of one group take turns on one installation, whatever their umask and whether the folders pass
 // their group on (setgid): billing, the bank file, packing, the settings and the backup work for each, and
 // every file stays in the installation's group.
