@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,37 @@ TEST_F(SharedFoldersTest, NothingPlantedIsFollowedWidenedOrHandedAway) {
 // links under the names the program writes next, before a run or while the terminals take the load. Neither
 // as the office nor as root does the program write through them: the refusal names the file and says whose
 // link it is.
+// The file system of the program, where the account that writes `folder` swaps every temporary file of a
+// rewrite for a link of its own the moment the file is made.
+class SwappedTemporaryFiles : public FileSystem {
+ public:
+  SwappedTemporaryFiles(fs::path folder, std::function<void(const fs::path&)> swap)
+      : folder_(fs::weakly_canonical(folder)), swap_(std::move(swap)) {}
+  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
+                             FileOpenStatus& status) override {
+    return PosixFileSystem().Open(path, access, lock, status);
+  }
+  std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
+                                  FileOpenStatus& status) override {
+    auto file = PosixFileSystem().CreateNew(path, mode, lock, status);
+    const fs::path name(path);
+    if (file && name.filename().string().find(".tmp") != std::string::npos &&
+        fs::weakly_canonical(name.parent_path()) == folder_) {
+      fs::remove(name);
+      swap_(name);
+    }
+    return file;
+  }
+  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
+  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
+  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
+  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
+
+ private:
+  fs::path folder_;
+  std::function<void(const fs::path&)> swap_;
+};
+
 TEST_F(SharedFoldersTest, LinksOfTheFoldersOwnerAreNotFollowed) {
   constexpr uid_t kOffice = 4701;
   GiveInstallation(kOffice, kOffice, 0700, 0600);
@@ -285,6 +317,7 @@ TEST_F(SharedFoldersTest, LinksOfTheFoldersOwnerAreNotFollowed) {
     const char* what;
     fs::path name;
     std::function<std::string(const std::function<void()>& plant)> run;
+    bool swapped = true;  // also run with its temporary file swapped
   } writers[] = {
       {"the send's marker, before the send", MarkerFolder() / "_kdy.slo",
        [this](const std::function<void()>& plant) {
@@ -292,7 +325,7 @@ TEST_F(SharedFoldersTest, LinksOfTheFoldersOwnerAreNotFollowed) {
          return Send(nullptr);
        }},
       {"the send's marker, while the terminals take the load", MarkerFolder() / "_kdy.slo",
-       [this](const std::function<void()>& plant) { return Send(plant); }},
+       [this](const std::function<void()>& plant) { return Send(plant); }, false},
       {"the bank file", "banka/abo1031.kpc",
        [this](const std::function<void()>& plant) {
          plant();
@@ -322,20 +355,30 @@ TEST_F(SharedFoldersTest, LinksOfTheFoldersOwnerAreNotFollowed) {
       // The folder's owner plants; in the office's own folder, the other account that may write it.
       planter = folder.owner == kOffice ? kOtherAccount : folder.owner;
       for (const Writer& w : writers) {
-        for (const bool dangling : {false, true}) {
+        for (const int how : {0, 1, 2, 3}) {
+          const bool dangling = how % 2 == 1, swapped = how >= 2;
+          if (swapped && !w.swapped) continue;
           SCOPED_TRACE(testing::Message() << "program " << program << ", folder of " << folder.owner << " 0"
                                           << std::oct << folder.mode << std::dec << ", " << w.what
-                                          << (dangling ? ", a dangling link" : ", a link"));
+                                          << (dangling ? ", a dangling link" : ", a link")
+                                          << (swapped ? " for its temporary file" : ""));
           planted = false;
           std::string refusal;
           {
+            const fs::path to = dangling ? outside : victim;
+            SwappedTemporaryFiles swapping(w.name.parent_path(), [&](const fs::path& temp) { plantAt(temp, to); });
+            std::optional<ScopedFileSystem> scope;
+            if (swapped) scope.emplace(swapping);
             test::AsAccount as(program, program);
             ASSERT_TRUE(as.Ok());
-            refusal = w.run([&] { plantAt(w.name, dangling ? outside : victim); });
+            refusal = w.run([&] {
+              if (!swapped) plantAt(w.name, to);
+            });
           }
           EXPECT_NE(refusal, "");
-          // A folder the office may not write stops the send before the terminals take anything.
-          if (planted) {
+          // A folder the office may not write stops the send before the terminals take anything; in a sticky
+          // folder the swapped link, another account's, cannot be renamed to the name at all.
+          if (planted && (!swapped || fs::is_symlink(w.name))) {
             EXPECT_NE(refusal.find("Soubor "), std::string::npos) << refusal;
             EXPECT_NE(refusal.find(w.name.filename().string()), std::string::npos) << refusal;
             EXPECT_NE(refusal.find("je to odkaz na jiné místo, který patří jinému účtu"), std::string::npos)
@@ -345,6 +388,8 @@ TEST_F(SharedFoldersTest, LinksOfTheFoldersOwnerAreNotFollowed) {
           EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
           std::error_code ignored;
           fs::remove(w.name, ignored);
+          for (const fs::directory_entry& entry : fs::directory_iterator(w.name.parent_path()))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos) fs::remove(entry.path(), ignored);
         }
       }
     }
