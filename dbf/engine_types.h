@@ -86,12 +86,13 @@ class Exception : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What a write to a table was doing when an engine code ended it.
-enum class TableWrite { None, Append, Update, Delete, Pack, Empty, Create };
+// What the program was doing with a table's file when an engine code ended it: a write, or opening (to read
+// and write, or only to read) or reading it.
+enum class TableWrite { None, Append, Update, Delete, Pack, Empty, Create, Open, OpenToRead, Read };
 
-// The dataset framework's database error. One that ended a write to a table also carries the engine's
-// code, the table's file and the write, so that the windows can say in Czech which file was not written
-// and what stayed as it was; its message stays the engine's.
+// The dataset framework's database error. One that ended the opening, a read or a write of a table also
+// carries the engine's code, the table's file and what was being done, so that the windows can say in Czech
+// which file failed, why, and what stayed as it was; its message stays the engine's.
 class EDatabaseError : public Exception {
  public:
   using Exception::Exception;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -66,6 +67,15 @@ class PosixFile : public File {
   bool Sync() override { return ::fsync(fd_) == 0; }
   bool LockRange(int64_t offset, int64_t length) override { return LockBytes(fd_, F_WRLCK, offset, length, true); }
   void UnlockRange(int64_t offset, int64_t length) override { LockBytes(fd_, F_UNLCK, offset, length, false); }
+  bool Identify(FileIdentity& identity) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return false;
+    identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_uid, st.st_gid,
+                static_cast<uint32_t>(st.st_mode & 07777)};
+    return true;
+  }
+  bool SetGroup(uint32_t group) override { return ::fchown(fd_, static_cast<uid_t>(-1), group) == 0; }
+  bool SetMode(uint32_t mode) override { return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0; }
 
  private:
   int fd_;
@@ -76,15 +86,12 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-// A link of the program's account, or of the owner of the folder it stands in: one nobody else planted.
-bool IsTrustedLink(const std::string& link, const struct stat& linkStat) {
-  if (linkStat.st_uid == ::geteuid()) return true;
-  struct stat folder {};
-  return ::stat(FolderOf(link).c_str(), &folder) == 0 && folder.st_uid == linkStat.st_uid;
-}
+// A link the program's own account made, or root: one nobody else planted. Owning the folder it stands in
+// makes no account trusted: the terminal program's folder, or a share, belongs to another account.
+bool IsTrustedLink(const struct stat& linkStat) { return linkStat.st_uid == ::geteuid() || linkStat.st_uid == 0; }
 
 // The name `path` comes to with its trusted links followed (a dangling link gives its missing target). False
-// with Link in `problem` for a link that is not trusted, or a loop of links.
+// with ForeignLink in `problem` for a link another account made, Link for a loop of links.
 bool FollowTrustedLinks(const std::string& path, std::string& target, FileProblem& problem) {
   std::string current = path;
   for (int hop = 0; hop < 40; ++hop) {
@@ -93,7 +100,10 @@ bool FollowTrustedLinks(const std::string& path, std::string& target, FileProble
       target = current;
       return true;
     }
-    if (!IsTrustedLink(current, st)) break;
+    if (!IsTrustedLink(st)) {
+      problem = FileProblem::ForeignLink;
+      return false;
+    }
     std::error_code error;
     const std::filesystem::path next = std::filesystem::read_symlink(current, error);
     if (error) break;
@@ -228,6 +238,9 @@ class FailingFile : public File {
   bool Sync() override { return base_->Sync(); }
   bool LockRange(int64_t offset, int64_t length) override { return base_->LockRange(offset, length); }
   void UnlockRange(int64_t offset, int64_t length) override { base_->UnlockRange(offset, length); }
+  bool Identify(FileIdentity& identity) override { return base_->Identify(identity); }
+  bool SetGroup(uint32_t group) override { return base_->SetGroup(group); }
+  bool SetMode(uint32_t mode) override { return base_->SetMode(mode); }
 
  private:
   FailingFileSystem& fs_;
@@ -260,6 +273,8 @@ std::string UnusableFileReason(FileProblem problem) {
       return "je to slo\x9Eka";
     case FileProblem::Link:
       return "je to odkaz na jin\xE9 m\xEDsto, kter\xFD program nen\xE1sleduje";
+    case FileProblem::ForeignLink:
+      return "je to odkaz na jin\xE9 m\xEDsto, kter\xFD pat\xF8\xED jin\xE9mu \xFA\xE8tu";
     case FileProblem::NotRegular:
       return "nen\xED to oby\xE8" "ejn\xFD soubor (je to roura nebo za\xF8\xEDzen\xED)";
   }
@@ -269,6 +284,78 @@ std::string UnusableFileReason(FileProblem problem) {
 std::string UnusableFileText(const std::string& shownName, FileProblem problem) {
   if (problem == FileProblem::None) return "";
   return "Soubor " + shownName + " nelze pou\x9E\xEDt: " + UnusableFileReason(problem) + ".";
+}
+
+namespace {
+
+bool Member(gid_t group) {
+  if (group == ::getegid()) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+// Whether the file system refuses the program's account `mode` on `path` (effective ids, as an open checks).
+bool Refused(const std::string& path, int mode, int& error) {
+  if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0) return false;
+  error = errno;
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+std::string RefusalReason(int error, const char* refused) {
+  return error == EROFS ? "disk je jen pro \xE8ten\xED" : refused;
+}
+
+}  // namespace
+
+std::string FileFailureReason(const std::string& path, FileUse use, bool writing) {
+  writing = writing || use == FileUse::Write || use == FileUse::Replace;
+  if (const FileProblem problem = ProblemOf(path, writing ? LinkRule::Trusted : LinkRule::Follow);
+      problem != FileProblem::None)
+    return UnusableFileReason(problem);
+  const std::string folder = FolderOf(path);
+  int error = 0;
+  if (Refused(folder, X_OK, error)) return RefusalReason(error, "program nem\xE1 p\xF8\xEDstup do jeho slo\x9Eky");
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (use == FileUse::Replace) {
+    if (Refused(folder, W_OK, error))
+      return RefusalReason(error, "program nem\xE1 pr\xE1vo zapisovat do jeho slo\x9Eky");
+    struct stat dir {};
+    struct stat own {};
+    // In a folder with the sticky bit only a file's owner (or the folder's) may replace it.
+    if (exists && ::lstat(path.c_str(), &own) == 0 && own.st_uid != ::geteuid() && ::geteuid() != 0 &&
+        ::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && dir.st_uid != ::geteuid())
+      return "pat\xF8\xED jin\xE9mu \xFA\xE8tu a ve slo\x9E" "ce, kde jej nechal, sm\xED soubory nahrazovat jen "
+             "jejich vlastn\xED" "ci";
+    return "";
+  }
+  if (!exists) return "neexistuje";
+  if (Refused(path, writing ? R_OK | W_OK : R_OK, error))
+    return RefusalReason(error, "program k n\xECmu nem\xE1 p\xF8\xEDstupov\xE1 pr\xE1va");
+  return "";
+}
+
+bool HeldByAnotherOpen(const std::string& path) {
+  // An exclusive lock keeps out every open, a shared one an exclusive open.
+  for (const FileLock lock : {FileLock::Shared, FileLock::Exclusive}) {
+    FileOpenStatus status = FileOpenStatus::Ok;
+    if (!CurrentFileSystem().Open(path, FileAccess::Read, lock, status) && status == FileOpenStatus::Busy) return true;
+  }
+  return false;
+}
+
+std::string FileFailureText(const std::string& shownName, FileUse use, const std::string& reason) {
+  std::string text;
+  switch (use) {
+    case FileUse::Open: text = "Soubor " + shownName + " nelze otev\xF8\xEDt"; break;
+    case FileUse::Read: text = "Soubor " + shownName + " nelze p\xF8" "e\xE8\xEDst"; break;
+    case FileUse::Write: text = "Do souboru " + shownName + " nelze zapsat"; break;
+    case FileUse::Replace: text = "Soubor " + shownName + " nelze zapsat"; break;
+  }
+  return text + (reason.empty() ? "." : ": " + reason + ".");
 }
 
 std::unique_ptr<File> FileSystem::CreateNew(const std::string& path, unsigned mode, FileLock lock,
@@ -311,30 +398,44 @@ bool IsRewriteTemporaryOf(const std::string& candidate, const std::string& name)
                      [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
-// Whether the old file's owner may carry over to its replacement: it is the program's own, or the folder is
-// written by the program's account alone, so that no other account can have put the file there.
-bool MayKeepOwner(const std::string& file, const struct stat& old) {
+// Whether another account could have put the old file under the name: not when it is the program's own, nor
+// when the folder is written by the program's account alone. Only then do its bits for others carry over.
+bool NobodyElseCouldPlace(const std::string& file, const struct stat& old) {
   if (old.st_uid == ::geteuid()) return true;
   struct stat folder {};
   return ::stat(FolderOf(file).c_str(), &folder) == 0 && folder.st_uid == ::geteuid() && (folder.st_mode & 022) == 0;
 }
 
-// Gives the fresh temporary file, created owner-only, the owner and mode of the file it replaces, before
-// anything is written into it. The mode goes only with the owner: a file that stays the program's while the
-// old one was another's keeps the bits it was made with. Best effort: a file system without modes (a FAT
-// stick, some network shares) must not stop a save or a backup.
-void GiveOldOwnerAndMode(const std::string& temp, const struct stat& old, FileModes modes) {
-  struct stat created {};
-  if (::stat(temp.c_str(), &created) != 0) return;
-  bool ownerTaken = created.st_uid == old.st_uid;
-  if (!ownerTaken) {
-    ownerTaken = ::chown(temp.c_str(), old.st_uid, old.st_gid) == 0;
-  } else if (created.st_gid != old.st_gid) {
-    // The group alone for the program's own file (a member of the file's group saving it).
-    [[maybe_unused]] const int groupOnly = ::chown(temp.c_str(), static_cast<uid_t>(-1), old.st_gid);
+mode_t CurrentUmask() {
+  // Read where the system shows it: setting it to learn it would change it for every thread for a moment.
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+// The group and mode a replacement of `old` gets (see FileModes).
+struct Replacement {
+  bool keepGroup = false;
+  mode_t mode = 0;
+};
+Replacement ReplacementOf(const std::string& file, const struct stat& old, FileModes modes, mode_t newFileMask) {
+  Replacement r;
+  r.keepGroup = Member(old.st_gid);
+  if (modes == FileModes::Private) {
+    r.mode = 0600 & ~CurrentUmask();
+    return r;
   }
-  const mode_t mode = old.st_mode & 0777;
-  if (ownerTaken && modes == FileModes::Kept && mode != (created.st_mode & 07777)) ::chmod(temp.c_str(), mode);
+  const mode_t asNew = kNewFileMode & newFileMask & ~CurrentUmask();
+  const mode_t was = old.st_mode & 0777;
+  const bool nobodyElse = NobodyElseCouldPlace(file, old);
+  const mode_t owner = r.keepGroup || nobodyElse ? was & 0700 : asNew & 0700;
+  const mode_t group = r.keepGroup ? was & 070 : nobodyElse ? was & asNew & 070 : asNew & 070;
+  const mode_t others = nobodyElse ? was & 07 : 0;
+  r.mode = owner | group | others;
+  return r;
 }
 
 bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill, std::unique_ptr<File>* reopened,
@@ -348,13 +449,12 @@ bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill
   // A folder, a pipe or a device is never replaced: it is no file of the program's.
   if (exists && !S_ISREG(old.st_mode)) return false;
   RemoveStaleRewriteFiles(target);
-  const bool keepOwner = exists && MayKeepOwner(target, old);
+  const Replacement replacement = exists ? ReplacementOf(target, old, modes, newFileMask) : Replacement{};
   // Never more readable at its creation than the file it becomes: a new file is made with its final mode,
-  // a replacement with the old owner's bits only, widened to the old mode once its owner and group are set.
-  const mode_t privateMode = 0600;
-  const mode_t openMode = modes == FileModes::Private ? privateMode
-                          : keepOwner                 ? old.st_mode & privateMode
-                                                      : kNewFileMode & newFileMask;
+  // a replacement with its final owner bits only, widened once its group is set.
+  const mode_t openMode = exists                         ? replacement.mode & 0600
+                          : modes == FileModes::Private ? 0600
+                                                        : kNewFileMode & newFileMask;
   std::random_device random;
   std::string temp;
   std::unique_ptr<File> out;
@@ -365,13 +465,26 @@ bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill
     out = fs.CreateNew(temp, openMode, FileLock::Exclusive, status);
   }
   if (!out) return false;
-  if (keepOwner) GiveOldOwnerAndMode(temp, old, modes);
-  const bool ok = fill(*out) && (sync == FileSync::None || out->Sync()) && fs.Rename(temp, target);
+  // Group and mode on the open file itself: the name is the folder's, and another account writing the folder
+  // could have put a link to the office's file there by now. Best effort: a file system without modes (a FAT
+  // stick, some network shares) must not stop a save or a backup.
+  FileIdentity made;
+  const bool identified = out->Identify(made);
+  if (identified && exists) {
+    if (replacement.keepGroup && made.group != old.st_gid) out->SetGroup(old.st_gid);
+    if ((made.mode & 07777) != replacement.mode) out->SetMode(replacement.mode);
+  }
+  bool ok = identified && fill(*out) && (sync == FileSync::None || out->Sync()) && fs.Rename(temp, target);
   if (!ok) {
     out.reset();
     fs.Remove(temp);
     return false;
   }
+  // The name must hold the file just written: what stands there now is another account's doing.
+  struct stat now {};
+  ok = ::lstat(target.c_str(), &now) == 0 && static_cast<uint64_t>(now.st_dev) == made.device &&
+       static_cast<uint64_t>(now.st_ino) == made.inode;
+  if (!ok) return false;
   // The lock is not kept on the renamed file longer than the caller asks: others may open it now.
   if (reopened) *reopened = std::move(out);
   else out.reset();
@@ -380,6 +493,28 @@ bool Rewrite(const std::string& path, const std::function<bool(File& out)>& fill
 }
 
 }  // namespace
+
+bool MakeFolderLikeItsParent(const std::string& path) {
+  struct stat parent {};
+  if (::stat(FolderOf(path).c_str(), &parent) != 0) return false;
+  if (::mkdir(path.c_str(), 0700) != 0) {
+    struct stat st {};
+    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  // Set on the folder just made, never through a name that could have been swapped meanwhile.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return true;
+  struct stat made {};
+  if (::fstat(fd, &made) == 0 && made.st_uid == ::geteuid()) {
+    if (made.st_gid != parent.st_gid && Member(parent.st_gid))
+      [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), parent.st_gid);
+    const bool sameGroup = made.st_gid == parent.st_gid || Member(parent.st_gid);
+    const mode_t mode = 0700 | (sameGroup ? parent.st_mode & (070 | S_ISGID) : 0);
+    [[maybe_unused]] const int moded = ::fchmod(fd, mode);
+  }
+  ::close(fd);
+  return true;
+}
 
 void RemoveStaleRewriteFiles(const std::string& path) {
   namespace fsys = std::filesystem;

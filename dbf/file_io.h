@@ -8,6 +8,15 @@
 
 namespace jidelna {
 
+// What the file system says of an open file (its fstat): which file it is, whose and how readable.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  uint32_t mode = 0;  // the permission bits
+};
+
 // One open file. Reads and writes work at the current position.
 class File {
  public:
@@ -24,6 +33,10 @@ class File {
   // file that nobody else can open (a test's) needs none.
   virtual bool LockRange(int64_t /*offset*/, int64_t /*length*/) { return true; }
   virtual void UnlockRange(int64_t /*offset*/, int64_t /*length*/) {}
+  // The open file itself, never a name, so that nobody can swap what they act on.
+  virtual bool Identify(FileIdentity& identity) = 0;
+  virtual bool SetGroup(uint32_t group) = 0;
+  virtual bool SetMode(uint32_t mode) = 0;
 };
 
 // Locks stand above every table's data, where dBASE programs place theirs too, so that a lock never stands in
@@ -57,16 +70,17 @@ enum class FileOpenStatus {
 enum class FileProblem {
   None,        // a regular file stands under the name, or nothing
   Folder,
-  Link,        // a symbolic link where none is followed, or one that another account made
-  NotRegular,  // a pipe, device or socket
+  Link,         // a symbolic link where none is followed, or a loop of links
+  ForeignLink,  // a symbolic link that another account made, where only the program's own are followed
+  NotRegular,   // a pipe, device or socket
 };
 
-// Which symbolic links are followed. A folder another account writes lets it plant a link to a file of the
-// office under the name the office writes next; as the kernel's protected-links rule does in sticky folders,
-// a write follows only links of the program's own account or of the folder's owner.
+// Which symbolic links are followed. A folder another account writes (or owns) lets it plant a link to a file
+// of the office under the name the office writes next: a write follows only links that the program's own
+// account made, or root.
 enum class LinkRule {
   Follow,
-  Trusted,  // links of the program's account (its euid) or of the owner of the folder they stand in
+  Trusted,  // links of the program's account (its euid) or of root
   None,
 };
 
@@ -78,6 +92,23 @@ std::string UnusableFileReason(FileProblem problem);
 // "Soubor <shownName> nelze použít: <reason>." (cp1250); "" with None. Every message about a name that
 // holds no usable file is made here.
 std::string UnusableFileText(const std::string& shownName, FileProblem problem);
+
+// What the program failed to do with a file.
+enum class FileUse {
+  Open,     // open it (to read, or to write in place when `writing`)
+  Read,     // read it once open
+  Write,    // write into it in place
+  Replace,  // put a new file under its name (a rewrite)
+};
+// Why `path` could not be used so, in Czech (cp1250, no full stop), as the file system shows it now: what
+// stands under the name (ProblemOf), a missing file or folder, missing permissions, or another account's
+// file in a folder where only owners replace files. "" when nothing tells.
+std::string FileFailureReason(const std::string& path, FileUse use, bool writing);
+// Whether another open (another program's, above all) holds the file under a lock that kept an open out.
+bool HeldByAnotherOpen(const std::string& path);
+// "Soubor <shownName> nelze otevřít: <reason>." and the like for each use (cp1250); the reason left out
+// when empty.
+std::string FileFailureText(const std::string& shownName, FileUse use, const std::string& reason);
 
 class FileSystem {
  public:
@@ -145,16 +176,18 @@ class FailingFileSystem : public FileSystem {
   bool failTruncate_ = false, failRename_ = false;
 };
 
-// Who may read the file that a rewrite puts in place. The temporary file is created no more readable than
-// the file it becomes and gets its final owner and mode before anything is written into it, so whoever
-// opens it on the instant it appears holds nothing the final file would not show them.
-// The old file's owner carries over only where no other account could have put the file there: it is the
-// program's own, or the folder is written by the program's account alone. Its mode carries over only with
-// its owner; a file another account left under the name is replaced as a new file would be made, so that
-// nobody gets a file, or a permission, handed to them by planting a name.
+// Who may read the file that a rewrite puts in place. The new file is always the program's account's: no
+// file is handed to another account. It is created no more readable than the file it becomes and gets its
+// group and mode on the open file before anything is written into it, so whoever opens it on the instant it
+// appears holds nothing the final file would not show them.
+// The old group carries over when the program's account is a member of it (offices sharing an installation
+// through a group), and with it the old mode's owner and group bits. Bits for other accounts carry over only
+// where no other account could have put the old file there (it is the program's own, or the folder is written
+// by the program's account alone), and never widen. A file another account left under the name in a group
+// the program is not in is replaced as a new file would be made, so that nobody gets a permission handed to
+// them by planting a name.
 enum class FileModes {
-  Kept,     // an existing file's mode (and its owner and group, as above) carry over;
-            // a new file gets kNewFileMode
+  Kept,     // as above; a new file gets kNewFileMode
   Private,  // 0600 whatever the old file had (the backup's copies, gathered to be carried away)
 };
 
@@ -165,7 +198,8 @@ enum class FileSync { Durable, None };
 // Rewrites a file in place so that an interruption leaves the old file whole: `fill` writes the new
 // contents into a sibling temporary file ("<name>.tmp<digits>", locked exclusively while it is written),
 // which is synced and renamed over `path`. On any failure the temporary file is removed and `path` is
-// untouched. With `reopened` given, the new file stays open read-write under the exclusive lock and is
+// untouched. After the rename the name must hold the very file written: when another account swapped
+// something in meanwhile, the rewrite fails (and the name keeps what was swapped in). With `reopened` given, the new file stays open read-write under the exclusive lock and is
 // handed back there. A trusted symbolic link at `path` (LinkRule::Trusted) stays: its target is rewritten,
 // the temporary file lying beside the target. Any other link, a folder, a pipe or a device under the name
 // makes it fail with nothing written (ProblemOf tells why). Temporary files that killed rewrites of the file
@@ -173,6 +207,11 @@ enum class FileSync { Durable, None };
 bool RewriteFile(const std::string& path, const std::function<bool(File& out)>& fill,
                  std::unique_ptr<File>* reopened = nullptr, FileModes modes = FileModes::Kept,
                  FileSync sync = FileSync::Durable);
+
+// Makes the folder `path` (its parent exists) as a part of the folder it stands in: the parent's group where
+// the program's account is a member of it, and the parent's bits for the owner and the group, none for others;
+// so offices that share an installation through a group each write there. True when the folder stands.
+bool MakeFolderLikeItsParent(const std::string& path);
 
 // Removes the temporary files of rewrites of `path` that are not running any more: regular files named
 // "<name>.tmp<digits>" beside it that nobody holds locked. A rewrite by another program that is writing

@@ -49,10 +49,12 @@ void ShowError(const std::string& text, const std::string& caption = kDefaultCap
 // An error that ended an action, in the words of ErrorText.
 void ShowError(const std::exception& error, const std::string& caption = kDefaultCaption);
 
-// What the user reads of an error that ended an action: a table the storage layer could not write is
-// named in Czech with what stayed as it was (its exception keeps the engine's message); any other error
-// reads as its message. An action that knows better what it kept (it took its writes back, say) says so
-// in `kept`, which then stands in the last line.
+// What the user reads of an error that ended an action: a table the storage layer could not open, read or
+// write is named in Czech with the reason the file system shows at this moment (a folder, a pipe or a link
+// of another account under its name, a missing file, no permission, another program holding it) and, for a
+// write, what stayed as it was; its exception keeps the engine's message. Any other error reads as its
+// message. An action that knows better what it kept (it took its writes back, say) says so in `kept`, which
+// then stands in the last line.
 std::string ErrorText(const std::exception& error, const std::string& kept = {});
 // A question: two buttons, warning icon; true when the first (confirming) button was pressed.
 bool Ask(const std::string& text, const std::string& caption = kDefaultCaption, const std::string& yes = "OK",

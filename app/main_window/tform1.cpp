@@ -301,7 +301,7 @@ void TForm1::TestDbf() {
   try {
     outcome = UpgradeDinerTable(DsDatabase1(), progress);
   } catch (const std::exception& failure) {
-    ShowError(DataFolderUnreadableText(shown) + "\n" + failure.what());
+    ShowError(DataFolderUnreadableText(shown) + "\n" + ErrorText(failure));
     return;
   }
   if (!outcome.message.empty()) ShowError(outcome.message);

@@ -131,9 +131,9 @@ BackupResult ZalohujData(const std::string& folder, const std::string& dataDirec
   sources.push_back(SettingsFilePath());
 
   // The copies in copy\ are what goes into the archive, each keeping its file's date.
+  // Made like the program's folder: offices sharing the installation through a group each keep copies there.
   const fs::path copies = LocalPath(kBackupCopyFolder);
-  fs::create_directories(copies, error);
-  if (!fs::is_directory(copies, error)) {
+  if (!MakeFolderLikeItsParent(copies.string()) || !fs::is_directory(copies, error)) {
     result.error = U("Složku pro kopie nelze založit:\n") + Shown(copies);
     return result;
   }
@@ -168,8 +168,8 @@ BackupResult ZalohujData(const std::string& folder, const std::string& dataDirec
   if (!written) {
     result.error = U("Zálohu nelze zapsat do souboru:\n") + Shown(result.archive);
     // The backup folder may be written by other accounts: what they left under the name is named.
-    const FileProblem problem = ProblemOf(result.archive.string(), LinkRule::Trusted);
-    if (problem != FileProblem::None) result.error += "\n" + UnusableFileText(Shown(result.archive), problem);
+    const std::string why = FileFailureReason(result.archive.string(), FileUse::Replace, true);
+    if (!why.empty()) result.error += "\n" + FileFailureText(Shown(result.archive), FileUse::Replace, why);
     return result;
   }
   result.ok = true;

@@ -7,6 +7,7 @@
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/file_io.h"
 #include "platform/codec.h"
+#include "platform/messages.h"
 #include "platform/progress.h"
 
 namespace jidelna {
@@ -133,7 +134,7 @@ DinerUpgradeOutcome UpgradeDinerTable(TDsDatabase& database, Progress& progress,
     outcome.result = DinerUpgradeResult::Failed;
     outcome.copied = 0;
     outcome.message = Utf8ToCp1250("Doplnění tabulky strávníků o telefon, e-mail a heslo se nezdařilo:\n") +
-                      error.what() + Utf8ToCp1250("\nTabulka strávníků zůstala beze změny.");
+                      ErrorText(error, Utf8ToCp1250("Tabulka strávníků zůstala beze změny."));
     return outcome;
   }
   std::error_code ignored;

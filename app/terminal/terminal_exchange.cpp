@@ -113,6 +113,11 @@ bool TerminalExchange::InSchoolYear(TDateTime day) const { return jidelna::InSch
 
 bool TerminalExchange::Odeslani() {
   const fs::path markerFile = LocalPath(kTerminalMarkerFile);
+  // Something the marker's folder holds under its name that is no marker of the program's is named as such.
+  if (const FileProblem problem = ProblemOf(markerFile.string(), LinkRule::Trusted); problem != FileProblem::None) {
+    Refuse(UnusableFileText(kTerminalMarkerFile, problem) + kMsgSendNotDone);
+    return false;
+  }
   if (TerminalMarkerExists(markerFile)) {
     Refuse(kMsgNotReceived);
     return false;

@@ -23,8 +23,8 @@ std::optional<std::filesystem::path> ExistingTypedFolder(const std::string& type
 std::string PaymentFileNotWrittenText(const std::filesystem::path& file, const std::string& typed) {
   std::string text = Utf8ToCp1250("Soubor ") + Utf8ToCp1250(file.filename().string()) +
                      Utf8ToCp1250(" nelze zapsat do složky ") + typed;
-  const FileProblem problem = ProblemOf(file.string(), LinkRule::Trusted);
-  if (problem != FileProblem::None) text += ": " + UnusableFileReason(problem) + ".";
+  const std::string why = FileFailureReason(file.string(), FileUse::Replace, true);
+  if (!why.empty()) text += ": " + why + ".";
   return text;
 }
 

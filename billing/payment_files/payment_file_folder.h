@@ -12,8 +12,8 @@ std::string FolderTextWithSeparator(const std::string& typed);
 // The typed folder on this system; nullopt when the text is blank or names no folder.
 std::optional<std::filesystem::path> ExistingTypedFolder(const std::string& typed);
 
-// "Soubor <name> nelze zapsat do složky <typed>", and why where a folder, a pipe or a link the program does
-// not follow stands under the name (the folder may be written by other accounts).
+// "Soubor <name> nelze zapsat do složky <typed>", and why, as the file system shows it (FileFailureReason):
+// a folder, a pipe or a link another account made under the name, another account's file in a sticky folder.
 std::string PaymentFileNotWrittenText(const std::filesystem::path& file, const std::string& typed);
 
 // Why the typed folder cannot take the file (empty when it can): none chosen, or none of that name. `file`

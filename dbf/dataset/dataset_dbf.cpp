@@ -198,13 +198,19 @@ void TDsDbfTable::CheckTableSettings() const {
 
 // ---- open and close
 
-void TDsDbfTable::RaiseOpenError(uint8_t code) const {
-  // A folder, a pipe or a device under the table's name: the office is told which file and why, where the
-  // engine's own message names neither.
-  if (code != DBF_OK) {
-    const FileProblem problem = ProblemOf(TablePath().string(), LinkRule::Follow);
-    if (problem != FileProblem::None) throw EDatabaseError(UnusableFileText(WindowsPath(), problem));
-  }
+void TDsDbfTable::RaiseOpenError(uint8_t code, TableWrite doing) const {
+  if (code == DBF_OK) return;
+  // A folder, a pipe or a device under the table's name is named in the message itself; every failure
+  // carries the file, so that the window can say in Czech which one and why (ErrorText).
+  const FileProblem problem = ProblemOf(TablePath().string(), LinkRule::Follow);
+  throw EDatabaseError(problem != FileProblem::None ? UnusableFileText(WindowsPath(), problem)
+                                                    : std::string(EngineErrorMessage(code)),
+                       code, TablePath().string(), doing);
+}
+
+void TDsDbfTable::RaiseReadError(uint8_t code) const {
+  if (code == DBF_CANNOT_SEEK || code == DBF_CANNOT_READ)
+    throw EDatabaseError(EngineErrorMessage(code), code, TablePath().string(), TableWrite::Read);
   RaiseDbfError(code);
 }
 
@@ -242,7 +248,8 @@ void TDsDbfTable::InternalOpen() {
   params.BufferRecords = bufferRecords_;
   params.showDeleted = showDeleted_ ? 1 : 0;
   params.codePage = codePage_;
-  RaiseOpenError(DbfOpenTable(TablePath().string(), readOnly_, exclusive_, &params, handle_));
+  RaiseOpenError(DbfOpenTable(TablePath().string(), readOnly_, exclusive_, &params, handle_),
+                 readOnly_ ? TableWrite::OpenToRead : TableWrite::Open);
   if (handle_ == nullptr) throw ENoResultSet("Error creating cursor handle");
   try {
     recordLength_ = handle_->GetRecordLength();
@@ -279,9 +286,9 @@ void TDsDbfTable::UpdateFieldDefs() {
 
 // ---- cursor
 
-void TDsDbfTable::InternalFirst() { RaiseDbfError(DbfFirst(handle_)); }
-void TDsDbfTable::InternalLast() { RaiseDbfError(DbfLast(handle_)); }
-void TDsDbfTable::InternalSetToRecord(TBookmark bookmark) { RaiseDbfError(DbfSetRecNo(handle_, bookmark)); }
+void TDsDbfTable::InternalFirst() { RaiseReadError(DbfFirst(handle_)); }
+void TDsDbfTable::InternalLast() { RaiseReadError(DbfLast(handle_)); }
+void TDsDbfTable::InternalSetToRecord(TBookmark bookmark) { RaiseReadError(DbfSetRecNo(handle_, bookmark)); }
 
 TDataSet::TGetResult TDsDbfTable::GetRecord(TRecordBuffer& buffer, TGetMode mode, bool check) {
   buffer.data.resize(static_cast<size_t>(recordLength_));
@@ -293,7 +300,7 @@ TDataSet::TGetResult TDsDbfTable::GetRecord(TRecordBuffer& buffer, TGetMode mode
   if (code == DBF_EOF) return grEOF;
   // A hidden deleted record under the cursor is raised only when the caller checks.
   if (code == DBF_RECORD_DELETED && !check) return grError;
-  RaiseDbfError(code);
+  RaiseReadError(code);
   buffer.recNo = info.recNo;
   buffer.status = info.status;
   int32_t position = 0;
@@ -713,7 +720,8 @@ void TDsDbfTable::CreateTable() {
   const uint8_t code = handle->FinishCreate();
   handle.reset();
   // A folder or a pipe under the name is named as such; any other failure is a write that did not happen.
-  if (code != DBF_OK && ProblemOf(TablePath().string(), LinkRule::Follow) != FileProblem::None) RaiseOpenError(code);
+  if (code != DBF_OK && ProblemOf(TablePath().string(), LinkRule::Follow) != FileProblem::None)
+    RaiseOpenError(code, TableWrite::Create);
   RaiseWriteError(code, TableWrite::Create);
 }
 

@@ -142,7 +142,8 @@ class TDsDbfTable : public TDataSet {
   void BuildFieldDefs(TDbfHandle* handle, TFieldDefs& defs) const;
   std::string WindowsPath() const;
   // Raises the engine's error of an open or a create, naming the table where no file stands under its name.
-  void RaiseOpenError(uint8_t code) const;
+  void RaiseOpenError(uint8_t code, TableWrite doing) const;
+  void RaiseReadError(uint8_t code) const;
 
   TDsDatabase* database_ = nullptr;
   std::string tableName_;

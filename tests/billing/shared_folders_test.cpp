@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "billing/payment_files/bank_orders.h"
 #include "billing/payment_files/savings_bank.h"
 #include "dbf/dataset/database.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/paths.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
@@ -28,6 +30,7 @@
 #include "platform/progress.h"
 #include "platform/qt/scripted_messages.h"
 #include "platform/text_files.h"
+#include "tests/fixtures/as_account.h"
 #include "tools/lib/installation.h"
 #include "tools/lib/sample_school.h"
 
@@ -153,6 +156,16 @@ class SharedFoldersTest : public ::testing::Test {
     const BackupResult result = ZalohujData("zaloha", "data20082009\\", Day());
     return result.ok ? "" : Cp1250ToUtf8(result.error);
   }
+  // Gives the installation, every folder and file in it, to `owner` and `group`.
+  void GiveInstallation(uid_t owner, gid_t group, mode_t folders, mode_t files) {
+    const auto give = [&](const fs::path& path, bool folder) {
+      ASSERT_EQ(::lchown(path.c_str(), owner, group), 0) << path;
+      ASSERT_EQ(::chmod(path.c_str(), folder ? folders : files), 0) << path;
+    };
+    give(folder_, true);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_))
+      if (!entry.is_symlink()) give(entry.path(), entry.is_directory());
+  }
 
   const fs::path victim_ = "soukrome/hesla.txt";
   const fs::path outside_ = "soukrome/novy.txt";  // where a dangling link points
@@ -247,6 +260,229 @@ TEST_F(SharedFoldersTest, NothingPlantedIsFollowedWidenedOrHandedAway) {
       }
       std::error_code ignored;
       fs::remove_all(w.name, ignored);
+    }
+  }
+}
+
+// The shared folders belong to another account (the terminal program's folder, a share's owner), which plants
+// links under the names the program writes next, before a run or while the terminals take the load. Neither
+// as the office nor as root does the program write through them: the refusal names the file and says whose
+// link it is.
+// The file system of the program, where the account that writes `folder` swaps every temporary file of a
+// rewrite for a link of its own the moment the file is made.
+class SwappedTemporaryFiles : public FileSystem {
+ public:
+  SwappedTemporaryFiles(fs::path folder, std::function<void(const fs::path&)> swap)
+      : folder_(fs::weakly_canonical(folder)), swap_(std::move(swap)) {}
+  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
+                             FileOpenStatus& status) override {
+    return PosixFileSystem().Open(path, access, lock, status);
+  }
+  std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
+                                  FileOpenStatus& status) override {
+    auto file = PosixFileSystem().CreateNew(path, mode, lock, status);
+    const fs::path name(path);
+    if (file && name.filename().string().find(".tmp") != std::string::npos &&
+        fs::weakly_canonical(name.parent_path()) == folder_) {
+      fs::remove(name);
+      swap_(name);
+    }
+    return file;
+  }
+  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
+  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
+  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
+  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
+
+ private:
+  fs::path folder_;
+  std::function<void(const fs::path&)> swap_;
+};
+
+TEST_F(SharedFoldersTest, LinksOfTheFoldersOwnerAreNotFollowed) {
+  constexpr uid_t kOffice = 4701;
+  GiveInstallation(kOffice, kOffice, 0700, 0600);
+  const fs::path victim = folder_ / victim_, outside = folder_ / outside_;
+  const fs::path shared[] = {MarkerFolder(), "banka", "sporo", "zaloha"};
+  bool planted = false;
+  uid_t planter = kOtherAccount;
+  const auto plantAt = [&](const fs::path& name, const fs::path& to) {
+    test::AsRootAgain root;
+    ASSERT_TRUE(root.Ok());
+    fs::create_symlink(to, name);
+    ASSERT_EQ(::lchown(name.c_str(), planter, planter), 0);
+    planted = true;
+  };
+  const struct Writer {
+    const char* what;
+    fs::path name;
+    std::function<std::string(const std::function<void()>& plant)> run;
+    bool swapped = true;  // also run with its temporary file swapped
+  } writers[] = {
+      {"the send's marker, before the send", MarkerFolder() / "_kdy.slo",
+       [this](const std::function<void()>& plant) {
+         plant();
+         return Send(nullptr);
+       }},
+      {"the send's marker, while the terminals take the load", MarkerFolder() / "_kdy.slo",
+       [this](const std::function<void()>& plant) { return Send(plant); }, false},
+      {"the bank file", "banka/abo1031.kpc",
+       [this](const std::function<void()>& plant) {
+         plant();
+         return BankFile();
+       }},
+      {"the savings-bank file", "sporo/20001453.99a",
+       [this](const std::function<void()>& plant) {
+         plant();
+         return SavingsBankFile();
+       }},
+      {"the backup", fs::path("zaloha") / BackupArchiveName(Day()),
+       [this](const std::function<void()>& plant) {
+         plant();
+         return Backup();
+       }},
+  };
+  const struct Folder {
+    uid_t owner;
+    mode_t mode;
+  } folders[] = {{kOtherAccount, 0755}, {kOtherAccount, 0777}, {kOtherAccount, 01777}, {kOffice, 0777}};
+  for (const uid_t program : {kOffice, uid_t{0}}) {
+    for (const Folder& folder : folders) {
+      for (const fs::path& name : shared) {
+        ASSERT_EQ(::chown(name.c_str(), folder.owner, folder.owner), 0);
+        ASSERT_EQ(::chmod(name.c_str(), folder.mode), 0);
+      }
+      // The folder's owner plants; in the office's own folder, the other account that may write it.
+      planter = folder.owner == kOffice ? kOtherAccount : folder.owner;
+      for (const Writer& w : writers) {
+        for (const int how : {0, 1, 2, 3}) {
+          const bool dangling = how % 2 == 1, swapped = how >= 2;
+          if (swapped && !w.swapped) continue;
+          SCOPED_TRACE(testing::Message() << "program " << program << ", folder of " << folder.owner << " 0"
+                                          << std::oct << folder.mode << std::dec << ", " << w.what
+                                          << (dangling ? ", a dangling link" : ", a link")
+                                          << (swapped ? " for its temporary file" : ""));
+          planted = false;
+          std::string refusal;
+          {
+            const fs::path to = dangling ? outside : victim;
+            SwappedTemporaryFiles swapping(w.name.parent_path(), [&](const fs::path& temp) { plantAt(temp, to); });
+            std::optional<ScopedFileSystem> scope;
+            if (swapped) scope.emplace(swapping);
+            test::AsAccount as(program, program);
+            ASSERT_TRUE(as.Ok());
+            refusal = w.run([&] {
+              if (!swapped) plantAt(w.name, to);
+            });
+          }
+          EXPECT_NE(refusal, "");
+          // A folder the office may not write stops the send before the terminals take anything; in a sticky
+          // folder the swapped link, another account's, cannot be renamed to the name at all.
+          if (planted && (!swapped || fs::is_symlink(w.name))) {
+            EXPECT_NE(refusal.find("Soubor "), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find(w.name.filename().string()), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("je to odkaz na jiné místo, který patří jinému účtu"), std::string::npos)
+                << refusal;
+          }
+          EXPECT_EQ(Bytes(victim), victimBytes_);
+          EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
+          std::error_code ignored;
+          fs::remove(w.name, ignored);
+          for (const fs::directory_entry& entry : fs::directory_iterator(w.name.parent_path()))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos) fs::remove(entry.path(), ignored);
+        }
+      }
+    }
+  }
+}
+
+// What another account left under a name says why the program refused it: a marker that is no marker (not
+// "Nebyl proveden příjem z terminalu"), another account's file in a sticky folder.
+TEST_F(SharedFoldersTest, ARefusalSaysWhatStandsUnderTheName) {
+  const fs::path marker = MarkerFolder() / "_kdy.slo";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* why;
+  } markers[] = {
+      {"a folder", [&] { AsOtherAccount as; fs::create_directory(marker); }, "_kdy.slo nelze použít: je to složka"},
+      {"a pipe", [&] { AsOtherAccount as; ASSERT_EQ(::mkfifo(marker.c_str(), 0666), 0); },
+       "_kdy.slo nelze použít: není to obyčejný soubor"},
+      {"a link to a file", [&] { AsOtherAccount as; fs::create_symlink(folder_ / victim_, marker); },
+       "_kdy.slo nelze použít: je to odkaz na jiné místo, který patří jinému účtu"},
+  };
+  for (const auto& m : markers) {
+    SCOPED_TRACE(m.what);
+    m.plant();
+    const std::string refusal = Send(nullptr);
+    EXPECT_NE(refusal.find(m.why), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("Nebyl proveden"), std::string::npos) << refusal;
+    std::error_code ignored;
+    fs::remove(marker, ignored);
+  }
+
+  // The office's bank file where another account's file of that name stands in a sticky folder.
+  constexpr uid_t kOffice = 4701;
+  GiveInstallation(kOffice, kOffice, 0700, 0600);
+  ASSERT_EQ(::chmod("banka", 01777), 0);
+  ASSERT_EQ(::chown("banka", 0, 0), 0);
+  {
+    const int fd = ::open("banka/abo1031.kpc", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fchown(fd, kOtherAccount, kOtherAccount), 0);
+    ::close(fd);
+  }
+  test::AsAccount as(kOffice, kOffice);
+  ASSERT_TRUE(as.Ok());
+  const std::string refusal = BankFile();
+  EXPECT_NE(refusal.find("Soubor abo1031.kpc nelze zapsat do složky banka: patří jinému účtu"), std::string::npos)
+      << refusal;
+}
+
+// Two offices of one group take turns on one installation, whatever their umask and whether the folders pass
+// their group on (setgid): billing, the bank file, packing, the settings and the backup work for each, and
+// every file stays in the installation's group.
+TEST_F(SharedFoldersTest, TwoOfficesOfOneGroupTakeTurns) {
+  constexpr gid_t kGroup = 4700;
+  constexpr uid_t kFirst = 4701, kSecond = 4702;
+  fs::remove_all("soukrome");
+  for (const mode_t mask : {022, 002}) {
+    for (const bool setgid : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << mask << (setgid ? ", setgid folders" : ""));
+      GiveInstallation(kFirst, kGroup, setgid ? 02770 : 0770, 0660);
+      fs::remove_all(kBackupCopyFolder);
+      for (const uid_t office : {kFirst, kSecond, kFirst, kSecond}) {
+        SCOPED_TRACE(testing::Message() << "office " << office);
+        {
+          test::AsAccount as(office, kGroup, {kGroup});
+          ASSERT_TRUE(as.Ok());
+          ::umask(mask);
+          EXPECT_EQ(BankFile(), "");
+          EXPECT_EQ(SavingsBankFile(), "");
+          EXPECT_NO_THROW({
+            TDsDatabase year;
+            year.SetDatabaseName("data20082009");
+            TDsDbfTable table;
+            table.SetDatabase(&year);
+            table.SetTableName("ZACI.DBF");
+            table.SetExclusive(true);
+            table.Open();
+            table.PackTable();
+            table.Close();
+          });
+          IniFile settings("jidelna.ini");
+          EXPECT_TRUE(settings.Readable());
+          settings.WriteString("TFzaloha", "DirectoryEdit1_Text", "zaloha" + std::to_string(office));
+          EXPECT_NO_THROW(settings.UpdateFile());
+          EXPECT_EQ(Backup(), "");
+          ::umask(022);
+        }
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_)) {
+          struct stat st {};
+          ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+          EXPECT_EQ(st.st_gid, kGroup) << entry.path();
+        }
+      }
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dbf/file_io.h"
+#include "tests/fixtures/as_account.h"
 
 namespace jidelna {
 namespace {
@@ -212,15 +213,140 @@ TEST_F(FileCopyTest, OpensTakeOnlyRegularFilesAndNeverWait) {
   EXPECT_EQ(ModeOf(fresh), 0640 & ~Umask());
 }
 
-// Root saving a file of another user leaves it that user's.
-TEST_F(FileCopyTest, ARewriteByRootKeepsTheOwner) {
+// Root saving a file of another user makes it root's: no file is handed to another account, nor to a group
+// root is not in.
+TEST_F(FileCopyTest, ARewriteByRootMakesTheFileRoots) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
   fs::permissions(target_, fs::perms(0600));
   ASSERT_EQ(::chown(target_.c_str(), 12345, 23456), 0);
   ASSERT_TRUE(WriteNew(target_, FileModes::Kept));
-  EXPECT_EQ(StatOf(target_).st_uid, 12345u);
-  EXPECT_EQ(StatOf(target_).st_gid, 23456u);
+  EXPECT_EQ(StatOf(target_).st_uid, 0u);
+  EXPECT_EQ(StatOf(target_).st_gid, ::getegid());
   EXPECT_EQ(ModeOf(target_), 0600u);
+}
+
+// Another account that writes the folder swaps the temporary file for a link to a private file of the office
+// the moment it is made, before its mode is set and long before the rename.
+class SwappedAtCreation : public FileSystem {
+ public:
+  explicit SwappedAtCreation(fs::path victim) : victim_(std::move(victim)) {}
+  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
+                             FileOpenStatus& status) override {
+    return PosixFileSystem().Open(path, access, lock, status);
+  }
+  std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
+                                  FileOpenStatus& status) override {
+    auto file = PosixFileSystem().CreateNew(path, mode, lock, status);
+    if (file) {
+      fs::remove(path);
+      fs::create_symlink(victim_, path);
+    }
+    return file;
+  }
+  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
+  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
+  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
+  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
+
+ private:
+  fs::path victim_;
+};
+
+TEST_F(FileCopyTest, ATemporaryFileSwappedForALinkChangesNothingThroughItAndFails) {
+  const fs::path victim = dir_ / "private.txt";
+  for (const mode_t old : {0644, 0640}) {
+    SCOPED_TRACE(testing::Message() << "old mode 0" << std::oct << old);
+    fs::remove(target_);
+    WriteAll(victim, "secret");
+    fs::permissions(victim, fs::perms(0600));
+    WriteAll(target_, "old");
+    fs::permissions(target_, fs::perms(old));
+    SwappedAtCreation swapped(victim);
+    ScopedFileSystem scope(swapped);
+    EXPECT_FALSE(WriteNew(target_, FileModes::Kept));
+    EXPECT_EQ(ModeOf(victim), 0600u);
+    EXPECT_EQ(ReadAll(victim), "secret");
+  }
+}
+
+// A write follows a link only when the program's own account made it, or root; the folder's owner is no
+// better than any other account: the terminal program's folder, or a share, is another account's.
+TEST_F(FileCopyTest, OnlyLinksOfTheProgramsAccountOrRootAreFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can play other accounts";
+  constexpr uid_t kOffice = 4701, kOther = 54321;
+  const fs::path office = dir_ / "office", shared = dir_ / "shared";
+  fs::create_directories(office);
+  fs::create_directories(shared);
+  ASSERT_EQ(::chown(office.c_str(), kOffice, kOffice), 0);
+  ASSERT_EQ(::chown(shared.c_str(), kOther, kOther), 0);
+  fs::permissions(shared, fs::perms(0777));
+  const fs::path victim = office / "private.txt", link = shared / "abo1031.kpc";
+  const struct {
+    uid_t program;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {kOffice, kOther, false}, {kOffice, kOffice, true}, {kOffice, 0, true},
+      {0, kOther, false},       {0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "program " << c.program << ", link of " << c.linkOwner);
+    WriteAll(victim, "secret");
+    ASSERT_EQ(::chown(victim.c_str(), kOffice, kOffice), 0);
+    fs::permissions(victim, fs::perms(0600));
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    {
+      test::AsAccount as(c.program, c.program);
+      ASSERT_TRUE(as.Ok());
+      EXPECT_EQ(WriteNew(link, FileModes::Kept), c.followed);
+      EXPECT_EQ(ProblemOf(link.string(), LinkRule::Trusted), c.followed ? FileProblem::None : FileProblem::ForeignLink);
+    }
+    EXPECT_EQ(ReadAll(victim), c.followed ? "new" : "secret");
+    EXPECT_TRUE(fs::is_symlink(link));
+    fs::remove(link);
+  }
+  EXPECT_EQ(UnusableFileText("abo1031.kpc", FileProblem::ForeignLink),
+            "Soubor abo1031.kpc nelze pou\x9E\xEDt: je to odkaz na jin\xE9 m\xEDsto, kter\xFD pat\xF8\xED "
+            "jin\xE9mu \xFA\xE8tu.");
+}
+
+// Two offices of one group take turns on the installation's files: each save leaves the file the saver's, in
+// the installation's group, with the group's bits the file had; whatever the umask and the folder's setgid.
+TEST_F(FileCopyTest, MembersOfTheOfficesGroupTakeTurnsOnItsFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can play other accounts";
+  constexpr gid_t kGroup = 4700;
+  constexpr uid_t kFirst = 4701, kSecond = 4702;
+  const mode_t previousUmask = ::umask(022);
+  for (const mode_t mask : {022, 002}) {
+    for (const bool setgid : {false, true}) {
+      for (const mode_t installed : {0660, 0640}) {
+        SCOPED_TRACE(testing::Message() << std::oct << "umask 0" << mask << (setgid ? ", setgid" : "") << ", file 0"
+                                        << installed);
+        ::umask(mask);
+        const fs::path folder = dir_ / "install", file = folder / "jidelna.ini";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), kFirst, kGroup), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), setgid ? 02770 : 0770), 0);
+        WriteAll(file, "installed");
+        ASSERT_EQ(::chown(file.c_str(), kFirst, kGroup), 0);
+        fs::permissions(file, fs::perms(installed));
+        for (const uid_t account : {kSecond, kFirst, kSecond}) {
+          {
+            // Each office's own group first, the installation's as a further one.
+            test::AsAccount as(account, account, {account, kGroup});
+            ASSERT_TRUE(as.Ok());
+            EXPECT_TRUE(WriteNew(file, FileModes::Kept)) << account;
+          }
+          EXPECT_EQ(StatOf(file).st_uid, account);
+          EXPECT_EQ(StatOf(file).st_gid, kGroup);
+          EXPECT_EQ(ModeOf(file), installed);
+        }
+      }
+    }
+  }
+  ::umask(previousUmask);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "dbf/engine_types.h"
@@ -44,7 +48,12 @@ TEST(ScriptedMessages, ConventionsShowTheirIconButtonsAndCaption) {
 // A table that could not be written is named in Czech with what stayed as it was; the engine's English
 // never reaches the user for it. Other errors read as their message.
 TEST(ErrorText, NamesTheTableThatCouldNotBeWrittenAndWhatWasKept) {
-  const std::string path = "data20082009/zaci.dbf";
+  // A table the file system shows nothing wrong with: the disk is the one to ask about.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("jidelna-errortext-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "zaci.dbf").string();
+  std::ofstream(path) << "tabulka";
   auto written = [&](TableWrite write, uint8_t code) {
     return EDatabaseError(EngineErrorMessage(code), code, path, write);
   };
@@ -80,6 +89,25 @@ TEST(ErrorText, NamesTheTableThatCouldNotBeWrittenAndWhatWasKept) {
   EXPECT_EQ(ErrorText(written(TableWrite::Append, DBF_CANNOT_WRITE), kept), notWritten + kept);
   const std::string other = Utf8ToCp1250("Soubor nelze přečíst.");
   EXPECT_EQ(ErrorText(std::runtime_error(other), kept), other + "\n" + kept);
+
+  // Opens and reads too, with what the engine's code tells where the file system shows nothing.
+  const struct {
+    const char* name;
+    TableWrite doing;
+    uint8_t code;
+    std::string text;
+  } opened[] = {
+      {"not a table", TableWrite::Open, DBF_INVALID_FILE,
+       "Soubor " + path + Utf8ToCp1250(" nelze otevřít: není to tabulka dBASE.")},
+      {"short header", TableWrite::OpenToRead, DBF_CANNOT_READ,
+       "Soubor " + path + Utf8ToCp1250(" nelze otevřít: je poškozený nebo jej nelze přečíst z disku.")},
+      {"a read", TableWrite::Read, DBF_CANNOT_READ,
+       "Soubor " + path + Utf8ToCp1250(" nelze přečíst: je poškozený nebo jej nelze přečíst z disku.")},
+      {"a record another program writes", TableWrite::Update, DBF_OBJECT_LOCKED,
+       "Do souboru " + path + Utf8ToCp1250(" nelze zapsat: zapisuje do něj právě jiný program.\n") + change},
+  };
+  for (const auto& c : opened) EXPECT_EQ(ErrorText(written(c.doing, c.code)), c.text) << c.name;
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ScriptedMessages, AnswersFromTheQueueThenTheDefault) {

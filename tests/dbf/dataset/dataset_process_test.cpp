@@ -134,6 +134,9 @@ class KilledInARewrite : public FileSystem {
     int64_t Size() override { return base_->Size(); }
     bool Truncate(int64_t size) override { return base_->Truncate(size); }
     bool Sync() override { return base_->Sync(); }
+    bool Identify(FileIdentity& identity) override { return base_->Identify(identity); }
+    bool SetGroup(uint32_t group) override { return base_->SetGroup(group); }
+    bool SetMode(uint32_t mode) override { return base_->SetMode(mode); }
 
    private:
     std::unique_ptr<File> base_;
@@ -211,6 +214,9 @@ class KilledInAWrite : public FileSystem {
     int64_t Size() override { return base_->Size(); }
     bool Truncate(int64_t size) override { return base_->Truncate(size); }
     bool Sync() override { return base_->Sync(); }
+    bool Identify(FileIdentity& identity) override { return base_->Identify(identity); }
+    bool SetGroup(uint32_t group) override { return base_->SetGroup(group); }
+    bool SetMode(uint32_t mode) override { return base_->SetMode(mode); }
 
    private:
     std::unique_ptr<File> base_;

@@ -991,12 +991,15 @@ TEST_F(DatasetTest, AFailedWriteNamesItsTableAndItsKind) {
     if (t->Active() && t->State() != dsBrowse) t->Cancel();
     t->Close();
   }
-  // Errors that are no write carry nothing of the kind.
+  // An open that fails carries its file too, and that it was an open.
   auto t = Table("MISSING.DBF");
   try {
     t->Open();
+    ADD_FAILURE() << "no error";
   } catch (const EDatabaseError& error) {
-    EXPECT_EQ(error.Write(), TableWrite::None);
+    EXPECT_STREQ(error.what(), "Cannot open file");
+    EXPECT_EQ(error.Table(), t->TablePath().string());
+    EXPECT_EQ(error.Write(), TableWrite::Open);
   }
 }
 
