@@ -39,4 +39,26 @@ std::string InvalidBillingMonthMessage(const std::string& mesic, const std::stri
   return Utf8ToCp1250("Měsíc nebo rok vyúčtování není platný: ") + mesic + "/" + rok;
 }
 
+std::optional<FeedIdentity> ExpectedFeed(int mode, int month, int year, FeedRun run, const RunScope& scope) {
+  if (scope.stamp == 0) return std::nullopt;
+  FeedIdentity id;
+  id.mode = mode;
+  id.month = month;
+  id.year = year;
+  id.deposit = run == FeedRun::Deposit;
+  id.dinerId = scope.dinerId;
+  id.classes = scope.classes;
+  id.stamp = scope.stamp;
+  return id;
+}
+
+std::string NothingToMakeText(const FeedIdentity& run, const char* payers, bool allZero) {
+  const char* diner = run.deposit ? " s jednorázovou zálohou, který " : ", který ";
+  const std::string text = allZero ? std::string("každý strávník") + diner + payers +
+                                         ", v nich má k úhradě 0 Kč: není co inkasovat ani vracet"
+                                   : std::string("žádného strávníka") + diner + payers;
+  return Utf8ToCp1250("Podklady (DISKETA.DBF) obsahují ") + DescribeFeedRun(run) + ", " +
+         Utf8ToCp1250("ale " + text + ".\nNic nebylo zapsáno.");
+}
+
 }  // namespace jidelna

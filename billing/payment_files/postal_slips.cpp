@@ -6,6 +6,7 @@
 
 #include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
+#include "billing/calculation/calculation.h"
 #include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_files/reference_table.h"
 #include "dbf/dataset/database.h"
@@ -55,10 +56,17 @@ std::string SlipTemplate(int printerIndex) {
 SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run, const RunScope& scope,
                          Progress& progress) {
   SlipsResult result;
+  const std::optional<FeedIdentity> expected = ExpectedFeed(rzSlozenky, month, year, run, scope);
+  RunFeedCheck check(database, expected);
+  if (!check.Error().empty()) {
+    result.error = check.Error();
+    return result;
+  }
   const std::vector<FeedRow> slips = SumPerDiner(database);
-  // Slips of another month's feed (or of an empty one) would replace the month's reference table.
+  // Slips of another month's feed (or of an empty one) would replace the month's reference table; the run's
+  // own feed without a slip says what it holds.
   if (!HasRowsOfMonth(slips, month, year)) {
-    result.error = MonthNotBilledMessage(month, year);
+    result.error = expected ? NothingToMakeText(*expected, "platí složenkou", false) : MonthNotBilledMessage(month, year);
     return result;
   }
   const fs::path slo = LocalPath(kSlipReferenceFolder);
@@ -70,6 +78,7 @@ SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run
     return result;
   }
   ReplaceFeedRows(database, slips, progress);
+  check.Regrouped();
   result.slips = static_cast<int>(slips.size());
 
   // A deposit run keeps its own table: the month's, which the month's payments are matched against, stays.
