@@ -294,13 +294,13 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
   std::vector<FeedRow> rows = ReadFeedRows(database, {Feed::KC, Feed::UCET, Feed::KOD_BANKY, Feed::SPEC_SYMB, Feed::VS,
                                                       Feed::ID, Feed::OBJ1, Feed::TRIDA, Feed::JMENO, Feed::MESIC,
                                                       Feed::ROK});
-  const bool anyRow = !rows.empty();
-  // The rows with an amount (the filter kc<>0).
+  // The rows with an amount (the filter kc<>0); showing the window already left out the others.
   std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
   if (!HasRowsOfMonth(rows, month, year)) {
     // The run's own feed without an order says what it holds; any other holds nothing of the month.
-    result.error = expected ? NothingToMakeText(*expected, "platí inkasem z banky", anyRow)
-                            : MonthNotBilledMessage(month, year);
+    constexpr const char* kNoBankAmount =
+        "platí inkasem z banky a má k úhradě nebo k vrácení jinou částku než 0 Kč";
+    result.error = expected ? NothingToMakeText(*expected, kNoBankAmount) : MonthNotBilledMessage(month, year);
     return result;
   }
   // A bank refuses a whole file for one symbol with a letter in it (a class code "01A" gives "081001A04").

@@ -52,13 +52,10 @@ std::optional<FeedIdentity> ExpectedFeed(int mode, int month, int year, FeedRun 
   return id;
 }
 
-std::string NothingToMakeText(const FeedIdentity& run, const char* payers, bool allZero) {
-  const char* diner = run.deposit ? " s jednorázovou zálohou, který " : ", který ";
-  const std::string text = allZero ? std::string("každý strávník") + diner + payers +
-                                         ", v nich má k úhradě 0 Kč: není co inkasovat ani vracet"
-                                   : std::string("žádného strávníka") + diner + payers;
-  return Utf8ToCp1250("Podklady (DISKETA.DBF) obsahují ") + DescribeFeedRun(run) + ", " +
-         Utf8ToCp1250("ale " + text + ".\nNic nebylo zapsáno.");
+std::string NothingToMakeText(const FeedIdentity& run, const char* payers) {
+  const char* diner = run.deposit ? "žádného strávníka s jednorázovou zálohou, který " : "žádného strávníka, který ";
+  return Utf8ToCp1250("Podklady (DISKETA.DBF) obsahují ") + DescribeFeedRun(run) +
+         Utf8ToCp1250(std::string(", ale ") + diner + payers + ".\nNic nebylo zapsáno.");
 }
 
 }  // namespace jidelna

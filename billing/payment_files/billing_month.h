@@ -41,8 +41,7 @@ std::string InvalidBillingMonthMessage(const std::string& mesic, const std::stri
 std::optional<FeedIdentity> ExpectedFeed(int mode, int month, int year, FeedRun run, const RunScope& scope);
 
 // What a payment file says (cp1250) when its own run's feed holds nobody it can be made for: the month is
-// billed, but no diner of the run `payers` ("platí složenkou"), or (with `allZero`) every such diner's amount
-// is 0. Nothing was written.
-std::string NothingToMakeText(const FeedIdentity& run, const char* payers, bool allZero);
+// billed, but no diner of the run `payers` ("platí složenkou"). Nothing was written.
+std::string NothingToMakeText(const FeedIdentity& run, const char* payers);
 
 }  // namespace jidelna

@@ -66,7 +66,7 @@ SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run
   // Slips of another month's feed (or of an empty one) would replace the month's reference table; the run's
   // own feed without a slip says what it holds.
   if (!HasRowsOfMonth(slips, month, year)) {
-    result.error = expected ? NothingToMakeText(*expected, "platí složenkou", false) : MonthNotBilledMessage(month, year);
+    result.error = expected ? NothingToMakeText(*expected, "platí složenkou") : MonthNotBilledMessage(month, year);
     return result;
   }
   const fs::path slo = LocalPath(kSlipReferenceFolder);

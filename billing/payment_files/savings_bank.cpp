@@ -184,7 +184,7 @@ SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSe
   if (!anyOrder || (billed && !HasRowsOfMonth(rows, billed->month, billed->year))) {
     // The run's own feed without an order says what it holds (showing the window left out the amounts of 0).
     result.error = expected ? NothingToMakeText(*expected, "platí inkasem ze sporožira a má k úhradě nebo k vrácení "
-                                                           "jinou částku než 0 Kč", false)
+                                                           "jinou částku než 0 Kč")
                  : billed ? MonthNotBilledMessage(billed->month, billed->year)
                           : U("V podkladech (DISKETA.DBF) není žádný strávník k inkasu.\n"
                               "Měsíc je nutné nejdříve vyúčtovat. Nic nebylo zapsáno.");
