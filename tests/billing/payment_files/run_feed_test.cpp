@@ -3,10 +3,13 @@
 // run's own feed without anyone to pay says so.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +19,9 @@
 #include "billing/payment_files/bank_orders.h"
 #include "billing/payment_files/postal_slips.h"
 #include "billing/payment_files/savings_bank.h"
+#include "billing/payment_files/tfbanka.h"
+#include "billing/payment_files/tfsporo.h"
+#include "billing/payment_files/tftisksl.h"
 #include "dbf/engine_types.h"
 #include "payment_file_fixture.h"
 #include "tests/billing/billing_fixture.h"
@@ -201,6 +207,54 @@ INSTANTIATE_TEST_SUITE_P(Windows, RunFeedWindowTest, ::testing::ValuesIn(Windows
   return name;
 });
 
+TEST_F(RunFeedTest, AWindowOpenedFromARunRefusesTheFeedOfAnotherRun) {
+  struct Case {
+    int mode;
+    std::function<void(const RunScope&)> show;  // shows the window opened from the run; its file button
+    std::function<bool()> makeEnabled;
+  };
+  std::unique_ptr<TFbanka> banka;
+  std::unique_ptr<TFsporo> sporo;
+  std::unique_ptr<TFtisksl> tisksl;
+  const Case cases[] = {
+      {rzBanky,
+       [&](const RunScope& scope) {
+         banka = std::make_unique<TFbanka>(db_);
+         banka->Mesic = "10", banka->Rok = "2012", banka->Scope = scope;
+         banka->show();
+       },
+       [&] { return banka->suiButton1->isEnabled(); }},
+      {rzSporoziro,
+       [&](const RunScope& scope) {
+         sporo = std::make_unique<TFsporo>(db_);
+         sporo->Mesic = "10", sporo->Rok = "2012", sporo->Scope = scope;
+         sporo->show();
+       },
+       [&] { return sporo->suiButton1->isEnabled(); }},
+      {rzSlozenky,
+       [&](const RunScope& scope) {
+         tisksl = std::make_unique<TFtisksl>(db_);
+         tisksl->Mesic = "10", tisksl->Rok = "2012", tisksl->Scope = scope;
+         tisksl->show();
+       },
+       [&] { return tisksl->suiButton3->isEnabled(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const FeedIdentity run = Bill(db_, c.mode);
+    Bill(other_, c.mode, "2B");
+    const std::map<std::string, std::string> before = Written();
+    c.show(ScopeOf(run));
+    EXPECT_EQ(Cp1250ToUtf8(messages_.Texts().back()).rfind("Podklady (DISKETA.DBF) teď obsahují jiný výpočet", 0), 0u)
+        << Cp1250ToUtf8(messages_.Texts().back());
+    EXPECT_FALSE(c.makeEnabled());
+    EXPECT_EQ(Written(), before);
+    // Opened from its own run, the window goes on.
+    c.show(ScopeOf(Bill(db_, c.mode)));
+    EXPECT_TRUE(c.makeEnabled());
+  }
+}
+
 TEST_F(RunFeedTest, TheRefusalSaysWhatTheFeedHoldsNow) {
   const FeedIdentity run = Bill(db_, rzBanky);
   Bill(other_, rzBanky, "2B");
@@ -305,6 +359,23 @@ TEST_F(RunFeedTest, ARunsOwnFeedWithoutAnyoneToPaySaysSo) {
     EXPECT_TRUE(FilesIn("out").empty());
     EXPECT_FALSE(fs::exists("slo") && !FilesIn("slo").empty());
   }
+}
+
+TEST_F(RunFeedTest, PrintingFromTheFeedKeepsItTheRuns) {
+  const FeedIdentity run = Bill(db_, rzBanky);
+  {
+    TDsDbfTable print;  // as the billing window's "Tisk" reads it
+    print.SetDatabase(&db_);
+    print.SetTableName("DISKETA.DBF");
+    print.SetExclusive(true);
+    print.Open();
+    for (print.First(); !print.Eof(); print.Next()) print.FieldByName("KC").AsMoney();
+  }
+  EXPECT_EQ(ReadFeedIdentity(db_), run);
+  EXPECT_EQ(WriteBankFiles(db_, Bank(), kMonth, kYear, FeedRun::Month, "out", EncodeDate(kYear, kMonth, 31),
+                           ScopeOf(run))
+                .error,
+            "");
 }
 
 TEST_F(RunFeedTest, ShowingTheBankWindowAgainChangesNothing) {
