@@ -288,35 +288,58 @@ TEST_F(RunFeedTest, ARunWhileAnotherProgramCalculatesOnTheFolderIsRefused) {
   Bill(db_, rzSlozenky);  // once the other has ended
 }
 
-TEST_F(RunFeedTest, ARunStoppedAtAnyChangeLeavesAFeedWhoseIdentityIsTrue) {
-  const FeedIdentity before = Bill(db_, rzBanky);
-  const std::string beforeFeed = Bytes(FeedFile());
-  const FeedIdentity whole = Bill(db_, rzSlozenky, "2B");
-  const std::string wholeFeed = Bytes(FeedFile());
-  int kills = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE(n);
-    ASSERT_LT(n, 500);
-    Bill(db_, rzBanky);
-    const FeedIdentity restored = *ReadFeedIdentity(db_);
-    const std::optional<int> exit = test::RunKilledAtChange(n, [&] { Bill(db_, rzSlozenky, "2B"); });
-    ASSERT_TRUE(exit.has_value());
-    if (*exit != test::KilledAtChange::kKilled) break;
-    ++kills;
-    // The earlier run's feed, the stopped run's feed whole, or a feed of no run.
-    const std::optional<FeedIdentity> found = ReadFeedIdentity(db_);
-    if (!found) continue;
-    if (found->stamp == restored.stamp) {
-      EXPECT_EQ(Bytes(FeedFile()), beforeFeed);
-    } else {
-      EXPECT_EQ(Bytes(FeedFile()), wholeFeed);
-      FeedIdentity expected = *found;
-      expected.stamp = whole.stamp;
-      EXPECT_EQ(expected, whole);
+TEST_F(RunFeedTest, StoppedAtAnyChangeTheFeedAndItsIdentityAgree) {
+  struct Step {
+    const char* what;
+    int billed;              // the run before it
+    bool keepsRun;           // the feed stays that run's
+    std::function<void(const FeedIdentity& run)> work;
+  };
+  const Step steps[] = {
+      {"another run", rzBanky, false, [&](const FeedIdentity&) { Bill(db_, rzSlozenky, "2B"); }},
+      {"showing the bank window", rzBanky, true,
+       [&](const FeedIdentity& run) { PrepareBankFeed(db_, Bank(), NoProgress(), run); }},
+      {"showing the savings-bank window", rzSporoziro, true,
+       [&](const FeedIdentity& run) { PrepareSavingsBankFeed(db_, NoProgress(), run); }},
+      {"showing the slips", rzSlozenky, true,
+       [&](const FeedIdentity& run) { PrepareSlips(db_, kMonth, kYear, FeedRun::Month, ScopeOf(run)); }},
+  };
+  auto withoutStamp = [](FeedIdentity id) {
+    id.stamp = 0;
+    return id;
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const FeedIdentity first = Bill(db_, step.billed);
+    const std::string before = Bytes(FeedFile());
+    step.work(first);
+    const std::string after = Bytes(FeedFile());
+    const FeedIdentity made = *ReadFeedIdentity(db_);
+    int kills = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      ASSERT_LT(n, 500);
+      const FeedIdentity run = Bill(db_, step.billed);
+      const std::optional<int> exit = test::RunKilledAtChange(n, [&] { step.work(run); });
+      ASSERT_TRUE(exit.has_value());
+      if (*exit != test::KilledAtChange::kKilled) break;
+      ++kills;
+      // The feed as it was with its run, the feed whole with the identity it gets, or a feed of no run.
+      const std::optional<FeedIdentity> found = ReadFeedIdentity(db_);
+      if (!found) continue;
+      const std::string feed = Bytes(FeedFile());
+      if (feed == before) {
+        EXPECT_EQ(*found, run);
+      } else {
+        EXPECT_EQ(feed, after);
+        EXPECT_EQ(withoutStamp(*found), withoutStamp(made));
+        if (step.keepsRun) {
+          EXPECT_EQ(found->stamp, run.stamp);
+        }
+      }
     }
+    EXPECT_GT(kills, 0);
   }
-  EXPECT_GT(kills, 0);
-  EXPECT_NE(before.stamp, whole.stamp);
 }
 
 TEST_F(RunFeedTest, ARunsOwnFeedWithoutAnyoneToPaySaysSo) {
