@@ -263,7 +263,7 @@ void Calculation::Run() {
   const int mode = request_.Rezim;
   // Callers only ask for the modes they know; an unknown mode leaves the feed empty and bills nothing.
   if (!IsKnownMode(mode)) {
-    WriteFeedIdentity(database_, identity_);
+    WriteFeedIdentity(database_, identity_, FeedFileHash(database_));
     return;
   }
   if (mode == rzKarta) {
@@ -303,9 +303,8 @@ void Calculation::Run() {
     PocetPorciDni();
   }
   if (mode == rzOstatniCeny) smazOstaCen();
-  WriteFeed();
   // Only a feed written whole gets the run's identity.
-  WriteFeedIdentity(database_, identity_);
+  WriteFeedIdentity(database_, identity_, WriteFeed());
 }
 
 void Calculation::Warn(const std::string& text) {
@@ -324,13 +323,15 @@ void Calculation::EmptyFeed() {
   feed.Close();
 }
 
-void Calculation::WriteFeed() {
+std::optional<uint64_t> Calculation::WriteFeed() {
   TDsDbfTable feed;
   OpenTable(feed, database_, CanteenTable::Disketa, "Dbf2", true);
   Walk walk(rowsProgress_, static_cast<int>(rows_.size()));
   AppendFeedRows(feed, rows_, [&](int n) { walk.Step(n); });
+  const std::optional<uint64_t> hash = FeedFileHash(database_);  // while nobody else can write the feed
   feed.Close();
   rowsProgress_.End();
+  return hash;
 }
 
 void Calculation::LoadDiners() {

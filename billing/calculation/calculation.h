@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -169,7 +170,8 @@ class Calculation {
   void smazOstaCen();
 
   void EmptyFeed();
-  void WriteFeed();
+  // The hash of the feed's bytes as written.
+  std::optional<uint64_t> WriteFeed();
   void LoadDiners();
   void LoadClasses();
   void LoadHolidays();

@@ -117,10 +117,10 @@ FeedIdentity NewFeedIdentity(const CalculationRequest& request) {
   return id;
 }
 
-void WriteFeedIdentity(TDsDatabase& database, const FeedIdentity& identity) {
-  const fs::path feed = FeedPath(database);
-  const fs::path file = feed.parent_path() / kIdentityName;
-  const std::optional<uint64_t> hash = FeedHash(feed);
+std::optional<uint64_t> FeedFileHash(TDsDatabase& database) { return FeedHash(FeedPath(database)); }
+
+void WriteFeedIdentity(TDsDatabase& database, const FeedIdentity& identity, std::optional<uint64_t> hash) {
+  const fs::path file = FeedPath(database).parent_path() / kIdentityName;
   const std::vector<std::string> lines = {
       kHead,
       "rezim=" + std::to_string(identity.mode),
@@ -201,8 +201,8 @@ RunFeedCheck::RunFeedCheck(TDsDatabase& database, const std::optional<FeedIdenti
 
 RunFeedCheck::~RunFeedCheck() = default;
 
-void RunFeedCheck::Regrouped() {
-  if (expected_) WriteFeedIdentity(database_, *expected_);
+void RunFeedCheck::Regrouped(std::optional<uint64_t> feedHash) {
+  if (expected_) WriteFeedIdentity(database_, *expected_, feedHash);
 }
 
 }  // namespace jidelna

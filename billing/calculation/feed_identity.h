@@ -8,8 +8,9 @@
 // The identity lies beside the feed in "disketa.vyp" with a hash of the feed's bytes, not in the feed
 // itself: the feed's layout stays as every report template and peer knows it, and any program that rewrites
 // the feed without knowing of the identity (an import's protocol, an older copy of the program) leaves a
-// hash that no longer fits, so the feed then has no identity at all. The feed is written first and its
-// identity after it, so a program stopped between the two leaves a feed without one.
+// hash that no longer fits, so the feed then has no identity at all. The feed is written first, its hash taken
+// while the writer still holds it, and its identity after it: a program stopped between the two, or another
+// program's write in between, leaves a feed without one.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,8 +36,13 @@ struct FeedIdentity {
 // The identity of a run of `request`, with a stamp of its own.
 FeedIdentity NewFeedIdentity(const CalculationRequest& request);
 
-// Writes the identity of the feed as it is now. Throws Exception (cp1250) when it cannot be written.
-void WriteFeedIdentity(TDsDatabase& database, const FeedIdentity& identity);
+// The hash of the feed's bytes as they lie on the disk now; nullopt when the feed cannot be read. A writer
+// takes it while it still holds the feed exclusively, so that a change another program makes after it never
+// passes for the writer's run.
+std::optional<uint64_t> FeedFileHash(TDsDatabase& database);
+// Writes the identity of the feed whose bytes gave `feedHash`. Throws Exception (cp1250) when it cannot be
+// written, or without a hash.
+void WriteFeedIdentity(TDsDatabase& database, const FeedIdentity& identity, std::optional<uint64_t> feedHash);
 // The identity of the feed as it is now; nullopt when none was written for these bytes of the feed.
 std::optional<FeedIdentity> ReadFeedIdentity(TDsDatabase& database);
 // "" when the feed is the one `expected` made; else why nothing may be made from it (cp1250).
@@ -72,8 +78,9 @@ class RunFeedCheck {
 
   // "" when the feed is the run's (or nothing was expected); else why nothing may be made from it.
   const std::string& Error() const { return error_; }
-  // The window regrouped the run's feed: the identity follows the new bytes. Throws as WriteFeedIdentity.
-  void Regrouped();
+  // The window regrouped the run's feed into the bytes that gave `feedHash`: the identity follows them.
+  // Throws as WriteFeedIdentity.
+  void Regrouped(std::optional<uint64_t> feedHash);
 
  private:
   TDsDatabase& database_;

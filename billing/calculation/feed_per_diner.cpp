@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/settings/tables.h"
+#include "billing/calculation/feed_identity.h"
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/text.h"
@@ -185,13 +186,16 @@ std::string MonthNotBilledMessage(int month, int year) {
          std::to_string(year) + Utf8ToCp1250(".\nMěsíc je nutné nejdříve vyúčtovat. Nic nebylo zapsáno.");
 }
 
-void ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows, Progress& progress) {
+std::optional<uint64_t> ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows,
+                                        Progress& progress) {
   TDsDbfTable feed;
   OpenFeed(feed, database);
   ProgressRun run(progress, static_cast<int>(rows.size()));
   // Whole: a program stopped on the way leaves the old feed, never an empty or a half one.
   feed.ReplaceRecords([&] { AppendFeedRows(feed, rows, [&](int n) { progress.Step(n); }); });
+  const std::optional<uint64_t> hash = FeedFileHash(database);
   feed.Close();
+  return hash;
 }
 
 }  // namespace jidelna

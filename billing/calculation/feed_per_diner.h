@@ -5,7 +5,9 @@
 //   std::vector<FeedRow> rows = SumFeedRows(ReadFeedRows(database), kFeedDinerKey);
 //   std::stable_sort(rows.begin(), rows.end(), <the window's own order>);
 //   ReplaceFeedRows(database, rows, progress);
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,9 @@ bool HasRowsOfMonth(const std::vector<FeedRow>& rows, int month, int year);
 std::string MonthNotBilledMessage(int month, int year);
 
 // Replaces the rows of DISKETA.DBF (held exclusively) with `rows`, the file rewritten whole: a program stopped
-// on the way leaves the old rows. A step of `progress` after each row.
-void ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows, Progress& progress = NoProgress());
+// on the way leaves the old rows. A step of `progress` after each row. Gives the hash of the feed as written
+// (FeedFileHash), taken while it is still held.
+std::optional<uint64_t> ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows,
+                                        Progress& progress = NoProgress());
 
 }  // namespace jidelna

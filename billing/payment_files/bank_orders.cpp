@@ -249,8 +249,7 @@ BankFeedCounts PrepareBankFeed(TDsDatabase& database, const BankFileSettings& se
   counts.rows = static_cast<int>(rows.size());
   // A batch of fewer than one row would leave batch 1 empty and give every row a file of its own.
   counts.batches = NumberBatches(rows, std::max(1, settings.maxRows), settings.sumAccounts);
-  ReplaceFeedRows(database, rows, progress);
-  check.Regrouped();
+  check.Regrouped(ReplaceFeedRows(database, rows, progress));
   return counts;
 }
 

@@ -77,8 +77,7 @@ SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run
                      "Bez ní nelze úhrady složenek spárovat, složenky se proto netisknou.");
     return result;
   }
-  ReplaceFeedRows(database, slips, progress);
-  check.Regrouped();
+  check.Regrouped(ReplaceFeedRows(database, slips, progress));
   result.slips = static_cast<int>(slips.size());
 
   // A deposit run keeps its own table: the month's, which the month's payments are matched against, stays.

@@ -102,8 +102,7 @@ int PrepareSavingsBankFeed(TDsDatabase& database, Progress& progress, const std:
   std::vector<FeedRow> rows = ReadSummedFeedRows(database, kFeedDinerKey);
   std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
   SortFeedRowsInPlace(rows, {Feed::TRIDA, Feed::JMENO, Feed::ID});
-  ReplaceFeedRows(database, rows, progress);
-  check.Regrouped();
+  check.Regrouped(ReplaceFeedRows(database, rows, progress));
   return static_cast<int>(rows.size());
 }
 
