@@ -194,10 +194,10 @@ CalculationLock::~CalculationLock() = default;
 
 RunFeedCheck::RunFeedCheck(TDsDatabase& database, const std::optional<FeedIdentity>& expected)
     : database_(database), expected_(expected) {
-  if (!expected_) return;
-  lock_ = std::make_unique<CalculationLock>(database_);
-  error_ = FeedIdentityError(database_, *expected_);
+  if (expected_) lock_ = std::make_unique<CalculationLock>(database_);
 }
+
+std::string RunFeedCheck::Check() const { return expected_ ? FeedIdentityError(database_, *expected_) : ""; }
 
 RunFeedCheck::~RunFeedCheck() = default;
 

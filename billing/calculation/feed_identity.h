@@ -76,8 +76,9 @@ class RunFeedCheck {
   RunFeedCheck(const RunFeedCheck&) = delete;
   RunFeedCheck& operator=(const RunFeedCheck&) = delete;
 
-  // "" when the feed is the run's (or nothing was expected); else why nothing may be made from it.
-  const std::string& Error() const { return error_; }
+  // "" when the feed is the run's (or nothing was expected); else why nothing may be made from it. Asked
+  // once the caller holds the feed, so that what it then reads is what was checked.
+  std::string Check() const;
   // The window regrouped the run's feed into the bytes that gave `feedHash`: the identity follows them.
   // Throws as WriteFeedIdentity.
   void Regrouped(std::optional<uint64_t> feedHash);
@@ -86,7 +87,6 @@ class RunFeedCheck {
   TDsDatabase& database_;
   std::optional<FeedIdentity> expected_;
   std::unique_ptr<CalculationLock> lock_;
-  std::string error_;
 };
 
 }  // namespace jidelna

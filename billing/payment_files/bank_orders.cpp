@@ -51,12 +51,12 @@ bool SameBy(const FeedRow& a, const FeedRow& b, std::initializer_list<Feed> colu
 FeedValue OwnId(const FeedRow& row) { return row.Has(Feed::OBJ3) ? row.Value(Feed::OBJ3) : row.Value(Feed::ID); }
 
 // One row per diner and account with the diner's total over the meal kinds (the rows with an amount).
-std::vector<FeedRow> SumPerDiner(TDsDatabase& database) {
+std::vector<FeedRow> SumPerDiner(TDsDbfTable& feed) {
   // A diner's own ID right after the account's: siblings summed by account share the first one's ID and
   // symbol, and must keep their order when the window regroups its own result again.
   std::vector<Feed> key = kFeedDinerKey;
   key.insert(std::find(key.begin(), key.end(), Feed::ID) + 1, Feed::OBJ3);
-  return ReadSummedFeedRows(database, key, [](FeedRow& row) {
+  return ReadSummedFeedRows(feed, key, [](FeedRow& row) {
     if (row.Amount(Feed::KC).IsZero()) return false;
     row.SetValue(Feed::OBJ3, OwnId(row));
     return true;
@@ -242,14 +242,16 @@ std::string SchoolBankCode(const std::string& schoolAccount) {
 BankFeedCounts PrepareBankFeed(TDsDatabase& database, const BankFileSettings& settings, Progress& progress,
                                const std::optional<FeedIdentity>& expected) {
   RunFeedCheck check(database, expected);
-  if (!check.Error().empty()) throw Exception(check.Error());
-  std::vector<FeedRow> rows = SumPerDiner(database);
+  TDsDbfTable feed;
+  OpenFeedTable(feed, database);
+  if (const std::string error = check.Check(); !error.empty()) throw Exception(error);
+  std::vector<FeedRow> rows = SumPerDiner(feed);
   if (settings.sumAccounts) MarkAccountGroups(rows);
   BankFeedCounts counts;
   counts.rows = static_cast<int>(rows.size());
   // A batch of fewer than one row would leave batch 1 empty and give every row a file of its own.
   counts.batches = NumberBatches(rows, std::max(1, settings.maxRows), settings.sumAccounts);
-  check.Regrouped(ReplaceFeedRows(database, rows, progress));
+  check.Regrouped(ReplaceFeedRows(database, feed, rows, progress));
   return counts;
 }
 
@@ -285,14 +287,15 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
   // forgets them.
   const std::optional<FeedIdentity> expected = ExpectedFeed(rzBanky, month, year, run, scope);
   RunFeedCheck check(database, expected);
-  if (!check.Error().empty()) {
-    result.error = check.Error();
-    return result;
-  }
-  // Reading also proves nobody holds the feed.
-  std::vector<FeedRow> rows = ReadFeedRows(database, {Feed::KC, Feed::UCET, Feed::KOD_BANKY, Feed::SPEC_SYMB, Feed::VS,
-                                                      Feed::ID, Feed::OBJ1, Feed::TRIDA, Feed::JMENO, Feed::MESIC,
-                                                      Feed::ROK});
+  // Held to the last file, so that the reference table is the feed that was read. Taking it also proves
+  // nobody else holds it.
+  TDsDbfTable feed;
+  OpenFeedTable(feed, database);
+  result.error = check.Check();
+  if (!result.error.empty()) return result;
+  std::vector<FeedRow> rows = ReadFeedRows(feed, {Feed::KC, Feed::UCET, Feed::KOD_BANKY, Feed::SPEC_SYMB, Feed::VS,
+                                                  Feed::ID, Feed::OBJ1, Feed::TRIDA, Feed::JMENO, Feed::MESIC,
+                                                  Feed::ROK});
   // The rows with an amount (the filter kc<>0); showing the window already left out the others.
   std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
   if (!HasRowsOfMonth(rows, month, year)) {

@@ -9,6 +9,7 @@
 #include "billing/payment_files/bank_fields.h"
 #include "billing/payment_files/payment_file_folder.h"
 #include "billing/payments/payments.h"
+#include "dbf/dataset/dataset_dbf.h"
 #include "dbf/engine_types.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
@@ -98,11 +99,13 @@ std::optional<int> ParseFileNumber(const std::string& text) {
 
 int PrepareSavingsBankFeed(TDsDatabase& database, Progress& progress, const std::optional<FeedIdentity>& expected) {
   RunFeedCheck check(database, expected);
-  if (!check.Error().empty()) throw Exception(check.Error());
-  std::vector<FeedRow> rows = ReadSummedFeedRows(database, kFeedDinerKey);
+  TDsDbfTable feed;
+  OpenFeedTable(feed, database);
+  if (const std::string error = check.Check(); !error.empty()) throw Exception(error);
+  std::vector<FeedRow> rows = ReadSummedFeedRows(feed, kFeedDinerKey);
   std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
   SortFeedRowsInPlace(rows, {Feed::TRIDA, Feed::JMENO, Feed::ID});
-  check.Regrouped(ReplaceFeedRows(database, rows, progress));
+  check.Regrouped(ReplaceFeedRows(database, feed, rows, progress));
   return static_cast<int>(rows.size());
 }
 
@@ -170,12 +173,12 @@ SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSe
   if (!result.error.empty()) return result;
 
   RunFeedCheck check(database, expected);
-  if (!check.Error().empty()) {
-    result.error = check.Error();
-    return result;
-  }
+  TDsDbfTable feed;
+  OpenFeedTable(feed, database);
+  result.error = check.Check();
+  if (!result.error.empty()) return result;
   const std::vector<FeedRow> rows =
-      ReadFeedRows(database, {Feed::KC, Feed::TRIDA, Feed::JMENO, Feed::UCET, Feed::VS, Feed::SPEC_SYMB, Feed::ID,
+      ReadFeedRows(feed, {Feed::KC, Feed::TRIDA, Feed::JMENO, Feed::UCET, Feed::VS, Feed::SPEC_SYMB, Feed::ID,
                               Feed::MESIC, Feed::ROK});
   // A file without the month's diners would go to the savings bank as if nobody owed anything.
   const bool anyOrder =

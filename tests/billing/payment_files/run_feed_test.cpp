@@ -23,6 +23,7 @@
 #include "billing/payment_files/tfsporo.h"
 #include "billing/payment_files/tftisksl.h"
 #include "dbf/engine_types.h"
+#include "dbf/file_io.h"
 #include "payment_file_fixture.h"
 #include "tests/billing/billing_fixture.h"
 #include "tests/fixtures/killed_at_change.h"
@@ -253,6 +254,62 @@ TEST_F(RunFeedTest, AWindowOpenedFromARunRefusesTheFeedOfAnotherRun) {
     c.show(ScopeOf(Bill(db_, c.mode)));
     EXPECT_TRUE(c.makeEnabled());
   }
+}
+
+// The file system, with `hook` run once just before the first file is made in a folder named `folder`.
+class BeforeFileIn : public FileSystem {
+ public:
+  BeforeFileIn(std::string folder, std::function<void()> hook) : folder_(std::move(folder)), hook_(std::move(hook)) {}
+  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
+                             FileOpenStatus& status) override {
+    if (access == FileAccess::Create) Made(path);
+    return PosixFileSystem().Open(path, access, lock, status);
+  }
+  std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
+                                  FileOpenStatus& status) override {
+    Made(path);
+    return PosixFileSystem().CreateNew(path, mode, lock, status);
+  }
+  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
+  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
+  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
+  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
+
+ private:
+  void Made(const std::string& path) {
+    if (!hook_ || fs::path(path).parent_path().filename() != folder_) return;
+    auto hook = std::move(hook_);
+    hook_ = nullptr;
+    hook();
+  }
+  std::string folder_;
+  std::function<void()> hook_;
+};
+
+TEST_F(RunFeedTest, AnImportWhileTheReferenceTableIsWrittenWaitsForTheFile) {
+  const FeedIdentity run = Bill(db_, rzBanky);
+  PrepareBankFeed(db_, Bank(), NoProgress(), run);
+  const std::string prepared = Bytes(FeedFile());
+  std::string imported = "not tried";
+  BeforeFileIn files("kb", [&] {
+    try {
+      FeedRow payment;
+      payment.Set(Feed::VS, "121010101");
+      ProtocolFeed(other_).Replace({payment});
+      imported = "written";
+    } catch (const std::exception&) {
+      imported = "refused";
+    }
+  });
+  BankFilesResult result;
+  {
+    const ScopedFileSystem scoped(files);
+    result = WriteBankFiles(db_, Bank(), kMonth, kYear, FeedRun::Month, "out", EncodeDate(kYear, kMonth, 31),
+                            ScopeOf(run));
+  }
+  EXPECT_TRUE(result.ok) << Cp1250ToUtf8(result.error);
+  EXPECT_EQ(imported, "refused");
+  EXPECT_EQ(Bytes("kb/KB1210.dbf"), prepared);
 }
 
 TEST_F(RunFeedTest, TheRefusalSaysWhatTheFeedHoldsNow) {
