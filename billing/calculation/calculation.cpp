@@ -326,6 +326,9 @@ void Calculation::EmptyFeed() {
 std::optional<uint64_t> Calculation::WriteFeed() {
   TDsDbfTable feed;
   OpenTable(feed, database_, CanteenTable::Disketa, "Dbf2", true);
+  // Another program may have written the feed since the run emptied it (an import's protocol): the run's rows
+  // stand alone in it.
+  if (feed.RecordCount() > 0) feed.EmptyTable();
   Walk walk(rowsProgress_, static_cast<int>(rows_.size()));
   AppendFeedRows(feed, rows_, [&](int n) { walk.Step(n); });
   const std::optional<uint64_t> hash = FeedFileHash(database_);  // while nobody else can write the feed

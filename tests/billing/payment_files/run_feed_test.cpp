@@ -256,18 +256,22 @@ TEST_F(RunFeedTest, AWindowOpenedFromARunRefusesTheFeedOfAnotherRun) {
   }
 }
 
-// The file system, with `hook` run once just before the first file is made in a folder named `folder`.
-class BeforeFileIn : public FileSystem {
+// The file system, with `hook` run once just before the first change (a file made, or a write) of a file that
+// `when` picks.
+class BeforeChange : public FileSystem {
  public:
-  BeforeFileIn(std::string folder, std::function<void()> hook) : folder_(std::move(folder)), hook_(std::move(hook)) {}
+  BeforeChange(std::function<bool(const fs::path&)> when, std::function<void()> hook)
+      : when_(std::move(when)), hook_(std::move(hook)) {}
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
                              FileOpenStatus& status) override {
-    if (access == FileAccess::Create) Made(path);
-    return PosixFileSystem().Open(path, access, lock, status);
+    if (access == FileAccess::Create) Changing(path);
+    std::unique_ptr<File> file = PosixFileSystem().Open(path, access, lock, status);
+    if (!file) return file;
+    return std::make_unique<Watched>(std::move(file), *this, path);
   }
   std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
                                   FileOpenStatus& status) override {
-    Made(path);
+    Changing(path);
     return PosixFileSystem().CreateNew(path, mode, lock, status);
   }
   bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
@@ -276,31 +280,74 @@ class BeforeFileIn : public FileSystem {
   bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
 
  private:
-  void Made(const std::string& path) {
-    if (!hook_ || fs::path(path).parent_path().filename() != folder_) return;
+  class Watched : public File {
+   public:
+    Watched(std::unique_ptr<File> base, BeforeChange& owner, std::string path)
+        : base_(std::move(base)), owner_(owner), path_(std::move(path)) {}
+    bool Seek(int64_t offset) override { return base_->Seek(offset); }
+    int64_t Read(void* buffer, int64_t count) override { return base_->Read(buffer, count); }
+    int64_t Write(const void* buffer, int64_t count) override {
+      owner_.Changing(path_);
+      return base_->Write(buffer, count);
+    }
+    int64_t Size() override { return base_->Size(); }
+    bool Truncate(int64_t size) override { return base_->Truncate(size); }
+    bool Sync() override { return base_->Sync(); }
+    bool LockRange(int64_t offset, int64_t length) override { return base_->LockRange(offset, length); }
+    void UnlockRange(int64_t offset, int64_t length) override { base_->UnlockRange(offset, length); }
+
+   private:
+    std::unique_ptr<File> base_;
+    BeforeChange& owner_;
+    std::string path_;
+  };
+
+  void Changing(const std::string& path) {
+    if (!hook_ || !when_(path)) return;
     auto hook = std::move(hook_);
     hook_ = nullptr;
     hook();
   }
-  std::string folder_;
+  std::function<bool(const fs::path&)> when_;
   std::function<void()> hook_;
 };
+
+// The other computer's import writes its protocol into the feed; "written" or "refused".
+std::string ImportOn(TDsDatabase& other) {
+  try {
+    FeedRow payment;
+    payment.Set(Feed::VS, "121010101");
+    ProtocolFeed(other).Replace({payment});
+    return "written";
+  } catch (const std::exception&) {
+    return "refused";
+  }
+}
+
+TEST_F(RunFeedTest, AnImportBetweenTheRunsEmptyingAndItsRowsLeavesOnlyTheRunsRows) {
+  const fs::path months = TableFile("JIDLO.DBF");
+  std::string imported = "not tried";
+  // The run writes the month's amounts between emptying the feed and writing its rows.
+  BeforeChange files([&](const fs::path& path) { return path == months; }, [&] { imported = ImportOn(other_); });
+  FeedIdentity run;
+  {
+    const ScopedFileSystem scoped(files);
+    run = Bill(db_, rzBanky);
+  }
+  EXPECT_EQ(imported, "written");
+  EXPECT_EQ(ReadFeedIdentity(db_), run);
+  const std::string disturbed = Bytes(FeedFile());
+  Bill(db_, rzBanky);
+  EXPECT_EQ(disturbed, Bytes(FeedFile()));
+}
 
 TEST_F(RunFeedTest, AnImportWhileTheReferenceTableIsWrittenWaitsForTheFile) {
   const FeedIdentity run = Bill(db_, rzBanky);
   PrepareBankFeed(db_, Bank(), NoProgress(), run);
   const std::string prepared = Bytes(FeedFile());
   std::string imported = "not tried";
-  BeforeFileIn files("kb", [&] {
-    try {
-      FeedRow payment;
-      payment.Set(Feed::VS, "121010101");
-      ProtocolFeed(other_).Replace({payment});
-      imported = "written";
-    } catch (const std::exception&) {
-      imported = "refused";
-    }
-  });
+  BeforeChange files([](const fs::path& path) { return path.parent_path().filename() == "kb"; },
+                     [&] { imported = ImportOn(other_); });
   BankFilesResult result;
   {
     const ScopedFileSystem scoped(files);
