@@ -73,9 +73,9 @@ void WireBillingWindows(TForm1& form) {
                                 const RunScope& scope) {
     if (FollowOnSettled()) ShowBankFileWindow(&owner, month, year, run, scope);
   };
-  FollowOnWindows().sporo = [](QWidget& owner, const std::string& month, const std::string& year, FeedRun,
-                                const RunScope&) {
-    if (FollowOnSettled()) ShowSavingsBankFileWindow(&owner, month, year);
+  FollowOnWindows().sporo = [](QWidget& owner, const std::string& month, const std::string& year, FeedRun run,
+                                const RunScope& scope) {
+    if (FollowOnSettled()) ShowSavingsBankFileWindow(&owner, month, year, run, scope);
   };
   form.Wire("Uhradaslozenky1", OpenModal<TFslozen>);
   FollowOnWindows().tisksl = [](QWidget& owner, const std::string& month, const std::string& year, FeedRun run,

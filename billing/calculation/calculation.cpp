@@ -10,6 +10,7 @@
 #include "app/settings/settings.h"
 #include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
+#include "billing/calculation/feed_identity.h"
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "platform/clock.h"
@@ -251,6 +252,9 @@ Calculation::Calculation(TDsDatabase& database, CalculationRequest& request, Cal
     : Calculation(database, request, std::move(environment), NoProgress(), NoProgress()) {}
 
 void Calculation::Run() {
+  // One run at a time on the folder: two would write the feed, and the month's amounts, over each other.
+  CalculationLock lock(database_);
+  identity_ = NewFeedIdentity(request_);
   today_ = Today();
   rows_.clear();
   dinersLoaded_ = false;
@@ -258,7 +262,10 @@ void Calculation::Run() {
   EmptyFeed();
   const int mode = request_.Rezim;
   // Callers only ask for the modes they know; an unknown mode leaves the feed empty and bills nothing.
-  if (!IsKnownMode(mode)) return;
+  if (!IsKnownMode(mode)) {
+    WriteFeedIdentity(database_, identity_, FeedFileHash(database_));
+    return;
+  }
   if (mode == rzKarta) {
     Karta();
     DosadJmeno();
@@ -296,7 +303,8 @@ void Calculation::Run() {
     PocetPorciDni();
   }
   if (mode == rzOstatniCeny) smazOstaCen();
-  WriteFeed();
+  // Only a feed written whole gets the run's identity.
+  WriteFeedIdentity(database_, identity_, WriteFeed());
 }
 
 void Calculation::Warn(const std::string& text) {
@@ -315,13 +323,18 @@ void Calculation::EmptyFeed() {
   feed.Close();
 }
 
-void Calculation::WriteFeed() {
+std::optional<uint64_t> Calculation::WriteFeed() {
   TDsDbfTable feed;
   OpenTable(feed, database_, CanteenTable::Disketa, "Dbf2", true);
+  // Another program may have written the feed since the run emptied it (an import's protocol): the run's rows
+  // stand alone in it.
+  if (feed.RecordCount() > 0) feed.EmptyTable();
   Walk walk(rowsProgress_, static_cast<int>(rows_.size()));
   AppendFeedRows(feed, rows_, [&](int n) { walk.Step(n); });
+  const std::optional<uint64_t> hash = FeedFileHash(database_);  // while nobody else can write the feed
   feed.Close();
   rowsProgress_.End();
+  return hash;
 }
 
 void Calculation::LoadDiners() {

@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "billing/calculation/feed_identity.h"
 #include "billing/calculation/feed_row.h"
 #include "dbf/datetime.h"
 #include "dbf/money.h"
@@ -115,8 +117,11 @@ class Calculation {
   Calculation(const Calculation&) = delete;
   Calculation& operator=(const Calculation&) = delete;
 
-  // Empties DISKETA.DBF (it must not be open elsewhere), builds the mode's rows and writes them.
+  // Empties DISKETA.DBF (it must not be open elsewhere), builds the mode's rows and writes them, then the
+  // feed's identity. Holds the folder's CalculationLock throughout: another program's run is refused.
   void Run();
+  // The run's identity, as written beside the feed once Run has ended.
+  const FeedIdentity& Identity() const { return identity_; }
 
   // The rows as built so far (after Run: as written).
   const std::vector<FeedRow>& Rows() const { return rows_; }
@@ -165,7 +170,8 @@ class Calculation {
   void smazOstaCen();
 
   void EmptyFeed();
-  void WriteFeed();
+  // The hash of the feed's bytes as written.
+  std::optional<uint64_t> WriteFeed();
   void LoadDiners();
   void LoadClasses();
   void LoadHolidays();
@@ -197,6 +203,7 @@ class Calculation {
   std::vector<MonthRecord> records_;
   int recordsMonth_ = -1;
   TDateTime today_;
+  FeedIdentity identity_;
 };
 
 }  // namespace jidelna

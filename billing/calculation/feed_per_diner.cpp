@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/settings/tables.h"
+#include "billing/calculation/feed_identity.h"
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
 #include "dbf/text.h"
@@ -104,6 +105,12 @@ std::vector<FeedRow> ReadFeedRows(TDsDatabase& database, const std::vector<Feed>
 
 std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table) { return ReadRows(table, {}); }
 
+std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table, const std::vector<Feed>& fields) {
+  return ReadRows(table, fields);
+}
+
+void OpenFeedTable(TDsDbfTable& feed, TDsDatabase& database) { OpenFeed(feed, database); }
+
 namespace {
 
 // A row holding only the key columns of `row` and KC := `kc`.
@@ -157,10 +164,17 @@ std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::ve
 
 std::vector<FeedRow> ReadSummedFeedRows(TDsDatabase& database, const std::vector<Feed>& key,
                                         const std::function<bool(FeedRow&)>& take) {
-  std::vector<Feed> fields = key;
-  fields.push_back(Feed::KC);
   TDsDbfTable feed;
   OpenFeed(feed, database);
+  std::vector<FeedRow> rows = ReadSummedFeedRows(feed, key, take);
+  feed.Close();
+  return rows;
+}
+
+std::vector<FeedRow> ReadSummedFeedRows(TDsDbfTable& feed, const std::vector<Feed>& key,
+                                        const std::function<bool(FeedRow&)>& take) {
+  std::vector<Feed> fields = key;
+  fields.push_back(Feed::KC);
   const std::vector<FeedColumn> columns = FeedColumnsOf(feed, fields);
   RunSums sums(key, static_cast<size_t>(std::max(0, feed.RecordCount())));
   FeedRow row;  // one row read into again and again: a row is large
@@ -169,7 +183,6 @@ std::vector<FeedRow> ReadSummedFeedRows(TDsDatabase& database, const std::vector
     ReadRow(feed, columns, row);
     if (!take || take(row)) sums.Add(row);
   }
-  feed.Close();
   return std::move(sums).Sorted();
 }
 
@@ -185,13 +198,21 @@ std::string MonthNotBilledMessage(int month, int year) {
          std::to_string(year) + Utf8ToCp1250(".\nMěsíc je nutné nejdříve vyúčtovat. Nic nebylo zapsáno.");
 }
 
-void ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows, Progress& progress) {
+std::optional<uint64_t> ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows,
+                                        Progress& progress) {
   TDsDbfTable feed;
   OpenFeed(feed, database);
+  const std::optional<uint64_t> hash = ReplaceFeedRows(database, feed, rows, progress);
+  feed.Close();
+  return hash;
+}
+
+std::optional<uint64_t> ReplaceFeedRows(TDsDatabase& database, TDsDbfTable& feed, const std::vector<FeedRow>& rows,
+                                        Progress& progress) {
   ProgressRun run(progress, static_cast<int>(rows.size()));
   // Whole: a program stopped on the way leaves the old feed, never an empty or a half one.
   feed.ReplaceRecords([&] { AppendFeedRows(feed, rows, [&](int n) { progress.Step(n); }); });
-  feed.Close();
+  return FeedFileHash(database);
 }
 
 }  // namespace jidelna

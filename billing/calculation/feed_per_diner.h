@@ -5,7 +5,9 @@
 //   std::vector<FeedRow> rows = SumFeedRows(ReadFeedRows(database), kFeedDinerKey);
 //   std::stable_sort(rows.begin(), rows.end(), <the window's own order>);
 //   ReplaceFeedRows(database, rows, progress);
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,14 @@ inline const std::vector<Feed> kFeedDinerKey = {Feed::KOD_BANKY, Feed::UCET, Fee
 std::vector<FeedRow> ReadFeedRows(TDsDatabase& database);
 // The same with only the fields a run uses decoded; the others stay empty.
 std::vector<FeedRow> ReadFeedRows(TDsDatabase& database, const std::vector<Feed>& fields);
-// The same of an open table with the feed's layout (a copy of the feed), from its first row.
+// The same of an open table with the feed's layout (a copy of the feed, or the feed held by OpenFeedTable),
+// from its first row; all fields, or only `fields`.
 std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table);
+std::vector<FeedRow> ReadFeedRows(TDsDbfTable& table, const std::vector<Feed>& fields);
+
+// Opens DISKETA.DBF of `database` exclusively (as "Dbf1"), so that nobody else reads or writes it while a
+// payment file is made from it; the functions below that take it work on it as held.
+void OpenFeedTable(TDsDbfTable& feed, TDsDatabase& database);
 
 // One row per distinct value of the key columns, in the order of those columns (as SortFeedRowsInPlace), holding
 // the key columns and KC, the exact sum of the rows' KC. Groups that sum to 0 are kept.
@@ -39,6 +47,8 @@ std::vector<FeedRow> SumFeedRows(const std::vector<FeedRow>& rows, const std::ve
 // them (the key columns and KC only: no other column is read or kept).
 std::vector<FeedRow> ReadSummedFeedRows(TDsDatabase& database, const std::vector<Feed>& key,
                                         const std::function<bool(FeedRow&)>& take = {});
+std::vector<FeedRow> ReadSummedFeedRows(TDsDbfTable& feed, const std::vector<Feed>& key,
+                                        const std::function<bool(FeedRow&)>& take = {});
 
 // Whether any row is of the month and year (MESIC, ROK): every billing run of a month, its deposit run too,
 // leaves its rows marked so.
@@ -47,7 +57,12 @@ bool HasRowsOfMonth(const std::vector<FeedRow>& rows, int month, int year);
 std::string MonthNotBilledMessage(int month, int year);
 
 // Replaces the rows of DISKETA.DBF (held exclusively) with `rows`, the file rewritten whole: a program stopped
-// on the way leaves the old rows. A step of `progress` after each row.
-void ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows, Progress& progress = NoProgress());
+// on the way leaves the old rows. A step of `progress` after each row. Gives the hash of the feed as written
+// (FeedFileHash), taken while it is still held.
+std::optional<uint64_t> ReplaceFeedRows(TDsDatabase& database, const std::vector<FeedRow>& rows,
+                                        Progress& progress = NoProgress());
+// The same in the feed of `database` held by OpenFeedTable, which stays held.
+std::optional<uint64_t> ReplaceFeedRows(TDsDatabase& database, TDsDbfTable& feed, const std::vector<FeedRow>& rows,
+                                        Progress& progress = NoProgress());
 
 }  // namespace jidelna

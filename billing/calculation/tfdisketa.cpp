@@ -56,18 +56,21 @@ void TFdisketa::Build() {
 void TFdisketa::FormCreate() { setFixedSize(475, 95); }
 
 void TFdisketa::FormShow() {
+  lastRun_.reset();
   suiProgressBar1->setValue(0);
   Timer1.Start();
 }
 
 void TFdisketa::Timer1Timer() {
   Timer1.Stop();
+  lastRun_.reset();
   running_ = true;
   try {
     BarProgress rows(*suiProgressBar1, nullptr, false);
     BarProgress days(*suiProgressBar2);
     Calculation run(database_, *this, environment_(), rows, days);
     run.Run();
+    lastRun_ = run.Identity();
   } catch (const std::exception& e) {
     running_ = false;
     ShowError(e);

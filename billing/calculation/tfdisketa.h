@@ -3,6 +3,7 @@
 // shown the calculation runs (billing/calculation/calculation.h) and the window closes itself.
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 #include "billing/calculation/calculation.h"
 #include "platform/timer.h"
@@ -33,6 +34,9 @@ class TFdisketa : public QDialog, public CalculationRequest {
   void FormClose();
 
   bool Running() const { return running_; }
+  // The identity of the feed the last showing made; nullopt when its run failed or never ran, so that
+  // nothing is made from a feed that is not the run's.
+  const std::optional<FeedIdentity>& LastRun() const { return lastRun_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -44,6 +48,7 @@ class TFdisketa : public QDialog, public CalculationRequest {
   TDsDatabase& database_;
   std::function<CalculationEnvironment()> environment_;
   bool running_ = false;
+  std::optional<FeedIdentity> lastRun_;
 };
 
 // The one calculation window of the program, made at start-up after the main window and the class list.

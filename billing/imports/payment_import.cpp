@@ -9,6 +9,7 @@
 #include "dbf/file_io.h"
 #include "dbf/text.h"
 #include "platform/codec.h"
+#include "platform/folder_lock.h"
 #include "platform/messages.h"
 
 namespace jidelna {
@@ -363,19 +364,7 @@ std::string RecordImport(TDsDatabase& database, ProtocolFeed& feed, PaymentMonth
 namespace {
 
 // Opens the lock file and takes its lock without waiting: nullptr with `busy` when another import holds it.
-std::unique_ptr<File> TakeLock(const fs::path& folder, bool& busy) {
-  const std::string path = (folder / kLockName).string();
-  FileSystem& files = CurrentFileSystem();
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    FileOpenStatus status = FileOpenStatus::Failed;
-    std::unique_ptr<File> file = files.Open(path, FileAccess::ReadWrite, FileLock::Exclusive, status);
-    if (!file && status == FileOpenStatus::Failed && !files.Exists(path))
-      file = files.CreateNew(path, kNewFileMode, FileLock::Exclusive, status);  // another may make it first
-    busy = status == FileOpenStatus::Busy;
-    if (file || busy || status == FileOpenStatus::NotRegular) return file;
-  }
-  return nullptr;
-}
+std::unique_ptr<File> TakeLock(const fs::path& folder, bool& busy) { return TakeFolderLock(folder, kLockName, busy); }
 
 }  // namespace
 

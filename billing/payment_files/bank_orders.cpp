@@ -6,12 +6,14 @@
 #include "platform/text_files.h"
 #include "app/settings/settings.h"
 #include "app/settings/tables.h"
+#include "billing/calculation/calculation.h"
 #include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_files/bank_fields.h"
 #include "billing/payment_files/payment_file_folder.h"
 #include "billing/payment_files/reference_table.h"
 #include "dbf/dataset/database.h"
 #include "dbf/dataset/dataset_dbf.h"
+#include "dbf/engine_types.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "dbf/text.h"
@@ -38,13 +40,6 @@ std::string Ddmmyy(TDateTime date) {
   return TwoDigits(d.day) + TwoDigits(d.month) + TwoDigits(d.year % 100);
 }
 
-// The rows of the feed with an amount (the filter kc<>0), with the fields the run uses.
-std::vector<FeedRow> ReadPayingRows(TDsDatabase& database, const std::vector<Feed>& fields) {
-  std::vector<FeedRow> rows = ReadFeedRows(database, fields);
-  std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
-  return rows;
-}
-
 bool SameBy(const FeedRow& a, const FeedRow& b, std::initializer_list<Feed> columns) {
   for (Feed f : columns)
     if (CompareFeedValues(a.Value(f), b.Value(f), IsTextFeedField(f)) != 0) return false;
@@ -56,10 +51,12 @@ bool SameBy(const FeedRow& a, const FeedRow& b, std::initializer_list<Feed> colu
 FeedValue OwnId(const FeedRow& row) { return row.Has(Feed::OBJ3) ? row.Value(Feed::OBJ3) : row.Value(Feed::ID); }
 
 // One row per diner and account with the diner's total over the meal kinds (the rows with an amount).
-std::vector<FeedRow> SumPerDiner(TDsDatabase& database) {
+std::vector<FeedRow> SumPerDiner(TDsDbfTable& feed) {
+  // A diner's own ID right after the account's: siblings summed by account share the first one's ID and
+  // symbol, and must keep their order when the window regroups its own result again.
   std::vector<Feed> key = kFeedDinerKey;
-  key.push_back(Feed::OBJ3);
-  return ReadSummedFeedRows(database, key, [](FeedRow& row) {
+  key.insert(std::find(key.begin(), key.end(), Feed::ID) + 1, Feed::OBJ3);
+  return ReadSummedFeedRows(feed, key, [](FeedRow& row) {
     if (row.Amount(Feed::KC).IsZero()) return false;
     row.SetValue(Feed::OBJ3, OwnId(row));
     return true;
@@ -242,14 +239,19 @@ std::string SchoolBankCode(const std::string& schoolAccount) {
   return schoolAccount.size() > 4 ? schoolAccount.substr(schoolAccount.size() - 4) : schoolAccount;
 }
 
-BankFeedCounts PrepareBankFeed(TDsDatabase& database, const BankFileSettings& settings, Progress& progress) {
-  std::vector<FeedRow> rows = SumPerDiner(database);
+BankFeedCounts PrepareBankFeed(TDsDatabase& database, const BankFileSettings& settings, Progress& progress,
+                               const std::optional<FeedIdentity>& expected) {
+  RunFeedCheck check(database, expected);
+  TDsDbfTable feed;
+  OpenFeedTable(feed, database);
+  if (const std::string error = check.Check(); !error.empty()) throw Exception(error);
+  std::vector<FeedRow> rows = SumPerDiner(feed);
   if (settings.sumAccounts) MarkAccountGroups(rows);
   BankFeedCounts counts;
   counts.rows = static_cast<int>(rows.size());
   // A batch of fewer than one row would leave batch 1 empty and give every row a file of its own.
   counts.batches = NumberBatches(rows, std::max(1, settings.maxRows), settings.sumAccounts);
-  ReplaceFeedRows(database, rows, progress);
+  check.Regrouped(ReplaceFeedRows(database, feed, rows, progress));
   return counts;
 }
 
@@ -281,14 +283,26 @@ BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& se
   if (!result.error.empty()) return result;
   const std::optional<fs::path> target = ExistingTypedFolder(targetFolder);
 
-  // Reading also proves nobody holds the feed.
-  std::vector<FeedRow> rows = ReadPayingRows(database, {Feed::KC, Feed::UCET, Feed::KOD_BANKY, Feed::SPEC_SYMB, Feed::VS,
-                                                        Feed::ID, Feed::OBJ1, Feed::TRIDA, Feed::JMENO, Feed::MESIC,
-                                                        Feed::ROK});
-  // A feed that another run replaced (or one left empty) would give files without the month's orders and
-  // a reference table that forgets them.
+  // A feed that another run replaced would give files without the month's orders and a reference table that
+  // forgets them.
+  const std::optional<FeedIdentity> expected = ExpectedFeed(rzBanky, month, year, run, scope);
+  RunFeedCheck check(database, expected);
+  // Held to the last file, so that the reference table is the feed that was read. Taking it also proves
+  // nobody else holds it.
+  TDsDbfTable feed;
+  OpenFeedTable(feed, database);
+  result.error = check.Check();
+  if (!result.error.empty()) return result;
+  std::vector<FeedRow> rows = ReadFeedRows(feed, {Feed::KC, Feed::UCET, Feed::KOD_BANKY, Feed::SPEC_SYMB, Feed::VS,
+                                                  Feed::ID, Feed::OBJ1, Feed::TRIDA, Feed::JMENO, Feed::MESIC,
+                                                  Feed::ROK});
+  // The rows with an amount (the filter kc<>0); showing the window already left out the others.
+  std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
   if (!HasRowsOfMonth(rows, month, year)) {
-    result.error = MonthNotBilledMessage(month, year);
+    // The run's own feed without an order says what it holds; any other holds nothing of the month.
+    constexpr const char* kNoBankAmount =
+        "platí inkasem z banky a má k úhradě nebo k vrácení jinou částku než 0 Kč";
+    result.error = expected ? NothingToMakeText(*expected, kNoBankAmount) : MonthNotBilledMessage(month, year);
     return result;
   }
   // A bank refuses a whole file for one symbol with a letter in it (a class code "01A" gives "081001A04").

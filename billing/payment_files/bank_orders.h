@@ -9,6 +9,7 @@
 // WriteBankFiles copies the feed as the reference table and writes one order file per batch (two for a
 // school at bank 2010: refunds and collections apart). Files are cp1250 lines ending in CR LF.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,12 @@ struct BankFeedCounts {
 // Regroups DISKETA.DBF (opened exclusively) to one row per diner and account with the diner's total, marks
 // the rows of one account with the first diner's symbol when summing by account, and numbers the batches
 // in OBJ1 (when summing, an account's rows never part between two batches, since the bank gets them as one
-// order). Running it again on its own result changes nothing.
+// order). Running it again on its own result changes nothing. With `expected` (a window opened from a run)
+// it works under the folder's CalculationLock and throws Exception (cp1250), changing nothing, when the feed
+// is not that run's; the regrouped feed keeps the run's identity.
 BankFeedCounts PrepareBankFeed(TDsDatabase& database, const BankFileSettings& settings,
-                               Progress& progress = NoProgress());
+                               Progress& progress = NoProgress(),
+                               const std::optional<FeedIdentity>& expected = std::nullopt);
 
 // "KB0902.dbf" for February 2009, "KBJ0902.dbf" for its deposit run.
 std::string ReferenceTableName(int month, int year, FeedRun run);
@@ -71,7 +75,8 @@ struct BankFilesResult {
 // the kb folder or the target folder are wrong, when the feed holds no row of the month, or when a diner's account, bank code or variable symbol is
 // not digits that fit the file's field (the error names those diners). A run for fewer than all diners
 // (`scope`) adds its orders to the reference table and keeps the earlier orders the bank may still collect
-// (WriteReferenceTable).
+// (WriteReferenceTable). A scope with a run's stamp makes the files only from that run's feed, under the
+// folder's CalculationLock; the run's own feed without an order says so.
 BankFilesResult WriteBankFiles(TDsDatabase& database, const BankFileSettings& settings, int month, int year,
                                FeedRun run, const std::string& targetFolder, TDateTime today,
                                const RunScope& scope = {});

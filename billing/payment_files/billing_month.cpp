@@ -39,4 +39,23 @@ std::string InvalidBillingMonthMessage(const std::string& mesic, const std::stri
   return Utf8ToCp1250("Měsíc nebo rok vyúčtování není platný: ") + mesic + "/" + rok;
 }
 
+std::optional<FeedIdentity> ExpectedFeed(int mode, int month, int year, FeedRun run, const RunScope& scope) {
+  if (scope.stamp == 0) return std::nullopt;
+  FeedIdentity id;
+  id.mode = mode;
+  id.month = month;
+  id.year = year;
+  id.deposit = run == FeedRun::Deposit;
+  id.dinerId = scope.dinerId;
+  id.classes = scope.classes;
+  id.stamp = scope.stamp;
+  return id;
+}
+
+std::string NothingToMakeText(const FeedIdentity& run, const char* payers) {
+  const char* diner = run.deposit ? "žádného strávníka s jednorázovou zálohou, který " : "žádného strávníka, který ";
+  return Utf8ToCp1250("Podklady (DISKETA.DBF) obsahují ") + DescribeFeedRun(run) +
+         Utf8ToCp1250(std::string(", ale ") + diner + payers + ".\nNic nebylo zapsáno.");
+}
+
 }  // namespace jidelna

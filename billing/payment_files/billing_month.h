@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "billing/calculation/feed_identity.h"
+
 namespace jidelna {
 
 struct BillingMonth {
@@ -22,6 +24,7 @@ enum class FeedRun { Month, Deposit };
 struct RunScope {
   int64_t dinerId = 0;  // 0: any diner
   std::string classes;  // "" any class; "1A" or "1A,2B" (cp1250)
+  uint64_t stamp = 0;   // the run's stamp (FeedIdentity); 0 when the window was not opened from a run
   bool All() const { return dinerId == 0 && classes.empty(); }
   // Whether a diner of class `trida` is one of the run's.
   bool Covers(int64_t id, const std::string& trida) const;
@@ -32,5 +35,13 @@ std::optional<BillingMonth> ParseBillingMonth(const std::string& mesic, const st
 
 // What a window says (cp1250) about a month and year that ParseBillingMonth refuses.
 std::string InvalidBillingMonthMessage(const std::string& mesic, const std::string& rok);
+
+// The identity the feed of the billing run of `mode` (the variant whose file the window makes) carries;
+// nullopt when the scope holds no stamp.
+std::optional<FeedIdentity> ExpectedFeed(int mode, int month, int year, FeedRun run, const RunScope& scope);
+
+// What a payment file says (cp1250) when its own run's feed holds nobody it can be made for: the month is
+// billed, but no diner of the run `payers` ("platí složenkou"). Nothing was written.
+std::string NothingToMakeText(const FeedIdentity& run, const char* payers);
 
 }  // namespace jidelna

@@ -6,6 +6,7 @@
 
 #include "app/settings/tables.h"
 #include "billing/calculation/amount_words.h"
+#include "billing/calculation/calculation.h"
 #include "billing/calculation/feed_per_diner.h"
 #include "billing/payment_files/reference_table.h"
 #include "dbf/dataset/database.h"
@@ -31,8 +32,8 @@ const std::vector<Feed> kSlipKey = {Feed::TRIDA, Feed::JMENO, Feed::ID,         
                                     Feed::MESIC, Feed::ROK,   Feed::CISLO_ZAKA, Feed::ULICE,
                                     Feed::MESTO, Feed::PSC};
 
-std::vector<FeedRow> SumPerDiner(TDsDatabase& database) {
-  std::vector<FeedRow> slips = ReadSummedFeedRows(database, kSlipKey);
+std::vector<FeedRow> SumPerDiner(TDsDbfTable& feed) {
+  std::vector<FeedRow> slips = ReadSummedFeedRows(feed, kSlipKey);
   for (FeedRow& slip : slips) slip.Set(Feed::SLOVY, CastkaSlovy(slip.Amount(Feed::KC)));
   return slips;
 }
@@ -55,10 +56,18 @@ std::string SlipTemplate(int printerIndex) {
 SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run, const RunScope& scope,
                          Progress& progress) {
   SlipsResult result;
-  const std::vector<FeedRow> slips = SumPerDiner(database);
-  // Slips of another month's feed (or of an empty one) would replace the month's reference table.
+  const std::optional<FeedIdentity> expected = ExpectedFeed(rzSlozenky, month, year, run, scope);
+  RunFeedCheck check(database, expected);
+  // Held to the reference table, so that it holds the slips that were read.
+  TDsDbfTable feed;
+  OpenFeedTable(feed, database);
+  result.error = check.Check();
+  if (!result.error.empty()) return result;
+  const std::vector<FeedRow> slips = SumPerDiner(feed);
+  // Slips of another month's feed (or of an empty one) would replace the month's reference table; the run's
+  // own feed without a slip says what it holds.
   if (!HasRowsOfMonth(slips, month, year)) {
-    result.error = MonthNotBilledMessage(month, year);
+    result.error = expected ? NothingToMakeText(*expected, "platí složenkou") : MonthNotBilledMessage(month, year);
     return result;
   }
   const fs::path slo = LocalPath(kSlipReferenceFolder);
@@ -69,13 +78,13 @@ SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run
                      "Bez ní nelze úhrady složenek spárovat, složenky se proto netisknou.");
     return result;
   }
-  ReplaceFeedRows(database, slips, progress);
+  check.Regrouped(ReplaceFeedRows(database, feed, slips, progress));
   result.slips = static_cast<int>(slips.size());
 
   // A deposit run keeps its own table: the month's, which the month's payments are matched against, stays.
   const fs::path reference = slo / SlipReferenceTableName(month, year, run);
-  // Read under a shared lock: a feed that another window holds is not copied half-written.
-  if (WriteReferenceTable(database, reference, scope, FileLock::Shared) != CopyStatus::Ok) {
+  // The feed is held here, so nobody writes it while it is copied.
+  if (WriteReferenceTable(database, reference, scope) != CopyStatus::Ok) {
     result.error = U("Kontrolní tabulku ") + reference.filename().string() + U(" nelze zapsat do složky slo.");
     return result;
   }

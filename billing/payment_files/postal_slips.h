@@ -39,7 +39,8 @@ struct SlipsResult {
 // in words; ordered by class, name and ID. Then copies the feed to the run's reference table in slo,
 // replacing an earlier table of the month and run (a run for fewer than all diners, `scope`, only its own
 // diners' rows); a missing slo folder is made first. When the folder cannot be made, or the feed holds no row
-// of the month, nothing changes.
+// of the month, nothing changes. A scope with a run's stamp takes only that run's feed, under the folder's
+// CalculationLock; the run's own feed without a slip says so.
 // Running it again on its own result changes nothing.
 SlipsResult PrepareSlips(TDsDatabase& database, int month, int year, FeedRun run, const RunScope& scope = {},
                          Progress& progress = NoProgress());

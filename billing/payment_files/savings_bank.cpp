@@ -9,6 +9,8 @@
 #include "billing/payment_files/bank_fields.h"
 #include "billing/payment_files/payment_file_folder.h"
 #include "billing/payments/payments.h"
+#include "dbf/dataset/dataset_dbf.h"
+#include "dbf/engine_types.h"
 #include "dbf/file_io.h"
 #include "dbf/paths.h"
 #include "dbf/text.h"
@@ -95,11 +97,15 @@ std::optional<int> ParseFileNumber(const std::string& text) {
   return std::stoi(t);
 }
 
-int PrepareSavingsBankFeed(TDsDatabase& database, Progress& progress) {
-  std::vector<FeedRow> rows = ReadSummedFeedRows(database, kFeedDinerKey);
+int PrepareSavingsBankFeed(TDsDatabase& database, Progress& progress, const std::optional<FeedIdentity>& expected) {
+  RunFeedCheck check(database, expected);
+  TDsDbfTable feed;
+  OpenFeedTable(feed, database);
+  if (const std::string error = check.Check(); !error.empty()) throw Exception(error);
+  std::vector<FeedRow> rows = ReadSummedFeedRows(feed, kFeedDinerKey);
   std::erase_if(rows, [](const FeedRow& row) { return row.Amount(Feed::KC).IsZero(); });
   SortFeedRowsInPlace(rows, {Feed::TRIDA, Feed::JMENO, Feed::ID});
-  ReplaceFeedRows(database, rows, progress);
+  check.Regrouped(ReplaceFeedRows(database, feed, rows, progress));
   return static_cast<int>(rows.size());
 }
 
@@ -158,21 +164,30 @@ SavingsBankLines BuildSavingsBankLines(const std::vector<FeedRow>& rows, const S
 
 SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSettings& settings, int fileNumber,
                                       const std::string& targetFolder, TDateTime today,
-                                      std::optional<BillingMonth> billed) {
+                                      std::optional<BillingMonth> billed,
+                                      const std::optional<FeedIdentity>& expected) {
   SavingsBankResult result;
   result.error = SettingsError(settings);
   if (!result.error.empty()) return result;
   result.error = TargetFolderError(targetFolder, U("soubor do spořitelny"));
   if (!result.error.empty()) return result;
 
+  RunFeedCheck check(database, expected);
+  TDsDbfTable feed;
+  OpenFeedTable(feed, database);
+  result.error = check.Check();
+  if (!result.error.empty()) return result;
   const std::vector<FeedRow> rows =
-      ReadFeedRows(database, {Feed::KC, Feed::TRIDA, Feed::JMENO, Feed::UCET, Feed::VS, Feed::SPEC_SYMB, Feed::ID,
+      ReadFeedRows(feed, {Feed::KC, Feed::TRIDA, Feed::JMENO, Feed::UCET, Feed::VS, Feed::SPEC_SYMB, Feed::ID,
                               Feed::MESIC, Feed::ROK});
   // A file without the month's diners would go to the savings bank as if nobody owed anything.
   const bool anyOrder =
       std::any_of(rows.begin(), rows.end(), [](const FeedRow& row) { return !row.Amount(Feed::KC).IsZero(); });
   if (!anyOrder || (billed && !HasRowsOfMonth(rows, billed->month, billed->year))) {
-    result.error = billed ? MonthNotBilledMessage(billed->month, billed->year)
+    // The run's own feed without an order says what it holds (showing the window left out the amounts of 0).
+    result.error = expected ? NothingToMakeText(*expected, "platí inkasem ze sporožira a má k úhradě nebo k vrácení "
+                                                           "jinou částku než 0 Kč")
+                 : billed ? MonthNotBilledMessage(billed->month, billed->year)
                           : U("V podkladech (DISKETA.DBF) není žádný strávník k inkasu.\n"
                               "Měsíc je nutné nejdříve vyúčtovat. Nic nebylo zapsáno.");
     return result;

@@ -47,7 +47,9 @@ std::optional<int> ParseFileNumber(const std::string& text);
 
 // Regroups DISKETA.DBF (opened exclusively) to one row per diner with the diner's total over the meal
 // kinds, dropping those whose total is 0, in order of class, name and number. Returns the number of rows.
-int PrepareSavingsBankFeed(TDsDatabase& database, Progress& progress = NoProgress());
+// With `expected` (a window opened from a run) as PrepareBankFeed: only that run's feed.
+int PrepareSavingsBankFeed(TDsDatabase& database, Progress& progress = NoProgress(),
+                           const std::optional<FeedIdentity>& expected = std::nullopt);
 
 struct SavingsBankTotals {
   int collections = 0;
@@ -79,10 +81,12 @@ struct SavingsBankResult {
 // Writes the prepared feed as order file number `fileNumber` into `targetFolder` (the folder box's text,
 // cp1250) and keeps the number in [TFskola] suiNumberEdit2_Text. A feed without a diner to collect from or
 // refund to, or (when the billed month is given) without a row of that month, is refused. On an error the
-// chosen folder (a file of that name included) and the number stay as they were.
+// chosen folder (a file of that name included) and the number stay as they were. With `expected` the file
+// is made only from that run's feed, under the folder's CalculationLock.
 SavingsBankResult MakeSavingsBankFile(TDsDatabase& database, const SavingsBankSettings& settings, int fileNumber,
                                       const std::string& targetFolder, TDateTime today,
-                                      std::optional<BillingMonth> billed = std::nullopt);
+                                      std::optional<BillingMonth> billed = std::nullopt,
+                                      const std::optional<FeedIdentity>& expected = std::nullopt);
 
 // The cover sheet's parameter lines: school name, file name, collection account, number of collections,
 // their total, number of refunds, their total, file number (totals as "1 234,50").

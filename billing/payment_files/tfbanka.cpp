@@ -9,6 +9,7 @@
 
 #include "app/settings/form_storage.h"
 #include "app/main_window/tform1.h"
+#include "billing/calculation/calculation.h"
 #include "billing/payment_files/billing_month.h"
 #include "dbf/dataset/database.h"
 #include "platform/qt/fit.h"
@@ -89,7 +90,10 @@ void TFbanka::FormShow() {
       return;
     }
     ResponsiveProgress pending;
-    const BankFeedCounts counts = PrepareBankFeed(database_, settings_, pending);
+    const std::optional<BillingMonth> when = ParseBillingMonth(Mesic, Rok);
+    const BankFeedCounts counts =
+        PrepareBankFeed(database_, settings_, pending,
+                        when ? ExpectedFeed(rzBanky, when->month, when->year, Run, Scope) : std::nullopt);
     suiEditPocetVet->setText(QString::number(counts.rows));
     suiEditPocetSouboru->setText(QString::number(counts.batches));
     suiButton1->setEnabled(true);

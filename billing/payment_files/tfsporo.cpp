@@ -10,6 +10,7 @@
 #include "app/settings/form_storage.h"
 #include "app/settings/tables.h"
 #include "app/main_window/tform1.h"
+#include "billing/calculation/calculation.h"
 #include "dbf/dataset/database.h"
 #include "platform/qt/fit.h"
 #include "platform/clock.h"
@@ -102,7 +103,7 @@ void TFsporo::FormShow() {
     LabelCisloS->setText(ToQString(settings_.lastFileNumber));
     LabelNcisloS->setText(ToQString(settings_.lastFileNumber));
     ResponsiveProgress pending;
-    PrepareSavingsBankFeed(database_, pending);
+    PrepareSavingsBankFeed(database_, pending, ExpectedRun());
   } catch (const std::exception& error) {
     ShowError(error, caption);
     return;
@@ -130,7 +131,7 @@ void TFsporo::suiButton1Click() {
   SavingsBankResult result;
   try {
     result = MakeSavingsBankFile(database_, settings_, thisNumber_, FromQString(DirectoryEdit1->folder()), Today(),
-                                 ParseBillingMonth(Mesic, Rok));
+                                 ParseBillingMonth(Mesic, Rok), ExpectedRun());
   } catch (const std::exception& error) {
     result.error = ErrorText(error);
   }
@@ -156,10 +157,19 @@ void TFsporo::PrintCoverSheet(const SavingsBankResult& result) {
 
 void TFsporo::suiButton2Click() { reject(); }
 
-void ShowSavingsBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok) {
+std::optional<FeedIdentity> TFsporo::ExpectedRun() const {
+  const std::optional<BillingMonth> when = ParseBillingMonth(Mesic, Rok);
+  if (!when) return std::nullopt;
+  return ExpectedFeed(rzSporoziro, when->month, when->year, Run, Scope);
+}
+
+void ShowSavingsBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok, FeedRun run,
+                               const RunScope& scope) {
   TFsporo window(owner);
   window.Mesic = mesic;
   window.Rok = rok;
+  window.Run = run;
+  window.Scope = scope;
   Messages().ShowModal(window);
 }
 

@@ -38,9 +38,12 @@ class TFsporo : public QDialog {
   QPushButton* suiButton2;      // "Zpět"
   TFormStorage* FormStorage1;  // the folder, and the window's state and position
 
-  // The billed month and year as the billing window hands them over (text).
+  // The billed month and year as the billing window hands them over (text), and the run that filled the
+  // feed with the diners it was made for.
   std::string Mesic;
   std::string Rok;
+  FeedRun Run = FeedRun::Month;
+  RunScope Scope;
 
   TDsDbfTable Dbf1;             // DISKETA.DBF, exclusive; open only for the cover sheet
   TSestava Sestava1;            // "pruvo.pts" over Dbf1
@@ -61,9 +64,13 @@ class TFsporo : public QDialog {
   SavingsBankSettings settings_;
   int storedNumber_ = 0;
   int thisNumber_ = 0;
+
+  // The identity of the feed of the run the window follows; nullopt when not opened from a run.
+  std::optional<FeedIdentity> ExpectedRun() const;
 };
 
 // What the billing window calls for "Soubor do spořitelny": the window shown modally and freed.
-void ShowSavingsBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok);
+void ShowSavingsBankFileWindow(QWidget* owner, const std::string& mesic, const std::string& rok,
+                               FeedRun run = FeedRun::Month, const RunScope& scope = {});
 
 }  // namespace jidelna

@@ -29,8 +29,9 @@ BillingEnabling EnablingOfVariant(int variant, bool sporozirOn) {
   return e;
 }
 
-BillingOutputs OutputsAfterRun(int variant) {
+BillingOutputs OutputsAfterRun(int variant, bool succeeded) {
   BillingOutputs o;
+  if (!succeeded) return o;
   o.print = o.xls = true;
   o.bank = variant == rzBanky;
   o.slips = variant == rzSlozenky;

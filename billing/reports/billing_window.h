@@ -47,7 +47,8 @@ struct BillingOutputs {
   bool savings = false;  // "Soubor do spořitelny"
   friend bool operator==(const BillingOutputs&, const BillingOutputs&) = default;
 };
-BillingOutputs OutputsAfterRun(int variant);
+// A run that failed (`succeeded` false) offers none: the feed holds an earlier run's rows or a part of its own.
+BillingOutputs OutputsAfterRun(int variant, bool succeeded = true);
 
 // The window's choice at "Generuj".
 struct BillingChoice {

@@ -218,11 +218,13 @@ void TFvyucto::suiButton1Click() {
   }
   SetBillingRequest(calculation_, choice);
   Messages().ShowModal(calculation_);
-  // The payment files name their reference tables by the run that filled the feed, not by the box now.
+  const std::optional<FeedIdentity>& made = calculation_.LastRun();
+  // The payment files name their reference tables by the run that filled the feed, not by the box now, and
+  // take only that run's feed.
   lastRun_ = choice.jrz ? FeedRun::Deposit : FeedRun::Month;
-  lastScope_ = RunScope{choice.dinerId, choice.classes};
+  lastScope_ = RunScope{choice.dinerId, choice.classes, made ? made->stamp : 0};
 
-  const BillingOutputs outputs = OutputsAfterRun(choice.variant);
+  const BillingOutputs outputs = OutputsAfterRun(choice.variant, made.has_value());
   suiButton6->setEnabled(outputs.print);
   suiButton7->setEnabled(outputs.xls);
   suiButton2->setEnabled(outputs.bank);

@@ -13,6 +13,7 @@
 #include "billing/payment_files/postal_slips.h"
 #include "billing/reports/billing_window.h"
 #include "billing/reports/tfvyucto.h"
+#include "dbf/file_io.h"
 #include "platform/report/report.h"
 #include "tools/lib/installation.h"
 #include "tests/billing/billing_window_fixture.h"
@@ -369,6 +370,53 @@ TEST_F(TFvyuctoTest, PaymentFileButtonsOpenTheirWindowsWithTheMonthShownAndTheRu
   EXPECT_EQ(opened, (std::vector<std::string>{"banka 10/2012", "sporo 10/2012", "tisksl 10/2012",
                                               "banka 10/2012 JRZ", "tisksl 10/2012 JRZ", "banka 10/2012 diner 2",
                                               "tisksl 10/2012 diner 3"}));
+}
+
+TEST_F(TFvyuctoTest, AFailedRunOffersNothingMadeFromTheFeed) {
+  std::vector<std::string> opened;
+  auto opener = [this, &opened](const char* which) {
+    return [this, &opened, which](QWidget&, const std::string&, const std::string&, FeedRun, const RunScope& scope) {
+      // The window follows the run it made, by its stamp.
+      EXPECT_EQ(scope.stamp, engine_->LastRun().value_or(FeedIdentity{}).stamp);
+      opened.push_back(which);
+    };
+  };
+  FollowOnWindows() = {opener("banka"), opener("sporo"), opener("tisksl")};
+  env_.sporozirOn = true;
+  TFvyucto& w = Show();
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "the feed held by another program" : "a full disk");
+    for (const auto& [variant, button] : {std::pair{rzBanky, w.suiButton2}, std::pair{rzSporoziro, w.suiButton5},
+                                          std::pair{rzSlozenky, w.suiButton4}}) {
+      SCOPED_TRACE(variant);
+      Variant(variant);
+      Generate();
+      ASSERT_TRUE(button->isEnabled());
+      const size_t shown = messages_.Shown().size();
+      if (held) {
+        TDsDbfTable other;
+        other.SetDatabase(&db_);
+        other.SetTableName("DISKETA.DBF");
+        other.SetExclusive(true);
+        other.Open();
+        Generate();
+      } else {
+        FailingFileSystem full(PosixFileSystem());
+        full.FailWrite(1);
+        const ScopedFileSystem failing(full);
+        Generate();
+      }
+      EXPECT_GT(messages_.Shown().size(), shown) << "the failure is told";
+      EXPECT_EQ(Outputs(), BillingOutputs{});
+      opened.clear();
+      for (QPushButton* b : {w.suiButton2, w.suiButton4, w.suiButton5}) b->click();
+      EXPECT_TRUE(opened.empty());
+      // A run that goes through offers them again.
+      Generate();
+      button->click();
+      EXPECT_EQ(opened.size(), 1u);
+    }
+  }
 }
 
 TEST_F(TFvyuctoTest, XlsStartsTheExportProgramWithoutAShellAndWaitsForIt) {
