@@ -223,28 +223,19 @@ class PosixFs : public FileSystem {
   }
 };
 
-class FailingFile : public File {
+class FailingFile : public ForwardingFile {
  public:
-  FailingFile(FailingFileSystem& fs, std::unique_ptr<File> base) : fs_(fs), base_(std::move(base)) {}
-  bool Seek(int64_t offset) override { return base_->Seek(offset); }
+  FailingFile(FailingFileSystem& fs, std::unique_ptr<File> base) : ForwardingFile(std::move(base)), fs_(fs) {}
   int64_t Read(void* buffer, int64_t count) override {
-    return fs_.NextReadFails() ? -1 : base_->Read(buffer, count);
+    return fs_.NextReadFails() ? -1 : ForwardingFile::Read(buffer, count);
   }
   int64_t Write(const void* buffer, int64_t count) override {
-    return fs_.NextWriteFails() ? -1 : base_->Write(buffer, count);
+    return fs_.NextWriteFails() ? -1 : ForwardingFile::Write(buffer, count);
   }
-  int64_t Size() override { return base_->Size(); }
-  bool Truncate(int64_t size) override { return !fs_.TruncateFails() && base_->Truncate(size); }
-  bool Sync() override { return base_->Sync(); }
-  bool LockRange(int64_t offset, int64_t length) override { return base_->LockRange(offset, length); }
-  void UnlockRange(int64_t offset, int64_t length) override { base_->UnlockRange(offset, length); }
-  bool Identify(FileIdentity& identity) override { return base_->Identify(identity); }
-  bool SetGroup(uint32_t group) override { return base_->SetGroup(group); }
-  bool SetMode(uint32_t mode) override { return base_->SetMode(mode); }
+  bool Truncate(int64_t size) override { return !fs_.TruncateFails() && ForwardingFile::Truncate(size); }
 
  private:
   FailingFileSystem& fs_;
-  std::unique_ptr<File> base_;
 };
 
 FileSystem* g_current = nullptr;
@@ -370,20 +361,20 @@ ScopedFileSystem::~ScopedFileSystem() { g_current = previous_; }
 
 std::unique_ptr<File> FailingFileSystem::Open(const std::string& path, FileAccess access, FileLock lock,
                                               FileOpenStatus& status) {
-  auto file = base_.Open(path, access, lock, status);
+  auto file = ForwardingFileSystem::Open(path, access, lock, status);
   if (!file) return nullptr;
   return std::make_unique<FailingFile>(*this, std::move(file));
 }
 
 std::unique_ptr<File> FailingFileSystem::CreateNew(const std::string& path, unsigned mode, FileLock lock,
                                                    FileOpenStatus& status) {
-  auto file = base_.CreateNew(path, mode, lock, status);
+  auto file = ForwardingFileSystem::CreateNew(path, mode, lock, status);
   if (!file) return nullptr;
   return std::make_unique<FailingFile>(*this, std::move(file));
 }
 
 bool FailingFileSystem::Rename(const std::string& from, const std::string& to) {
-  return !failRename_ && base_.Rename(from, to);
+  return !failRename_ && ForwardingFileSystem::Rename(from, to);
 }
 
 namespace {

@@ -131,6 +131,49 @@ class FileSystem {
 // folder and never block each other's byte ranges there.
 FileSystem& PosixFileSystem();
 
+// A file that hands every call on to another: wrappers that watch, fail or stop a few calls override only
+// those.
+class ForwardingFile : public File {
+ public:
+  explicit ForwardingFile(std::unique_ptr<File> base) : base_(std::move(base)) {}
+  bool Seek(int64_t offset) override { return base_->Seek(offset); }
+  int64_t Read(void* buffer, int64_t count) override { return base_->Read(buffer, count); }
+  int64_t Write(const void* buffer, int64_t count) override { return base_->Write(buffer, count); }
+  int64_t Size() override { return base_->Size(); }
+  bool Truncate(int64_t size) override { return base_->Truncate(size); }
+  bool Sync() override { return base_->Sync(); }
+  bool LockRange(int64_t offset, int64_t length) override { return base_->LockRange(offset, length); }
+  void UnlockRange(int64_t offset, int64_t length) override { base_->UnlockRange(offset, length); }
+  bool Identify(FileIdentity& identity) override { return base_->Identify(identity); }
+  bool SetGroup(uint32_t group) override { return base_->SetGroup(group); }
+  bool SetMode(uint32_t mode) override { return base_->SetMode(mode); }
+
+ private:
+  std::unique_ptr<File> base_;
+};
+
+// A file system that hands every call on to another, the POSIX one unless told: wrappers override only the
+// calls they watch.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& base = PosixFileSystem()) : base_(base) {}
+  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
+                             FileOpenStatus& status) override {
+    return base_.Open(path, access, lock, status);
+  }
+  std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
+                                  FileOpenStatus& status) override {
+    return base_.CreateNew(path, mode, lock, status);
+  }
+  bool Rename(const std::string& from, const std::string& to) override { return base_.Rename(from, to); }
+  bool Remove(const std::string& path) override { return base_.Remove(path); }
+  bool Exists(const std::string& path) override { return base_.Exists(path); }
+  bool SyncFolder(const std::string& path) override { return base_.SyncFolder(path); }
+
+ private:
+  FileSystem& base_;
+};
+
 // The file system the engine uses; tests swap it for the duration of a test.
 FileSystem& CurrentFileSystem();
 class ScopedFileSystem {
@@ -146,9 +189,9 @@ class ScopedFileSystem {
 
 // A file system over another that fails the N-th read and/or the N-th write (counted from 1 over all
 // files it opened since the counters were set; 0 = never).
-class FailingFileSystem : public FileSystem {
+class FailingFileSystem : public ForwardingFileSystem {
  public:
-  explicit FailingFileSystem(FileSystem& base) : base_(base) {}
+  explicit FailingFileSystem(FileSystem& base) : ForwardingFileSystem(base) {}
   void FailRead(int n) { failRead_ = n; reads_ = 0; }
   void FailWrite(int n) { failWrite_ = n; writes_ = 0; }
   void FailTruncate(bool fail) { failTruncate_ = fail; }
@@ -161,9 +204,6 @@ class FailingFileSystem : public FileSystem {
   std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
                                   FileOpenStatus& status) override;
   bool Rename(const std::string& from, const std::string& to) override;
-  bool Remove(const std::string& path) override { return base_.Remove(path); }
-  bool Exists(const std::string& path) override { return base_.Exists(path); }
-  bool SyncFolder(const std::string& path) override { return base_.SyncFolder(path); }
 
   // Called by its files.
   bool NextReadFails() { return ++reads_ == failRead_; }
@@ -171,7 +211,6 @@ class FailingFileSystem : public FileSystem {
   bool TruncateFails() const { return failTruncate_; }
 
  private:
-  FileSystem& base_;
   int failRead_ = 0, failWrite_ = 0, reads_ = 0, writes_ = 0;
   bool failTruncate_ = false, failRename_ = false;
 };

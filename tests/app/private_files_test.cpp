@@ -115,7 +115,7 @@ class Watcher {
 
 // The file system of the program, made to stop right after it creates a file until the watcher has had its
 // go at it: the worst moment, every time.
-class WatchedFileSystem : public FileSystem {
+class WatchedFileSystem : public ForwardingFileSystem {
  public:
   explicit WatchedFileSystem(Watcher& watcher) : watcher_(watcher) {}
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
@@ -131,10 +131,6 @@ class WatchedFileSystem : public FileSystem {
     if (file) watcher_.WaitFor(fs::absolute(path).lexically_normal().string());
     return file;
   }
-  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
-  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
-  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
-  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
 
  private:
   Watcher& watcher_;

@@ -270,7 +270,7 @@ TEST_F(SharedFoldersTest, NothingPlantedIsFollowedWidenedOrHandedAway) {
 // link it is.
 // The file system of the program, where the account that writes `folder` swaps every temporary file of a
 // rewrite for a link of its own the moment the file is made.
-class SwappedTemporaryFiles : public FileSystem {
+class SwappedTemporaryFiles : public ForwardingFileSystem {
  public:
   SwappedTemporaryFiles(fs::path folder, std::function<void(const fs::path&)> swap)
       : folder_(fs::weakly_canonical(folder)), swap_(std::move(swap)) {}
@@ -289,10 +289,6 @@ class SwappedTemporaryFiles : public FileSystem {
     }
     return file;
   }
-  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
-  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
-  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
-  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
 
  private:
   fs::path folder_;

@@ -227,7 +227,7 @@ TEST_F(FileCopyTest, ARewriteByRootMakesTheFileRoots) {
 
 // Another account that writes the folder swaps the temporary file for a link to a private file of the office
 // the moment it is made, before its mode is set and long before the rename.
-class SwappedAtCreation : public FileSystem {
+class SwappedAtCreation : public ForwardingFileSystem {
  public:
   explicit SwappedAtCreation(fs::path victim) : victim_(std::move(victim)) {}
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
@@ -243,10 +243,6 @@ class SwappedAtCreation : public FileSystem {
     }
     return file;
   }
-  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
-  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
-  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
-  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
 
  private:
   fs::path victim_;

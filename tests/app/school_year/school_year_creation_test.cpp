@@ -30,7 +30,7 @@ std::string ReadBytes(const fs::path& path) {
 }
 
 // The file system that refuses to give a folder its final name.
-class FolderRenameRefused : public FileSystem {
+class FolderRenameRefused : public ForwardingFileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
                              FileOpenStatus& status) override {
@@ -39,9 +39,6 @@ class FolderRenameRefused : public FileSystem {
   bool Rename(const std::string& from, const std::string& to) override {
     return !fs::is_directory(from) && PosixFileSystem().Rename(from, to);
   }
-  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
-  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
-  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
 };
 
 class CreationTest : public ProgramFolderTest {

@@ -65,7 +65,7 @@ inline constexpr const char* kImportLockFile = "uhrady.lck";
 
 // A file system that stops the process at the first change of a file in `folder` (or the first open of the
 // file `file`) until the parent lets it go: it writes a byte into `paused` and waits for one from `resume`.
-class PausedAt : public FileSystem {
+class PausedAt : public ForwardingFileSystem {
  public:
   PausedAt(fs::path folder, fs::path file, int paused, int resume)
       : folder_(std::move(folder)), file_(std::move(file)), paused_(paused), resume_(resume) {}
@@ -80,10 +80,6 @@ class PausedAt : public FileSystem {
     if (In(path)) Pause();
     return PosixFileSystem().CreateNew(path, mode, lock, status);
   }
-  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
-  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
-  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
-  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
 
  private:
   bool In(const std::string& path) const {

@@ -258,7 +258,7 @@ TEST_F(RunFeedTest, AWindowOpenedFromARunRefusesTheFeedOfAnotherRun) {
 
 // The file system, with `hook` run once just before the first change (a file made, or a write) of a file that
 // `when` picks.
-class BeforeChange : public FileSystem {
+class BeforeChange : public ForwardingFileSystem {
  public:
   BeforeChange(std::function<bool(const fs::path&)> when, std::function<void()> hook)
       : when_(std::move(when)), hook_(std::move(hook)) {}
@@ -274,30 +274,18 @@ class BeforeChange : public FileSystem {
     Changing(path);
     return PosixFileSystem().CreateNew(path, mode, lock, status);
   }
-  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
-  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
-  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
-  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
 
  private:
-  class Watched : public File {
+  class Watched : public ForwardingFile {
    public:
     Watched(std::unique_ptr<File> base, BeforeChange& owner, std::string path)
-        : base_(std::move(base)), owner_(owner), path_(std::move(path)) {}
-    bool Seek(int64_t offset) override { return base_->Seek(offset); }
-    int64_t Read(void* buffer, int64_t count) override { return base_->Read(buffer, count); }
+        : ForwardingFile(std::move(base)), owner_(owner), path_(std::move(path)) {}
     int64_t Write(const void* buffer, int64_t count) override {
       owner_.Changing(path_);
-      return base_->Write(buffer, count);
+      return ForwardingFile::Write(buffer, count);
     }
-    int64_t Size() override { return base_->Size(); }
-    bool Truncate(int64_t size) override { return base_->Truncate(size); }
-    bool Sync() override { return base_->Sync(); }
-    bool LockRange(int64_t offset, int64_t length) override { return base_->LockRange(offset, length); }
-    void UnlockRange(int64_t offset, int64_t length) override { base_->UnlockRange(offset, length); }
 
    private:
-    std::unique_ptr<File> base_;
     BeforeChange& owner_;
     std::string path_;
   };

@@ -102,7 +102,7 @@ TEST_F(DatasetTest, CreatingATableThatAnotherProgramHoldsLeavesItAlone) {
 
 // Files whose rewrite the process does not live through: the first write into a temporary file writes
 // half of its bytes and ends the process, as a kill would.
-class KilledInARewrite : public FileSystem {
+class KilledInARewrite : public ForwardingFileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
                              FileOpenStatus& status) override {
@@ -116,30 +116,15 @@ class KilledInARewrite : public FileSystem {
     if (!file || path.find(".tmp") == std::string::npos) return file;
     return std::make_unique<DyingFile>(std::move(file));
   }
-  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
-  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
-  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
-  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
 
  private:
-  class DyingFile : public File {
+  class DyingFile : public ForwardingFile {
    public:
-    explicit DyingFile(std::unique_ptr<File> base) : base_(std::move(base)) {}
-    bool Seek(int64_t offset) override { return base_->Seek(offset); }
-    int64_t Read(void* buffer, int64_t count) override { return base_->Read(buffer, count); }
+    explicit DyingFile(std::unique_ptr<File> base) : ForwardingFile(std::move(base)) {}
     int64_t Write(const void* buffer, int64_t count) override {
-      base_->Write(buffer, count / 2);
+      ForwardingFile::Write(buffer, count / 2);
       _exit(9);
     }
-    int64_t Size() override { return base_->Size(); }
-    bool Truncate(int64_t size) override { return base_->Truncate(size); }
-    bool Sync() override { return base_->Sync(); }
-    bool Identify(FileIdentity& identity) override { return base_->Identify(identity); }
-    bool SetGroup(uint32_t group) override { return base_->SetGroup(group); }
-    bool SetMode(uint32_t mode) override { return base_->SetMode(mode); }
-
-   private:
-    std::unique_ptr<File> base_;
   };
 };
 
@@ -186,7 +171,7 @@ TEST_F(DatasetTest, TheNextPackRemovesWhatAKilledPackLeft) {
 
 // The table's writes that the process does not live through: the n-th write into the table writes half of its
 // bytes and ends the process, as a kill would.
-class KilledInAWrite : public FileSystem {
+class KilledInAWrite : public ForwardingFileSystem {
  public:
   explicit KilledInAWrite(int n) : n_(n) {}
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
@@ -195,31 +180,18 @@ class KilledInAWrite : public FileSystem {
     if (!file) return file;
     return std::make_unique<DyingFile>(std::move(file), writes_, n_);
   }
-  bool Rename(const std::string& from, const std::string& to) override { return PosixFileSystem().Rename(from, to); }
-  bool Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
-  bool Exists(const std::string& path) override { return PosixFileSystem().Exists(path); }
-  bool SyncFolder(const std::string& path) override { return PosixFileSystem().SyncFolder(path); }
 
  private:
-  class DyingFile : public File {
+  class DyingFile : public ForwardingFile {
    public:
-    DyingFile(std::unique_ptr<File> base, int& writes, int n) : base_(std::move(base)), writes_(writes), n_(n) {}
-    bool Seek(int64_t offset) override { return base_->Seek(offset); }
-    int64_t Read(void* buffer, int64_t count) override { return base_->Read(buffer, count); }
+    DyingFile(std::unique_ptr<File> base, int& writes, int n) : ForwardingFile(std::move(base)), writes_(writes), n_(n) {}
     int64_t Write(const void* buffer, int64_t count) override {
-      if (++writes_ < n_) return base_->Write(buffer, count);
-      base_->Write(buffer, count / 2);
+      if (++writes_ < n_) return ForwardingFile::Write(buffer, count);
+      ForwardingFile::Write(buffer, count / 2);
       _exit(9);
     }
-    int64_t Size() override { return base_->Size(); }
-    bool Truncate(int64_t size) override { return base_->Truncate(size); }
-    bool Sync() override { return base_->Sync(); }
-    bool Identify(FileIdentity& identity) override { return base_->Identify(identity); }
-    bool SetGroup(uint32_t group) override { return base_->SetGroup(group); }
-    bool SetMode(uint32_t mode) override { return base_->SetMode(mode); }
 
    private:
-    std::unique_ptr<File> base_;
     int& writes_;
     int n_;
   };
