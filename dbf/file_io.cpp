@@ -279,8 +279,9 @@ std::string UnusableFileText(const std::string& shownName, FileProblem problem) 
 
 namespace {
 
+// Whether the program's account may give a file `group`: root may give any, as the file's owner did.
 bool Member(gid_t group) {
-  if (group == ::getegid()) return true;
+  if (group == ::getegid() || ::geteuid() == 0) return true;
   const int count = ::getgroups(0, nullptr);
   if (count <= 0) return false;
   std::vector<gid_t> groups(static_cast<size_t>(count));

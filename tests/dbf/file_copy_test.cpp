@@ -215,14 +215,17 @@ TEST_F(FileCopyTest, OpensTakeOnlyRegularFilesAndNeverWait) {
 
 // Root saving a file of another user makes it root's: no file is handed to another account, nor to a group
 // root is not in.
-TEST_F(FileCopyTest, ARewriteByRootMakesTheFileRoots) {
+// Root makes the file its own but leaves the installation's group on it, as a member would.
+TEST_F(FileCopyTest, ARewriteByRootMakesTheFileRootsInTheSameGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
-  fs::permissions(target_, fs::perms(0600));
-  ASSERT_EQ(::chown(target_.c_str(), 12345, 23456), 0);
-  ASSERT_TRUE(WriteNew(target_, FileModes::Kept));
-  EXPECT_EQ(StatOf(target_).st_uid, 0u);
-  EXPECT_EQ(StatOf(target_).st_gid, ::getegid());
-  EXPECT_EQ(ModeOf(target_), 0600u);
+  for (unsigned mode : {0600u, 0660u}) {
+    fs::permissions(target_, fs::perms(mode));
+    ASSERT_EQ(::chown(target_.c_str(), 12345, 23456), 0);
+    ASSERT_TRUE(WriteNew(target_, FileModes::Kept));
+    EXPECT_EQ(StatOf(target_).st_uid, 0u);
+    EXPECT_EQ(StatOf(target_).st_gid, 23456u);
+    EXPECT_EQ(ModeOf(target_), mode);
+  }
 }
 
 // Another account that writes the folder swaps the temporary file for a link to a private file of the office
@@ -230,10 +233,6 @@ TEST_F(FileCopyTest, ARewriteByRootMakesTheFileRoots) {
 class SwappedAtCreation : public ForwardingFileSystem {
  public:
   explicit SwappedAtCreation(fs::path victim) : victim_(std::move(victim)) {}
-  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileLock lock,
-                             FileOpenStatus& status) override {
-    return PosixFileSystem().Open(path, access, lock, status);
-  }
   std::unique_ptr<File> CreateNew(const std::string& path, unsigned mode, FileLock lock,
                                   FileOpenStatus& status) override {
     auto file = PosixFileSystem().CreateNew(path, mode, lock, status);
