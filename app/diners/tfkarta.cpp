@@ -425,15 +425,7 @@ void TFkarta::suiButton1Click() {
 }
 
 bool TFkarta::RunCardAction(const std::function<void()>& action) {
-  try {
-    action();
-    return true;
-  } catch (const EAbort&) {
-    return false;
-  } catch (const std::exception& error) {
-    ShowError(ErrorText(error, card_.WhatStayed()), "Jidelna");
-    return false;
-  }
+  return RunDataAction(action, [this] { return card_.WhatStayed(); });
 }
 
 void TFkarta::suiButton2Click() { done(QDialog::Rejected); }

@@ -8,14 +8,14 @@
 
 namespace jidelna {
 
-bool RunDataAction(const std::function<void()>& action) {
+bool RunDataAction(const std::function<void()>& action, const std::function<std::string()>& whatStayed) {
   try {
     action();
     return true;
   } catch (const EAbort&) {
     return false;
   } catch (const std::exception& error) {
-    ShowError(error, "Jidelna");
+    ShowError(ErrorText(error, whatStayed ? whatStayed() : std::string()), "Jidelna");
     return false;
   }
 }

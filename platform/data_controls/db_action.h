@@ -11,8 +11,9 @@ namespace jidelna {
 
 class TDataSet;
 
-// Runs the action; false when it raised (after showing the message).
-bool RunDataAction(const std::function<void()>& action);
+// Runs the action; false when it raised (after showing the message). `whatStayed`, when given, says after the
+// failure what stayed of the work (ErrorText's `kept`).
+bool RunDataAction(const std::function<void()>& action, const std::function<std::string()>& whatStayed = nullptr);
 
 // Deletes the current record after the user confirmed it; false when nothing was deleted.
 bool DeleteWithConfirmation(TDataSet& dataSet);

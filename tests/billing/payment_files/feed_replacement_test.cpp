@@ -107,15 +107,7 @@ class FeedReplacementTest : public ::testing::TestWithParam<PaymentFileWindow> {
     Calculation(db_, request, env).Run();
   }
 
-  // Every file the payment files write, with its bytes: the order files, the reference tables, the feed.
-  std::map<std::string, std::string> Written() {
-    std::map<std::string, std::string> files;
-    for (const char* folder : {"out", "kb", "slo"})
-      if (fs::is_directory(folder))
-        for (const auto& e : fs::directory_iterator(folder)) files[e.path().string()] = Bytes(e.path());
-    files["feed"] = Bytes(FeedFile());
-    return files;
-  }
+  std::map<std::string, std::string> Written() { return PaymentFilesWritten(FeedFile()); }
 
   fs::path FeedFile() {
     TDsDbfTable t;

@@ -1,10 +1,11 @@
 #pragma once
 // What the payment-file tests read back: a written file's bytes, the bytes of lines as the program writes
-// them (CR LF after each), and the names in a folder; and the feed emptied.
+// them (CR LF after each), the names in a folder, everything the payment files wrote; and the feed emptied.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,17 @@ inline std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
   for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Every file the payment files write under the working folder ("out", "kb", "slo") with its bytes, and the
+// feed's bytes under "feed".
+inline std::map<std::string, std::string> PaymentFilesWritten(const std::filesystem::path& feed) {
+  std::map<std::string, std::string> files;
+  for (const char* folder : {"out", "kb", "slo"})
+    if (std::filesystem::is_directory(folder))
+      for (const auto& e : std::filesystem::directory_iterator(folder)) files[e.path().string()] = Bytes(e.path());
+  files["feed"] = Bytes(feed);
+  return files;
 }
 
 // Leaves DISKETA.DBF of the data folder without rows.

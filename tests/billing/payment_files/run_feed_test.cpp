@@ -150,15 +150,7 @@ class RunFeedTest : public BillingTest {
   }
   fs::path FeedFile() { return TableFile("DISKETA.DBF"); }
 
-  // Every file the payment files write, with its bytes, and the feed.
-  std::map<std::string, std::string> Written() {
-    std::map<std::string, std::string> files;
-    for (const char* folder : {"out", "kb", "slo"})
-      if (fs::is_directory(folder))
-        for (const auto& e : fs::directory_iterator(folder)) files[e.path().string()] = Bytes(e.path());
-    files["feed"] = Bytes(FeedFile());
-    return files;
-  }
+  std::map<std::string, std::string> Written() { return PaymentFilesWritten(FeedFile()); }
 
   fs::path previous_;
   TDsDatabase other_;  // the second computer
