@@ -342,8 +342,10 @@ ClassDayCells BuildClassGrid(const MonthDays& days, const std::vector<ClassMonth
     grid.SetCell(r, 0, name);
     grid.SetCell(r, 1, std::to_string(data.kind));
     grid.SetCell(r, 2, data.notRegistered ? "0" : std::to_string(data.id));
-    for (int day = 1; day <= days.count; ++day)
+    for (int day = 1; day <= days.count; ++day) {
       grid.SetCell(r, day + 2, data.notRegistered ? kNotRegistered : Lower(data.den[day - 1]));
+      if (!data.notRegistered) grid.Loaded().Remember(r, day + 2, data.den[day - 1]);
+    }
   }
   return grid;
 }
@@ -360,7 +362,7 @@ bool ToggleClassGridCell(ClassDayCells& grid, int row, int column) {
   return true;
 }
 
-int SaveClassGrid(TDsDatabase& database, const ClassDayCells& grid) {
+int SaveClassGrid(TDsDatabase& database, ClassDayCells& grid) {
   std::unordered_set<int> ids;
   for (int r = ClassDayCells::kFirstDataRow; r < grid.RowCount(); ++r)
     if (int id = 0; PositiveNumber(grid.Cell(r, 2), id)) ids.insert(id);
@@ -376,13 +378,20 @@ int SaveClassGrid(TDsDatabase& database, const ClassDayCells& grid) {
     if (!PositiveNumber(grid.Cell(r, 2), id)) continue;
     auto found = monthRows.find({id, Trim(grid.Cell(r, 1))});
     if (found == monthRows.end()) continue;
-    jidlo->SetRecNo(found->second);
-    jidlo->Edit();
+    std::vector<std::pair<int, std::string>> changed;
     for (int day = 1; day <= grid.Days().count; ++day) {
-      const std::string& cell = grid.Cell(r, grid.FirstDayColumn() + day - 1);
-      jidlo->FieldByName(DayStateField(day)).SetAsString(cell == "i" ? cell : Upper(cell));
+      const int column = grid.FirstDayColumn() + day - 1;
+      const std::string& cell = grid.Cell(r, column);
+      std::string state = cell == "i" ? cell : Upper(cell);
+      if (grid.Loaded().Changes(r, column, state)) changed.emplace_back(day, std::move(state));
     }
-    jidlo->Post();
+    if (!changed.empty()) {
+      jidlo->SetRecNo(found->second);
+      jidlo->Edit();
+      for (const auto& [day, state] : changed) jidlo->FieldByName(DayStateField(day)).SetAsString(state);
+      jidlo->Post();
+      for (const auto& [day, state] : changed) grid.Loaded().Remember(r, grid.FirstDayColumn() + day - 1, state);
+    }
     ++written;
   }
   return written;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/orders/diner_orders_grid.h"
+#include "app/orders/loaded_days.h"
 #include "dbf/datetime.h"
 
 namespace jidelna {
@@ -118,6 +119,9 @@ class ClassDayCells {
   int ColumnCount() const { return firstDayColumn_ + days_.count; }
   const std::string& Cell(int row, int column) const { return cells_.at(row).at(column); }
   void SetCell(int row, int column, const std::string& text) { cells_.at(row).at(column) = text; }
+  // The day states behind the class grid's day cells as loaded or last saved.
+  LoadedDays& Loaded() { return loaded_; }
+  const LoadedDays& Loaded() const { return loaded_; }
   // A new row at the end, all cells empty; its index.
   int AddRow();
   // The day of a column; 0 for a label column.
@@ -128,6 +132,7 @@ class ClassDayCells {
   MonthDays days_;
   int firstDayColumn_;
   std::vector<std::vector<std::string>> cells_;
+  LoadedDays loaded_;
   bool filled_ = false;  // row 2 holds data (until then the heading "oběd")
 };
 
@@ -138,10 +143,12 @@ ClassDayCells BuildClassGrid(const MonthDays& days, const std::vector<ClassMonth
 // A double click: on a data row's day cell that is no weekend, holiday or "-z-", a state becomes empty
 // and an empty cell "X". True when the cell changed.
 bool ToggleClassGridCell(ClassDayCells& grid, int row, int column);
-// Writes every day cell of the rows with a diner number into DEN<day> of the grid's month rows: in upper
-// case, but "i" (a web cancellation) as it is, an empty cell blank. Returns the rows written. Throws
-// Exception, before anything is written, when a diner of the grid is pending (app/diners/diner_card.h).
-int SaveClassGrid(TDsDatabase& database, const ClassDayCells& grid);
+// Writes the day cells of the rows with a diner number into DEN<day> of the grid's month rows: in upper
+// case, but "i" (a web cancellation) as it is, an empty cell blank; a day whose field would not change from
+// what the grid loaded is left as the table holds it now. The grid remembers what it wrote. Returns the
+// rows saved. Throws Exception, before anything is written, when a diner of the grid is pending
+// (app/diners/diner_card.h).
+int SaveClassGrid(TDsDatabase& database, ClassDayCells& grid);
 
 // The overview: column 0 the name (" BLOKACE" after a blocked diner's) on kind 1, "name k" on kind k,
 // day n in column n: "-z-", the order code where the day state is blank and orderCodes is set, else the

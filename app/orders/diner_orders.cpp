@@ -98,8 +98,10 @@ bool LoadTerminalRows(TDsDatabase& database, OrderGrid& grid, int id) {
         return false;
       }
     }
-    std::string state = j->FieldByName(DayStateField(date.day)).AsString();
-    std::string code = j->FieldByName(DayOrderField(date.day)).AsString();
+    const std::string storedState = j->FieldByName(DayStateField(date.day)).AsString();
+    std::string storedCode = j->FieldByName(DayOrderField(date.day)).AsString();
+    std::string state = storedState;
+    std::string code = storedCode;
     if (NotRegistered(j)) {
       state = kNotRegistered;
       code = " ";
@@ -111,10 +113,15 @@ bool LoadTerminalRows(TDsDatabase& database, OrderGrid& grid, int id) {
       state = Shown(state);
       const std::string stored = code;
       code = NormalizedOrderCode(state, Shown(code), 1);
-      if (code != stored) StoreField(j, DayOrderField(date.day), code);
+      if (code != stored) {
+        StoreField(j, DayOrderField(date.day), code);
+        storedCode = code;
+      }
     }
     grid.SetCell(OrderGrid::kFirstMealRow, c, state);
     grid.SetCell(OrderGrid::kCodeRow, c, code);
+    grid.Loaded().Remember(OrderGrid::kFirstMealRow, c, storedState);
+    grid.Loaded().Remember(OrderGrid::kCodeRow, c, storedCode);
   }
   return true;
 }
@@ -227,10 +234,12 @@ LoadedDiner cti2(const DinerOrdersContext& context, DayColumns columns, int id,
     }
     const bool notRegistered = NotRegistered(j);
     for (int c = 1; c <= grid.Columns().Count(); ++c) {
+      const std::string stored = j->FieldByName(DayStateField(DecodeDate(grid.Columns().Column(c).day).day)).AsString();
       std::string cell = " ";
       if (notRegistered) cell = kNotRegistered;
-      else if (!grid.Locked(c)) cell = Shown(j->FieldByName(DayStateField(DecodeDate(grid.Columns().Column(c).day).day)).AsString());
+      else if (!grid.Locked(c)) cell = Shown(stored);
       grid.SetCell(kind + 1, c, cell);
+      grid.Loaded().Remember(kind + 1, c, stored);
     }
   }
   loaded.writable = true;
@@ -239,8 +248,9 @@ LoadedDiner cti2(const DinerOrdersContext& context, DayColumns columns, int id,
 
 namespace {
 
-// The stored days of zapisTerm, and the record's fourteen characters for the terminals in kody1. False
-// after a stop.
+// The stored days of zapisTerm, and the record's fourteen characters for the terminals in kody1. Only the
+// state and code cells that differ from what the load read are stored; the terminals get each day as its
+// row holds it then. False after a stop.
 bool WriteTerminalRows(TDsDatabase& database, const OrderGrid& grid, int id, std::string& kody1) {
   ScopedTable j(database, "DbfJ", CanteenTable::Jidlo, ScopedTable::Open::Shared);
   ScopedTable zmeny(database, "DbfZmeny", CanteenTable::Zmeny, ScopedTable::Open::Shared);
@@ -248,18 +258,9 @@ bool WriteTerminalRows(TDsDatabase& database, const OrderGrid& grid, int id, std
   int month = 0;
   for (int c = 1; c <= columns.Count(); ++c) {
     const DayColumn& column = columns.Column(c);
-    std::string state = grid.Cell(OrderGrid::kFirstMealRow, c);
-    std::string code = NormalizedOrderCode(state, grid.Cell(OrderGrid::kCodeRow, c), 1);
-    char sent = code.empty() ? ' ' : code[0];
-    if (grid.Locked(c)) {
-      sent = '*';
-      state = " ";
-      code = " ";
-    }
     // A day of another school year has no row here; the terminals get no meal for it.
-    if (!column.inSchoolYear) sent = '*';
-    if (c <= oknoTerminalu::kDays) kody1 += sent;
     if (!column.inSchoolYear) {
+      if (c <= oknoTerminalu::kDays) kody1 += '*';
       month = 0;
       continue;
     }
@@ -271,14 +272,32 @@ bool WriteTerminalRows(TDsDatabase& database, const OrderGrid& grid, int id, std
         return false;
       }
     }
-    if (state == kNotRegistered) continue;
-    const std::string stored = j->FieldByName(DayOrderField(date.day)).AsString();
-    // The table gives a blank field as "", the grid as " ".
-    if (stored != (IsBlankCode(code) ? "" : code)) AppendChange(zmeny, id, column.day, stored, code);
-    j->Edit();
-    j->FieldByName(DayStateField(date.day)).SetAsString(state);
-    j->FieldByName(DayOrderField(date.day)).SetAsString(code);
-    j->Post();
+    std::string state = grid.Cell(OrderGrid::kFirstMealRow, c);
+    std::string code = NormalizedOrderCode(state, grid.Cell(OrderGrid::kCodeRow, c), 1);
+    if (grid.Locked(c)) {
+      state = " ";
+      code = " ";
+    }
+    char sent = grid.Locked(c) ? '*' : '0';
+    if (state != kNotRegistered) {
+      const bool newState = grid.Loaded().Changes(OrderGrid::kFirstMealRow, c, state);
+      const bool newCode = grid.Loaded().Changes(OrderGrid::kCodeRow, c, code);
+      const std::string stored = j->FieldByName(DayOrderField(date.day)).AsString();
+      // The table gives a blank field as "", the grid as " ".
+      if (newCode && stored != (IsBlankCode(code) ? "" : code)) AppendChange(zmeny, id, column.day, stored, code);
+      if (newState || newCode) {
+        j->Edit();
+        if (newState) j->FieldByName(DayStateField(date.day)).SetAsString(state);
+        if (newCode) j->FieldByName(DayOrderField(date.day)).SetAsString(code);
+        j->Post();
+      }
+      if (!grid.Locked(c)) {
+        const std::string held = NormalizedOrderCode(Shown(j->FieldByName(DayStateField(date.day)).AsString()),
+                                                     Shown(j->FieldByName(DayOrderField(date.day)).AsString()), 1);
+        sent = held.empty() ? ' ' : held[0];
+      }
+    }
+    if (c <= oknoTerminalu::kDays) kody1 += sent;
   }
   return true;
 }
@@ -299,7 +318,9 @@ bool WriteMultiKindRows(TDsDatabase& database, const OrderGrid& grid, int id) {
           return false;
         }
       }
-      StoreField(j, DayStateField(date.day), grid.Locked(c) ? " " : cell);
+      const std::string state = grid.Locked(c) ? " " : cell;
+      // A day left alone keeps what the table holds now.
+      if (grid.Loaded().Changes(kind + 1, c, state)) StoreField(j, DayStateField(date.day), state);
     }
   }
   return true;

@@ -61,13 +61,15 @@ LoadedDiner ctiTerm(const DinerOrdersContext& context, DayColumns columns, int i
 LoadedDiner cti2(const DinerOrdersContext& context, DayColumns columns, int id,
                  const std::vector<std::string>& mealNames);
 
-// Writes a terminal-layout grid into the days it was loaded for: day states and normalised codes of meal
-// kind 1, each changed code logged, and in terminal mode the diner's record of the first fourteen columns
-// sent under the card and name shown. True when the dialog goes back to the pick state; false after a stop
-// or a failed send.
+// Writes a terminal-layout grid into the days it was loaded for: the day states and normalised codes of
+// meal kind 1 that differ from what the load read, each changed code logged; a day left alone keeps what
+// its row holds now, whoever wrote it since. In terminal mode the diner's record of the first fourteen
+// columns, each day as its row holds it after the write, is sent under the card and name shown. True when
+// the dialog goes back to the pick state; false after a stop or a failed send.
 bool zapisTerm(const DinerOrdersContext& context, const OrderGrid& grid, int id, const std::string& kartaShown,
                const std::string& jmenoShown);
-// Writes a multi-kind grid: the day states of every meal kind. False after a stop.
+// Writes a multi-kind grid: the day states of every meal kind that differ from what the load read. False
+// after a stop.
 bool zapis2(const DinerOrdersContext& context, const OrderGrid& grid, int id);
 
 }  // namespace jidelna

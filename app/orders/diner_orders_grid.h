@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/orders/loaded_days.h"
 #include "app/text/czech_calendar.h"
 #include "dbf/datetime.h"
 
@@ -78,6 +79,9 @@ class OrderGrid {
 
   const std::string& Cell(int row, int column) const { return cells_.at(row).at(column); }
   void SetCell(int row, int column, const std::string& text) { cells_.at(row).at(column) = text; }
+  // The fields behind the meal rows' cells as the load read them.
+  LoadedDays& Loaded() { return loaded_; }
+  const LoadedDays& Loaded() const { return loaded_; }
 
   // Weekends and holidays: blank below the headers and never toggled.
   bool Locked(int column) const;
@@ -97,6 +101,7 @@ class OrderGrid {
   GridLayout layout_;
   DayColumns columns_;
   std::vector<std::vector<std::string>> cells_;
+  LoadedDays loaded_;
 };
 
 }  // namespace jidelna

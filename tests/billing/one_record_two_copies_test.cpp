@@ -116,9 +116,10 @@ TEST_F(OneRecordTwoCopiesTest, AGridSaveAndAPaymentKeepEachOther) {
 
 TEST_F(OneRecordTwoCopiesTest, AGridSaveKeepsTheAmountDueThatBillingWroteMeanwhile) {
   EXPECT_EQ(StoredAmount(1, 10, 1), Kc(0));
-  Interleave(kJidlo, MonthRecNo(1), 2, [&] { SaveGrid(db_, 1, {1}); }, [&] { Bill(other_); });
-  EXPECT_EQ(States(1, 2), "X.");
-  // Billed while day 1 was already cancelled: 19 of the 20 days at 25.00.
+  // The grid writes only the days it changed; billing lands between its two.
+  Interleave(kJidlo, MonthRecNo(1), 2, [&] { SaveGrid(db_, 1, {1, 2}); }, [&] { Bill(other_); });
+  EXPECT_EQ(States(1, 3), "XX.");
+  // Billed while day 1 was already cancelled and day 2 not yet: 19 of the 20 days at 25.00.
   EXPECT_EQ(StoredAmount(1, 10, 1), Kc(47500));
   EXPECT_EQ(StoredAmount(2, 10, 1), Kc(50000));
 }

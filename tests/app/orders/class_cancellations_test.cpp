@@ -227,6 +227,29 @@ TEST_F(ClassCancellationTest, TheGridIsToggledAndSavedWithWebCancellationsKept) 
   EXPECT_EQ(States(2, 10), std::string(31, '.'));
 }
 
+// Another computer cancels the class on a day while the office has the class grid open: the office's save
+// writes what it toggled and leaves that cancellation, also in the rows it did not touch. Toggles made after
+// a save are saved again.
+TEST_F(ClassCancellationTest, TheGridSaveKeepsAClassCancellationMadeSinceTheLoad) {
+  const MonthDays days = BuildMonthDays(11, 2026, ReadHolidayDays(database));
+  ClassDayCells grid = BuildClassGrid(days, ReadClassMonth(database, "11", 11, kPocetJidel));
+  TDsDatabase otherCopy;
+  otherCopy.SetDatabaseName(database.DatabaseName());
+  CancelClasses(otherCopy, {Day(11, 4), Day(11, 5), "11", {1}, 2026}, NoProgress());
+  ASSERT_TRUE(ToggleClassGridCell(grid, 2, 12 + 2));  // diner 2, kind 1
+  ASSERT_TRUE(ToggleClassGridCell(grid, 3, 2 + 2));   // diner 2, kind 2
+
+  EXPECT_EQ(SaveClassGrid(database, grid), 4);
+  EXPECT_EQ(States(2, 11), "...XX......X" + std::string(19, '.'));
+  EXPECT_EQ(States(2, 11, 2), ".X" + std::string(29, '.'));
+  EXPECT_EQ(States(4, 11), "...XX" + std::string(26, '.'));
+
+  // The grid stays open: a day toggled back after the save is written too.
+  ASSERT_TRUE(ToggleClassGridCell(grid, 2, 12 + 2));
+  EXPECT_EQ(SaveClassGrid(database, grid), 4);
+  EXPECT_EQ(States(2, 11), "...XX" + std::string(26, '.'));
+}
+
 TEST_F(ClassCancellationTest, TheOverviewShowsStatesOrOrderCodes) {
   SetDay(2, 11, 2, "", "A");
   SetDay(2, 11, 3, "X", "0");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/orders/class_cancellations.h"
 #include "app/terminal/terminal_exchange.h"
 #include "app/terminal/terminal_marker.h"
 #include "app/orders/diner_orders.h"
@@ -31,6 +32,7 @@ class DinerOrdersTest : public testing::Test {
     school.AddDiner(2, Cp("Bez Karty"), "", "1", {}, true);
     SetClass(1, "3A");
     SetClass(2, "1B");
+    otherCopy.SetDatabaseName(school.database.DatabaseName());
   }
 
   DinerOrdersContext Context(bool terminals = false, bool rezimTerminalu = false) {
@@ -69,9 +71,15 @@ class DinerOrdersTest : public testing::Test {
     std::filesystem::remove(env.terminalDir / "fake_terminal.journal");
   }
   std::vector<std::string> Texts() const { return env.messages.Texts(); }
+  // The class cancelled on one day by the program on another computer.
+  void OtherCopyCancelsClass(const std::string& trida, TDateTime day) {
+    CancelClasses(otherCopy, {day, day, trida, {1, 2}, 2026}, NoProgress());
+  }
 
   TerminalSurroundings env{EncodeDateTime(2026, 10, 29, 9, 15, 0)};
   TerminalSchool school{env.root / "data20262027", 2026};
+  // The program on another computer, on the same data folder.
+  TDsDatabase otherCopy;
 
  private:
   void EditRow(CanteenTable table, const std::string& keyFields, const std::vector<Variant>& key,

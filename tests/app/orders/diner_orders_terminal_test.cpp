@@ -103,5 +103,30 @@ TEST_F(MarkerWindowTest, AFailedReadLeavesTheGridClosedForWriting) {
   EXPECT_EQ(Texts(), std::vector<std::string>{Cp("Přenos (příjem) se nezdařil. Opakujte! Chyba počtu.")});
 }
 
+// Two offices have the diner's grid open while the terminals hold their days: the later write keeps the day
+// the earlier one cancelled since its load, in the rows and in the record the terminals get.
+TEST_F(MarkerWindowTest, TwoOfficesGridsOfOneDinerKeepEachOthersDays) {
+  FakeTerminal fake(env.terminalDir);
+  SendAll();
+  const DinerOrdersContext otherOffice{&otherCopy, 2026, env.terminalSetting, true};
+  LoadedDiner ours = Load(1);
+  LoadedDiner theirs = ctiTerm(otherOffice, FromMonday(), 1);
+  ASSERT_TRUE(ours.writable);
+  ASSERT_TRUE(theirs.writable);
+  ASSERT_TRUE(theirs.grid.Toggle(2, 5, false));  // Friday 30 October
+  ASSERT_TRUE(zapisTerm(otherOffice, theirs.grid, 1, "CARD0001", Cp("Novák Jan ")));
+  ASSERT_TRUE(ours.grid.Toggle(2, 2, false));  // Tuesday 27 October
+  ASSERT_TRUE(zapisTerm(Context(true, true), ours.grid, 1, "CARD0001", Cp("Novák Jan ")));
+
+  EXPECT_EQ(fake.Records().front(), Record("10*10**11111**"));
+  EXPECT_EQ(school.GetDay(1, Oct(27)).den, "X");
+  EXPECT_EQ(school.GetDay(1, Oct(30)).den, "X");
+  EXPECT_EQ(school.GetDay(1, Oct(30)).jidlo, "0");
+  std::vector<std::string> changed;
+  for (const test::ChangeRow& row : school.Changes()) changed.push_back(FormatDate(row.datum) + " " + row.objP + row.objN + row.odkud);
+  EXPECT_EQ(changed, (std::vector<std::string>{"28.10.2026 1x", "30.10.2026 10x", "27.10.2026 10x"}));
+  EXPECT_TRUE(Texts().empty());
+}
+
 }  // namespace
 }  // namespace jidelna

@@ -3,6 +3,8 @@
 // on write.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/diners/diner_card.h"
 #include "tests/app/diners/pending_diner.h"
 #include "tests/app/orders/diner_orders_fixture.h"
@@ -280,6 +282,53 @@ TEST_F(TerminalLayoutTest, DaysOfTheNextSchoolYearAreNeitherReadNorWritten) {
   EXPECT_EQ(school.GetDay(2, EncodeDate(2026, 9, 1)).den, "X");
   EXPECT_EQ(school.GetDay(2, EncodeDate(2026, 9, 2)).jidlo, "3");
   EXPECT_EQ(school.GetDay(2, EncodeDate(2027, 8, 31)).jidlo, "1");
+  EXPECT_TRUE(Texts().empty());
+}
+
+// The office has a diner's grid open while another computer cancels the diner's class on a day of the same
+// month: the office's write stores what it changed and leaves that day as the other computer wrote it, in
+// either layout. The change log holds the office's changed codes only.
+class GridBesideAnotherCopyTest : public test::DinerOrdersTest {};
+
+TEST_F(GridBesideAnotherCopyTest, AWriteKeepsAClassCancellationMadeSinceTheLoad) {
+  struct Case {
+    const char* layout;
+    int id;
+    const char* trida;
+    std::function<LoadedDiner()> load;
+    std::function<void(OrderGrid&)> edit;  // besides Monday 2 November cancelled
+    std::function<bool(const OrderGrid&)> write;
+    std::vector<std::string> changes;
+  } cases[] = {
+      {"multi-kind", 1, "3A", [&] { return cti2(Context(), Month(11), 1, kTwoKinds); },
+       [](OrderGrid& grid) { ASSERT_TRUE(grid.Toggle(3, 5, false)); },
+       [&](const OrderGrid& grid) { return zapis2(Context(), grid, 1); },
+       {}},
+      {"terminal", 2, "1B", [&] { return ctiTerm(Context(true), Month(11), 2); },
+       [](OrderGrid& grid) { ASSERT_TRUE(grid.SetOrderCode(3, 5, "C")); },
+       [&](const OrderGrid& grid) { return zapisTerm(Context(true), grid, 2, "", "Bez Karty "); },
+       {"02.11.2026 10x", "05.11.2026 1Cx"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    LoadedDiner loaded = c.load();
+    ASSERT_TRUE(loaded.writable);
+    OtherCopyCancelsClass(c.trida, Nov(3));
+    ASSERT_TRUE(loaded.grid.Toggle(2, 2, false));
+    c.edit(loaded.grid);
+    ASSERT_TRUE(c.write(loaded.grid));
+
+    EXPECT_EQ(school.GetDay(c.id, Nov(2)).den, "X");
+    EXPECT_EQ(school.GetDay(c.id, Nov(3)).den, "X");
+    EXPECT_EQ(school.GetDay(c.id, Nov(3), 2).den, "X");
+    EXPECT_EQ(school.GetDay(c.id, Nov(4)).den, "");
+    std::vector<std::string> changes;
+    for (const test::ChangeRow& row : school.Changes())
+      if (row.id == c.id) changes.push_back(FormatDate(row.datum) + " " + row.objP + row.objN + row.odkud);
+    EXPECT_EQ(changes, c.changes);
+  }
+  EXPECT_EQ(school.GetDay(1, Nov(5), 2).den, "X");
+  EXPECT_EQ(school.GetDay(2, Nov(5)).jidlo, "C");
   EXPECT_TRUE(Texts().empty());
 }
 
