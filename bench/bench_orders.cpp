@@ -26,13 +26,19 @@ const bool registered = [] {
                  c.Check(grid.RowCount() > ClassDayCells::kFirstDataRow, "empty grid");
                }});
 
-  // The grid is read untimed; saving walks the month rows once and writes the class's rows.
+  // The grid is read and one day of every row toggled untimed; saving walks the month rows once and writes the
+  // class's rows (a save writes only what was toggled).
   static std::optional<ClassDayCells> grid;
   RegisterRun({.name = "ClassGrid/Save",
                .reads = {T::Jidlo},
                .writes = {T::Jidlo},
                .prepare =
-                   [](RunContext& c) { grid = BuildClassGrid(BuildMonthDays(10, kBenchYear, {}), ReadFirstClass(c)); },
+                   [](RunContext& c) {
+                     grid = BuildClassGrid(BuildMonthDays(10, kBenchYear, {}), ReadFirstClass(c));
+                     for (int row = ClassDayCells::kFirstDataRow; row < grid->RowCount(); ++row)
+                       for (int column = grid->FirstDayColumn(); column < grid->ColumnCount(); ++column)
+                         if (ToggleClassGridCell(*grid, row, column)) break;
+                   },
                .run = [](RunContext& c) { c.Check(SaveClassGrid(c.school.db, *grid) > 0, "nothing saved"); }});
 
   RegisterRun({.name = "ClassCancellation",
