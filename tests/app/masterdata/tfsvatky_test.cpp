@@ -50,6 +50,14 @@ class TFsvatkyTest : public MasterDataTest {
     return rows;
   }
   std::unique_ptr<TFsvatky> Open() { return std::make_unique<TFsvatky>(database, scratch, query); }
+  // Shown and active, as the office has it before clicking and typing.
+  std::unique_ptr<TFsvatky> OpenActive() {
+    auto window = Open();
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 120000));  // at once, unless the machine is busy
+    return window;
+  }
 };
 
 TEST_F(TFsvatkyTest, HolidaysAreShownAndStoredByMonthThenDay) {
@@ -156,10 +164,8 @@ TEST_F(TFsvatkyTest, AMonthStillInItsCellIsStoredByUlozit) {
 // month; the days stay as they were.
 TEST_F(TFsvatkyTest, DigitsTypedAfterAClickGoIntoTheCellClicked) {
   AddHolidays({{1, 1}, {1, 5}});
-  auto window = Open();
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 120000));  // at once, unless the machine is busy
+  auto window = OpenActive();
+  ASSERT_TRUE(window->isActiveWindow());
   DbGrid& grid = *window->DBGrid1;
   test::ClickCell(grid, 1, 0);
   test::TypeAtFocus("3");
@@ -193,10 +199,8 @@ TEST_F(TFsvatkyTest, ARefusedHolidayKeepsTheCursorOnTheFieldThatIsWrong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.day) + "." + c.month + ".");
     messages.Clear();
-    auto window = Open();
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 120000));  // at once, unless the machine is busy
+    auto window = OpenActive();
+    ASSERT_TRUE(window->isActiveWindow());
     DbGrid& grid = *window->DBGrid1;
     test::ClickCell(grid, 1, 0);
     test::TypeAtFocus(c.day);
